@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs everything QLK needs to build, test and print, from Debian's packages.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
+  libzint-dev libzxing-dev
+  libcurl4-openssl-dev libzip-dev libssl-dev openssl
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  cups cups-client cups-bsd cups-filters cups-ppdc printer-driver-cups-pdf
+  poppler-utils xvfb xauth locales fonts-dejavu-core zip unzip
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The number patterns are tested under a Brazilian locale as well as under C.
+if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf8$'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO sed -i 's/^# *pt_BR.UTF-8 UTF-8/pt_BR.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+fi
