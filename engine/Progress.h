@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+namespace qlk::engine {
+
+// What the engine shows while it works: the "Aguarde..." window with its text
+// `mensagem`, its bar `barra` (0 to 100) and the two symbol displays. The
+// engine talks to it only through this interface, so that it runs headless
+// and tests can record what was shown.
+class ProgressView {
+public:
+    enum class BarStyle { Normal, Running };
+    enum class Symbol { DataMatrix, QrCode };
+
+    virtual ~ProgressView() = default;
+
+    virtual void setMessage(const QString& text) = 0;
+    virtual QString message() const = 0;
+    virtual void setBarPosition(int position) = 0;
+    virtual int barPosition() const = 0;
+    virtual void setBarStyle(BarStyle style) = 0;
+    // Repaints the text and the bar at once, without handling other events.
+    virtual void repaint() = 0;
+    virtual void setSymbolVisible(Symbol symbol, bool visible) = 0;
+    virtual void show() = 0;
+    // Closing only hides: the next print shows the same window again.
+    virtual void close() = 0;
+    virtual bool isVisible() const = 0;
+};
+
+// The program's progress view. Until a window is installed (or when running
+// headless) a silent one that only keeps the values stands in.
+ProgressView& progress();
+// Installs the view the engine uses from now on; nullptr restores the silent
+// one. The caller keeps ownership.
+void setProgressView(ProgressView* view);
+
+}  // namespace qlk::engine
