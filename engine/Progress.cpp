@@ -35,6 +35,8 @@ ProgressView& progress() {
     return view != nullptr ? *view : silent;
 }
 
-void setProgressView(ProgressView* view) { installed() = view; }
+void setProgressView(ProgressView* view) {
+    installed() = view;
+}
 
 }  // namespace qlk::engine

@@ -15,6 +15,8 @@ QDateTime now() {
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
-void setClock(std::function<QDateTime()> clock) { clockFunction() = std::move(clock); }
+void setClock(std::function<QDateTime()> clock) {
+    clockFunction() = std::move(clock);
+}
 
 }  // namespace qlk::platform

@@ -34,7 +34,8 @@ public:
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         message.setText(text);
         message.setIcon(toQt(box.icon));
-        const QStringList buttons = box.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : box.buttons;
+        const QStringList buttons =
+            box.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : box.buttons;
         QList<QAbstractButton*> created;
         for (const QString& caption : buttons) {
             created.append(message.addButton(caption, QMessageBox::AcceptRole));
@@ -65,7 +66,9 @@ Dialogs& dialogs() {
     return replacement != nullptr ? *replacement : real;
 }
 
-void setDialogs(Dialogs* replacement) { installed() = replacement; }
+void setDialogs(Dialogs* replacement) {
+    installed() = replacement;
+}
 
 void showError(const QString& text) {
     showOk(QStringLiteral("Erro:"), text, MessageBox::Icon::Error);

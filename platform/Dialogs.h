@@ -10,11 +10,11 @@ namespace qlk::platform {
 struct MessageBox {
     enum class Icon { None, Information, Warning, Error, Question };
 
-    QString caption;       // "Erro:", "Informação:", "Atenção:", "Confirme:", ...
-    QString text;          // lines broken by "\r" alone, "\r\r" for a blank line
+    QString caption;  // "Erro:", "Informação:", "Atenção:", "Confirme:", ...
+    QString text;     // lines broken by "\r" alone, "\r\r" for a blank line
     Icon icon = Icon::None;
-    QStringList buttons;   // in the order shown, e.g. {"Sim", "Cancelar"}
-    int defaultButton = 0; // index into buttons
+    QStringList buttons;    // in the order shown, e.g. {"Sim", "Cancelar"}
+    int defaultButton = 0;  // index into buttons
 };
 
 class Dialogs {

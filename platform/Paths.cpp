@@ -24,8 +24,9 @@ QString executableFolder() {
         return QCoreApplication::applicationDirPath();
     }
     // Before (or without) an application object, read the link the kernel keeps.
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(
-        QLatin1Char('/'), 0, -2);
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .canonicalFilePath()
+        .section(QLatin1Char('/'), 0, -2);
 }
 
 }  // namespace
@@ -35,8 +36,12 @@ QString programFolder() {
     return withSeparator(forced.isEmpty() ? executableFolder() : forced);
 }
 
-void setProgramFolder(const QString& folder) { overrideFolder() = folder; }
+void setProgramFolder(const QString& folder) {
+    overrideFolder() = folder;
+}
 
-QString currentDirectory() { return withSeparator(QDir::currentPath()); }
+QString currentDirectory() {
+    return withSeparator(QDir::currentPath());
+}
 
 }  // namespace qlk::platform

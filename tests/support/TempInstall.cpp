@@ -22,7 +22,9 @@ TempInstall::~TempInstall() {
     platform::setClock({});
 }
 
-QString TempInstall::folder() const { return dir_.path() + QLatin1Char('/'); }
+QString TempInstall::folder() const {
+    return dir_.path() + QLatin1Char('/');
+}
 
 void TempInstall::fixClock(const QDateTime& moment) {
     platform::setClock([moment] { return moment; });
@@ -45,6 +47,8 @@ QByteArray TempInstall::readFile(const QString& relative) const {
     return f.readAll();
 }
 
-bool TempInstall::exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
+bool TempInstall::exists(const QString& relative) const {
+    return QFileInfo::exists(path(relative));
+}
 
 }  // namespace qlk::test

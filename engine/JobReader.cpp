@@ -1,0 +1,179 @@
+#include "engine/JobReader.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <vector>
+
+#include "engine/Errors.h"
+#include "engine/JobRecord.h"
+#include "engine/LabelDataSet.h"
+#include "engine/LabelRow.h"
+#include "engine/Numbers.h"
+#include "engine/Progress.h"
+#include "engine/Settings.h"
+#include "platform/Clock.h"
+
+namespace qlk::engine {
+
+int ContadorRegistros = 0;
+
+namespace {
+
+// Parses the whole job into its records. The document is decoded by its own
+// declaration; every child element of the document element is one record.
+std::vector<Registro> parseJob(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EngineError(QStringLiteral("Não Foi Possível Abrir O Arquivo %1: %2")
+                              .arg(path, file.errorString()));
+    }
+    QXmlStreamReader xml(&file);
+    xml.setNamespaceProcessing(false);
+    std::vector<Registro> records;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2) {
+                records.emplace_back();
+            } else if (depth == 3) {
+                const QString name = xml.qualifiedName().toString();
+                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (xml.hasError()) {
+                    break;
+                }
+                records.back().adiciona(name, text);
+                --depth;  // readElementText consumed the end element
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    if (xml.hasError()) {
+        throw EngineError(QStringLiteral("Erro No Arquivo XML (Linha %1, Coluna %2): %3")
+                              .arg(xml.lineNumber())
+                              .arg(xml.columnNumber())
+                              .arg(xml.errorString()));
+    }
+    return records;
+}
+
+void writeDataSet(const QByteArray& content) {
+    // Written beside the old file and renamed over it, so a failed write
+    // leaves the earlier data set whole.
+    QSaveFile file(caminhoDataSet());
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.commit()) {
+        throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
+                              .arg(caminhoDataSet(), file.errorString()));
+    }
+}
+
+// Advances the bar one position every `step` records (every record when
+// there are fewer than 100).
+class ProgressStepper {
+public:
+    explicit ProgressStepper(int count) : step_(count / 100) {}
+    void advance() {
+        if (++counter_ >= step_) {
+            counter_ = 0;
+            ProgressView& view = progress();
+            view.setBarPosition(view.barPosition() + 1);
+            view.repaint();
+        }
+    }
+
+private:
+    int step_;
+    int counter_ = 0;
+};
+
+}  // namespace
+
+QString chaveAutenticacao(const QDate& dia, const QString& ectReg, const QString& constante) {
+    const QByteArray text =
+        dia.toString(QStringLiteral("yyyyMMdd")).toUtf8() + ectReg.toUtf8() + constante.toUtf8();
+    const QByteArray hex = QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+    return QString::fromLatin1(hex.toBase64());
+}
+
+QString constanteAutenticacao() {
+    const QString value = LeIni(QStringLiteral("Autenticacao"), QStringLiteral("Constante"), {});
+    if (value.size() != 12) {
+        return {};
+    }
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
+            return {};
+        }
+    }
+    return value;
+}
+
+RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForcado) {
+    ProgressView& view = progress();
+    try {
+        const bool chancela = LeIni(QStringLiteral("Impressao"), QStringLiteral("Chancela"),
+                                    QStringLiteral("0")) == QLatin1String("1");
+
+        const std::vector<Registro> records = parseJob(arquivo);
+        ContadorRegistros = int(records.size());
+        view.setBarStyle(ProgressView::BarStyle::Normal);
+        view.setBarPosition(0);
+        view.setMessage(QStringLiteral("Aguarde, Verificando dados..."));
+
+        const QString numbering = LeIni(QStringLiteral("Impressao"),
+                                        QStringLiteral("chkNumerarImpressao"), QStringLiteral("0"));
+        const std::optional<int> numberingValue = lerInteiro(numbering);
+        if (!numberingValue) {
+            throw EngineError(mensagemInteiroInvalido(numbering));
+        }
+
+        // Without a valid constant no key can match, so every authenticated
+        // read is refused.
+        const QString constant = IgnoraAutenticacao ? QString() : constanteAutenticacao();
+
+        OpcoesLinha options;
+        options.tipoForcado = TipoForcado;
+        options.chancela = chancela;
+        options.numerar = *numberingValue == 1;
+
+        ProgressStepper stepper(ContadorRegistros);
+        QByteArray content;
+        int rows = 0;
+        for (const Registro& record : records) {
+            stepper.advance();
+            if (!IgnoraAutenticacao) {
+                const QDate today = platform::now().date();
+                const std::optional<QString> key = record.comoEscrito(QStringLiteral("aut_key"));
+                const QString expected = chaveAutenticacao(
+                    today, record.comoEscrito(QStringLiteral("ect_reg")).value_or(QString()),
+                    constant);
+                if (constant.isEmpty() || !key || *key != expected) {
+                    return {false, kAutenticacaoInvalida};
+                }
+            }
+            options.hoje = platform::now().date();
+            const QByteArray row = montaLinha(record, options);
+            ++options.numeroRegistro;
+            if (!row.isEmpty()) {
+                content += row;
+                ++rows;
+            }
+        }
+        if (rows == 0) {
+            return {false, kNenhumRegistroValido};
+        }
+        writeDataSet(content);
+        return {true, QStringLiteral("OK")};
+    } catch (const EngineError& error) {
+        view.close();
+        return {false, error.message()};
+    }
+}
+
+}  // namespace qlk::engine

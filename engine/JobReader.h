@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace qlk::engine {
+
+// The result of reading a job file.
+struct RetornoXml {
+    bool Ok = false;
+    QString Texto;  // "OK", or the reason shown to the user
+};
+
+// The number of records of the last job read; the symbol builders take their
+// progress step from it.
+extern int ContadorRegistros;
+
+inline const QString kAutenticacaoInvalida = QStringLiteral("Autenticação Inválida");
+inline const QString kNenhumRegistroValido = QStringLiteral(
+    "Nenhum Registro Válido Localizado. Algumas Impressões Possuem Campos Obrigatórios, Como Por "
+    "Exemplo Registro Dos Correios, Chave de NFE, Protocolo de Autorização, Etc.");
+
+// Validates the job file `arquivo` record by record and, when it is accepted,
+// replaces the label data set ImpQlk.csv with one row per record. A refused or
+// failed read leaves an earlier data set exactly as it was.
+// `IgnoraAutenticacao` skips the records' keys (bulk mode); a `TipoForcado`
+// above 0 stands for every record's print kind.
+RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForcado);
+
+// The authentication key of a record made on `dia` with tracking code
+// `ectReg` (as written) and the installation's constant: Base64 of the
+// lower-case MD5 hex digest of "YYYYMMDD" + ectReg + constant.
+QString chaveAutenticacao(const QDate& dia, const QString& ectReg, const QString& constante);
+
+// The installation's 12-character authentication constant (section
+// Autenticacao, key Constante of the settings); empty when it is missing or
+// is not 12 ASCII characters, and then no key matches.
+QString constanteAutenticacao();
+
+}  // namespace qlk::engine

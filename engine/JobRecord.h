@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace qlk::engine {
+
+// One record of a job file: the text content of its child elements, the
+// first element of each name. Names are exact and case-sensitive.
+class Registro {
+public:
+    // Keeps the element's text unless an element of that name came before.
+    void adiciona(const QString& nome, const QString& texto);
+
+    // The element's text exactly as the file holds it; empty optional when
+    // the record has no element of that name.
+    std::optional<QString> comoEscrito(const QString& nome) const;
+
+private:
+    // The elements the reader knows sit at fixed places, so a lookup costs no
+    // string comparison; any other element goes to the list.
+    std::array<std::optional<QString>, 128> conhecidos_;
+    QList<QPair<QString, QString>> outros_;
+};
+
+// The trimmed value of the named element (characters of code 32 or less cut
+// from both ends), or `padrao` when the record is absent, the element is
+// missing or its trimmed text is empty. Never fails.
+QString LerTag(const Registro* registro, const QString& nome, const QString& padrao);
+
+}  // namespace qlk::engine

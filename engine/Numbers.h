@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace qlk::engine {
+
+// Number readings and writings with a fixed notation. None of them looks at
+// the process locale or changes it: job files and the label data set always
+// use the Brazilian notation ("1.230,50"), whatever the machine is set to.
+
+// A decimal integer within the signed 32-bit range: blanks and tabs before it
+// are skipped, an optional sign may precede the digits, and anything else
+// (a trailing blank included) makes the reading fail.
+std::optional<int> lerInteiro(const QString& text);
+
+// The message of a failed integer reading, naming the text.
+QString mensagemInteiroInvalido(const QString& text);
+
+// A decimal number whose decimal separator is `separator`: optional sign,
+// digits with at most one separator, optional exponent. No grouping marks.
+std::optional<double> lerDecimal(const QString& text, QChar separator);
+
+// `value` with `decimals` decimals, "." grouping thousands and "," before the
+// decimals, halves rounded away from zero ("1.230,50" for 1230.5 and 2).
+QString formataBrasileiro(double value, int decimals);
+
+// Removes characters with a code of 32 or less from both ends.
+QString aparaControle(const QString& text);
+
+}  // namespace qlk::engine

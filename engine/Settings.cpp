@@ -1,0 +1,208 @@
+#include "engine/Settings.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QByteArrayList>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "engine/Errors.h"
+#include "platform/Paths.h"
+
+namespace qlk::engine {
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+QString iniFolder() {
+    const QString folder = platform::programFolder() + QStringLiteral("ini");
+    QDir().mkpath(folder);  // one level below the program folder
+    return folder;
+}
+
+QByteArray readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray content = file.readAll();
+    if (content.startsWith(kBom)) {
+        content.remove(0, 3);
+    }
+    return content;
+}
+
+// One line of the file split into what the INI grammar sees in it. The raw
+// bytes are kept so that untouched lines are written back exactly.
+struct Line {
+    QByteArray raw;  // without its line ending
+    QByteArray ending;
+};
+
+QList<Line> splitLines(const QByteArray& content) {
+    QList<Line> lines;
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype newline = content.indexOf('\n', start);
+        Line line;
+        if (newline < 0) {
+            line.raw = content.mid(start);
+            start = content.size();
+        } else {
+            qsizetype end = newline;
+            line.ending = "\n";
+            if (end > start && content[end - 1] == '\r') {
+                --end;
+                line.ending = "\r\n";
+            }
+            line.raw = content.mid(start, end - start);
+            start = newline + 1;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+// The section named by a header line, or a null text for other lines.
+QString sectionOf(const QByteArray& raw) {
+    const QByteArray t = raw.trimmed();
+    if (t.size() >= 2 && t.startsWith('[') && t.endsWith(']')) {
+        return QString::fromUtf8(t.mid(1, t.size() - 2).trimmed());
+    }
+    return {};
+}
+
+bool isComment(const QByteArray& t) {
+    return t.startsWith(';') || t.startsWith('#');
+}
+
+// The key and value of a "key=value" line.
+bool keyValueOf(const QByteArray& raw, QString* key, QString* value) {
+    const QByteArray t = raw.trimmed();
+    if (t.isEmpty() || isComment(t)) {
+        return false;
+    }
+    const qsizetype equals = t.indexOf('=');
+    if (equals <= 0) {
+        return false;
+    }
+    *key = QString::fromUtf8(t.left(equals).trimmed());
+    if (value != nullptr) {
+        *value = QString::fromUtf8(t.mid(equals + 1).trimmed());
+    }
+    return !key->isEmpty();
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Holds an advisory lock on a file beside the settings for the lifetime of
+// the object, so that concurrent writers serialise their read-modify-write.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~WriteLock() {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_UN);
+            ::close(fd_);
+        }
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+QString caminhoIni() {
+    return iniFolder() + QStringLiteral("/QLK.ini");
+}
+
+QString LeIni(const QString& secao, const QString& chave, const QString& padrao) {
+    const QList<Line> lines = splitLines(readWhole(caminhoIni()));
+    bool inSection = false;
+    for (const Line& line : lines) {
+        const QString header = sectionOf(line.raw);
+        if (!header.isNull()) {
+            inSection = sameName(header, secao);
+            continue;
+        }
+        QString key;
+        QString value;
+        if (inSection && keyValueOf(line.raw, &key, &value) && sameName(key, chave)) {
+            return value;
+        }
+    }
+    return padrao;
+}
+
+void GravaIni(const QString& secao, const QString& chave, const QString& valor) {
+    const QString path = caminhoIni();
+    const WriteLock lock(path + QStringLiteral(".lock"));
+
+    QList<Line> lines = splitLines(readWhole(path));
+    // Lines added by us follow the file's own line endings.
+    const QByteArray ending = lines.isEmpty() || lines.first().ending.isEmpty()
+                                  ? QByteArray("\r\n")
+                                  : lines.first().ending;
+    const QByteArray entry = chave.toUtf8() + '=' + valor.toUtf8();
+
+    bool inSection = false;
+    qsizetype insertAt = -1;  // after the last key line of the section
+    bool replaced = false;
+    for (qsizetype i = 0; i < lines.size() && !replaced; ++i) {
+        const QString header = sectionOf(lines[i].raw);
+        if (!header.isNull()) {
+            inSection = sameName(header, secao);
+            if (inSection && insertAt < 0) {
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        QString key;
+        if (inSection && keyValueOf(lines[i].raw, &key, nullptr)) {
+            if (sameName(key, chave)) {
+                lines[i].raw = entry;
+                replaced = true;
+            } else {
+                insertAt = i + 1;
+            }
+        }
+    }
+    if (!replaced) {
+        if (!lines.isEmpty() && lines.last().ending.isEmpty()) {
+            lines.last().ending = ending;
+        }
+        if (insertAt < 0) {
+            lines.append({'[' + secao.toUtf8() + ']', ending});
+            insertAt = lines.size();
+        }
+        lines.insert(insertAt, {entry, ending});
+    }
+
+    QByteArray content;
+    for (const Line& line : lines) {
+        content += line.raw + line.ending;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.commit()) {
+        throw SettingsError(
+            QStringLiteral("Não Foi Possível Gravar O Arquivo De Configuração %1: %2")
+                .arg(path, file.errorString()));
+    }
+}
+
+}  // namespace qlk::engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qlk::engine {
+
+// Small routines that prepare field values for the labels and the postal
+// symbols. None keeps state or touches a process-wide setting.
+
+// Word capitals: lower-cases everything, then upper-cases the first character
+// and every character that follows " ", "(", ")", "[" or "]".
+QString Capitaliza(const QString& Frase);
+
+// Check digit of a CEP (eight digits; one leading "0" is added to a shorter
+// text): a digit, "10" for a sum of 0, or empty when it is not a CEP.
+QString DigitoCep(const QString& Cep);
+
+// The 12-character additional-services field of the postal symbol.
+QString ServicosAdicionaisDM(const QString& Servicos, const QString& ValorDeclarado,
+                             const QString& CodigoVD);
+
+// Cuts `Entrada` to `Tamanho` bytes and pads it with `Preenchimento` to that
+// width, on the left when `AEsquerda`. Works on bytes: a cut may split a
+// multi-byte character.
+QByteArray CompletaTexto(const QByteArray& Entrada, const QByteArray& Preenchimento, int Tamanho,
+                         bool AEsquerda);
+
+// Integer part (cut toward zero) of a decimal text whose separator is "," or
+// "."; "0" when it is not a number.
+QString ValorInteiro(const QString& ValorTexto);
+
+// Deletes the plain, visible files directly inside `Pasta`; folders, hidden
+// files and files that cannot be deleted stay. Always true.
+bool ApagaArquivos(const QString& Pasta);
+
+}  // namespace qlk::engine
