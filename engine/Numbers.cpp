@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace qlk::engine {
@@ -107,9 +106,11 @@ std::optional<double> lerDecimal(const QString& text, QChar separator) {
 QString formataBrasileiro(double value, int decimals) {
     // Round on the shortest decimal form of the value (15 significant digits),
     // so that 1,005 rounds to 1,01 as a person reading the text expects.
+    // to_chars, unlike printf, never follows the locale's decimal point.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", std::fabs(value));
-    const QString shortest = QString::fromLatin1(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::general, 15);
+    const QString shortest = QString::fromLatin1(buffer, written.ptr - buffer);
     // Expand to plain digits with an explicit decimal point.
     QString digits;
     int pointPosition = 0;

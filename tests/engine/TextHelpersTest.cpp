@@ -6,6 +6,7 @@
 
 #include "engine/Numbers.h"
 #include "engine/TextHelpers.h"
+#include "tests/support/QtPrinters.h"
 
 namespace qlk::engine {
 namespace {

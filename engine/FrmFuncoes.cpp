@@ -1,0 +1,171 @@
+#include "engine/FrmFuncoes.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace qlk::engine {
+namespace {
+
+constexpr int kClientWidth = 305;
+constexpr int kClientHeight = 208;
+
+FrmFuncoes*& instance() {
+    static FrmFuncoes* window = nullptr;
+    return window;
+}
+
+// Runs while the application object is being destroyed, before the widgets'
+// world goes away.
+void destroyProgressWindow() {
+    if (instance() == nullptr)
+        return;
+    setProgressView(nullptr);
+    delete instance();
+    instance() = nullptr;
+}
+
+}  // namespace
+
+FrmFuncoes::FrmFuncoes(QWidget* parent)
+    // A title but no close, minimise or maximise buttons; above every window.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("frmFuncoes"));
+    setWindowTitle(QStringLiteral("Aguarde..."));
+    setFixedSize(kClientWidth, kClientHeight);
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(0, 0, kClientWidth, kClientHeight);
+    panel->setAutoFillBackground(true);
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+
+    mensagem_ = new QLabel(QStringLiteral("Aguarde..."), panel);
+    mensagem_->setObjectName(QStringLiteral("mensagem"));
+    mensagem_->setGeometry(8, 8, 159, 64);
+    mensagem_->setAlignment(Qt::AlignCenter);
+    mensagem_->setWordWrap(true);
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPixelSize(19);
+    mensagem_->setFont(font);
+
+    codQr_ = new QLabel(panel);
+    codQr_->setObjectName(QStringLiteral("CodQR"));
+    codQr_->setGeometry(kClientWidth - 8 - 71, 8, 71, 71);
+    codQr_->setAlignment(Qt::AlignCenter);
+
+    codBarMatrix_ = new QLabel(panel);
+    codBarMatrix_->setObjectName(QStringLiteral("CodBarMatrix"));
+    codBarMatrix_->setGeometry((kClientWidth - 86) / 2, 84, 86, 86);
+    codBarMatrix_->setAlignment(Qt::AlignCenter);
+
+    barra_ = new QProgressBar(panel);
+    barra_->setObjectName(QStringLiteral("barra"));
+    barra_->setGeometry((kClientWidth - 256) / 2, kClientHeight - 8 - 20, 256, 20);
+    barra_->setRange(0, 100);
+    barra_->setValue(0);
+    barra_->setTextVisible(false);
+}
+
+void FrmFuncoes::setMessage(const QString& text) {
+    mensagem_->setText(text);
+}
+
+QString FrmFuncoes::message() const {
+    return mensagem_->text();
+}
+
+void FrmFuncoes::setBarPosition(int position) {
+    barra_->setValue(std::clamp(position, 0, 100));
+}
+
+int FrmFuncoes::barPosition() const {
+    return barra_->value();
+}
+
+void FrmFuncoes::setBarStyle(BarStyle style) {
+    style_ = style;
+    // A bar without a range is Qt's running (marquee) bar; its position is
+    // kept for when the normal style comes back.
+    const int position = barra_->value();
+    if (style == BarStyle::Running) {
+        barra_->setRange(0, 0);
+    } else {
+        barra_->setRange(0, 100);
+        barra_->setValue(std::max(0, position));
+    }
+}
+
+void FrmFuncoes::repaint() {
+    mensagem_->repaint();
+    barra_->repaint();
+}
+
+QLabel* FrmFuncoes::symbolLabel(Symbol symbol) const {
+    return symbol == Symbol::DataMatrix ? codBarMatrix_ : codQr_;
+}
+
+void FrmFuncoes::setSymbolVisible(Symbol symbol, bool visible) {
+    symbolLabel(symbol)->setVisible(visible);
+}
+
+bool FrmFuncoes::isSymbolVisible(Symbol symbol) const {
+    return !symbolLabel(symbol)->isHidden();
+}
+
+void FrmFuncoes::setSymbolImage(Symbol symbol, const QImage& image) {
+    QLabel* label = symbolLabel(symbol);
+    label->setPixmap(QPixmap::fromImage(
+        image.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+}
+
+void FrmFuncoes::show() {
+    if (!QWidget::isVisible()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QWidget::show();
+    raise();
+    // Painted at once, without waiting for the event loop to come round.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void FrmFuncoes::close() {
+    closing_ = true;
+    QWidget::close();
+    closing_ = false;
+}
+
+void FrmFuncoes::closeEvent(QCloseEvent* event) {
+    // The user cannot close the window (title bar, Alt+F4); the program can,
+    // and closing only hides it.
+    if (!closing_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+FrmFuncoes& progressWindow() {
+    if (instance() == nullptr) {
+        instance() = new FrmFuncoes;
+        qAddPostRoutine(destroyProgressWindow);
+    }
+    return *instance();
+}
+
+void useProgressWindow() {
+    setProgressView(&progressWindow());
+}
+
+}  // namespace qlk::engine

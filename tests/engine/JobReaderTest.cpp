@@ -1,0 +1,518 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "engine/JobReader.h"
+#include "engine/LabelDataSet.h"
+#include "engine/Progress.h"
+#include "engine/Settings.h"
+#include "tests/engine/JobFixtures.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempInstall.h"
+
+namespace qlk::engine {
+namespace {
+
+using test::ExpectedRow;
+using test::Record;
+
+const QString kConstante = QStringLiteral("QLKTESTE1234");
+const QDate kToday(2026, 12, 15);
+const QString kRemark = QStringLiteral(
+    "Valores Aproximados Dos Tributos (IBPC) R$ 0,00 - Valores Totais Do ICMS Intere Estadual "
+    "DIFAL de UF Destino R$ 0,00  DIFAL de UF Origem R$ 0,00");
+
+// Keeps what the reader showed.
+class RecordingProgress final : public ProgressView {
+public:
+    RecordingProgress() { setProgressView(this); }
+    ~RecordingProgress() override { setProgressView(nullptr); }
+    void setMessage(const QString& text) override { message_ = text; }
+    QString message() const override { return message_; }
+    void setBarPosition(int position) override { position_ = position; }
+    int barPosition() const override { return position_; }
+    void setBarStyle(BarStyle style) override { style_ = style; }
+    void repaint() override { ++repaints_; }
+    void setSymbolVisible(Symbol, bool) override {}
+    void show() override { visible_ = true; }
+    void close() override { visible_ = false; }
+    bool isVisible() const override { return visible_; }
+
+    QString message_;
+    int position_ = -1;
+    BarStyle style_ = BarStyle::Running;
+    int repaints_ = 0;
+    bool visible_ = false;
+};
+
+class JobReaderTest : public ::testing::Test {
+protected:
+    JobReaderTest() {
+        install.fixClock(QDateTime(kToday, QTime(10, 30)));
+        GravaIni("Autenticacao", "Constante", kConstante);
+    }
+
+    // A record of print kind `kind` with a key valid today.
+    Record record(const QString& ectReg = "AB123456789BR", const QString& kind = "1") const {
+        return {{"tip_rel", kind},
+                {"ect_reg", ectReg},
+                {"aut_key", chaveAutenticacao(kToday, ectReg, kConstante)}};
+    }
+
+    // The record with more elements; a tip_rel among them replaces its own.
+    static Record with(Record r, const Record& extra) {
+        for (const auto& element : extra) {
+            if (element.first == "tip_rel") {
+                r[0].second = element.second;
+            } else {
+                r.append(element);
+            }
+        }
+        return r;
+    }
+
+    RetornoXml read(const QList<Record>& records, bool ignoreKeys = false, int forced = 0,
+                    const QString& encoding = "utf-8") {
+        install.writeFile("job.qlk", test::jobXml(records, encoding));
+        return LerXml(install.path("job.qlk"), ignoreKeys, forced);
+    }
+
+    QByteArray dataSet() const { return install.readFile("ImpQlk.csv"); }
+    QList<QList<QByteArray>> rows() const { return lerDataSet(caminhoDataSet()); }
+    QString column(int row, const char* name) const {
+        return QString::fromUtf8(rows().value(row).value(numeroColuna(name) - 1));
+    }
+
+    // The row of a minimal record, before the test's own changes.
+    static ExpectedRow minimalRow(const QString& kind = "1") {
+        ExpectedRow row;
+        row.set("tip_rel", kind)
+            .set("rem_uf", " ")
+            .set("des_log", ", ")
+            .set("ect_reg", "AB123456789BR")
+            .set("ctt_cbo", "0")
+            .set("EtqSigla", "*")
+            .set("Italico", "0")
+            .set("dta_ar", "15/12/2026")
+            .set("CepNet", "0")
+            .set("mlivre", "0")
+            .set("ImpPDF", "0")
+            .set("tipo_oper", "3")
+            .set("datamatrix", "0")
+            .set("ent_viz", "N")
+            .set("obs_notafiscal", kRemark);
+        return row;
+    }
+
+    test::TempInstall install;
+};
+
+TEST_F(JobReaderTest, KeyIsBase64OfTheMd5HexOfDayCodeAndConstant) {
+    EXPECT_EQ(chaveAutenticacao(kToday, "AB123456789BR", kConstante),
+              "NzNlNTdjNGM2ZjZiYTA3MjQ1YzdiNmYxZWQ5MDdhNjA=");
+    EXPECT_EQ(chaveAutenticacao(kToday, " AB123456789BR ", kConstante),
+              "OTFiMGVmYjgyNmQwMzUyNmVhZDc3NDlkZmYzNGNiMTY=");
+}
+
+TEST_F(JobReaderTest, MinimalRecordGivesTheDefaultsOfEveryColumn) {
+    const RetornoXml result = read({record()});
+    ASSERT_TRUE(result.Ok) << result.Texto.toStdString();
+    EXPECT_EQ(result.Texto, "OK");
+    EXPECT_EQ(dataSet(), minimalRow().bytes());
+    EXPECT_EQ(ContadorRegistros, 1);
+}
+
+TEST_F(JobReaderTest, FullRecordGivesItsRowByteForByte) {
+    Record r = record();
+    r += {{"exe_ver", "2.6.58"},
+          {"rem_nom", "Loja Exemplo Ltda"},
+          {"rem_log", "Av. Paulista"},
+          {"rem_nro", "1000"},
+          {"rem_cpl", "Conj. 12"},
+          {"rem_brr", "Bela Vista"},
+          {"rem_cid", "São Paulo"},
+          {"rem_cep", "01310100"},
+          {"rem_uf", "SP"},
+          {"rem_pais", "Brasil"},
+          {"des_nom", "José da Silva"},
+          {"des_log", "Rua das Flores"},
+          {"des_nro", "10"},
+          {"des_cpl", "Apto 3"},
+          {"des_brr", "Centro"},
+          {"des_cid", "Curitiba"},
+          {"des_uf", "PR"},
+          {"des_cep", "80010000"},
+          {"ect_srv", "04162"},
+          {"ect_adc", "AT MP"},
+          {"ect_vdc", "100,22"},
+          {"vol_pes", "300"},
+          {"ctt_nro", "9912345678"},
+          {"ctt_ano", "2024"},
+          {"disc_conteudo_1", "2|Camisa social|1.230,50|300"},
+          {"disc_conteudo_2", "1|x|0,00|200"},
+          {"nro_pedido", "PEDIDO-123456789"},
+          {"ent_viz", "S"},
+          {"nro_viz", "NO VIZINHO, RUA TESTE, 1500"},
+          {"obs_notafiscal", "a;b"},
+          {"rfxidx", "7"}};
+    ASSERT_TRUE(read({r}).Ok);
+    ExpectedRow row = minimalRow();
+    row.set("exe_ver", "2.6.58")
+        .set("rem_nom", "Loja Exemplo Ltda")
+        .set("rem_log", "Av. Paulista")
+        .set("rem_nro", "1000")
+        .set("rem_cpl", "Conj. 12")
+        .set("rem_brr", "Bela Vista")
+        .set("rem_cid", "São Paulo")
+        .set("rem_cep", "01310100")
+        .set("rem_uf", "SP ")
+        .set("rem_pais", "Brasil")
+        .set("des_nom", "José da Silva")
+        .set("des_log", "RUA DAS FLORES, 10")
+        .set("des_nro", "10")
+        .set("des_cpl", "Apto 3")
+        .set("des_brr", "Centro")
+        .set("des_cid", "Curitiba")
+        .set("des_uf", "PR")
+        .set("des_cep", "80010000")
+        .set("ect_adc", "e-AR MP VD")
+        .set("ect_vdc", "100,22")
+        .set("vol_pes", "300")
+        .set("ctt_nro", "9912345678")
+        .set("ctt_cbo", "2")
+        .set("ser_dsc", "SEDEX")
+        .set("Italico", "1")
+        .set("MP", "MP")
+        .set("ect_srv", "4162")
+        .set("AnoContrato", "2024")
+        .set("SimboloRemessa", "Expressa.png")
+        .set("tipo_oper", "1")
+        .set("disc_qntd_1", "2")
+        .set("disc_cont_1", "Camisa Social")
+        .set("disc_valor_1", "1.230,50")
+        .set("disc_peso_1", "300")
+        .set("disc_qntd_2", "1")
+        .set("disc_cont_2", "X")
+        .set("disc_peso_2", "200")
+        .set("disc_total_qntd", "3")
+        .set("disc_total_valor", "1.230,50")
+        .set("disc_total_peso", "0,500")
+        .set("ent_viz", "S")
+        .set("nro_viz", "No Vizinho, Rua Teste, 1500")
+        .set("nro_pedido", "PEDIDO-12345")
+        .set("obs_notafiscal", "a b")
+        .set("rfxidx", "7");
+    EXPECT_EQ(dataSet(), row.bytes());
+}
+
+struct ColumnCase {
+    const char* what;
+    Record extra;
+    const char* column;
+    QString expected;
+};
+
+TEST_F(JobReaderTest, ColumnRules) {
+    const QString street49 = QString(49, 'a');
+    const QString street60 = QString(49, 'r') + QString("Complemento");
+    // 48 ASCII bytes, then "é" across bytes 49 and 50.
+    const QString streetSplit = QString(48, 'b') + QString("éxyz");
+    const ColumnCase cases[] = {
+        {"AT and MP with a value",
+         {{"ect_adc", "AT MP"}, {"ect_vdc", "100,22"}},
+         "ect_adc",
+         "e-AR MP VD"},
+        {"AT and MP: the MP column", {{"ect_adc", "AT MP"}}, "MP", "MP"},
+        {"zero value, PR removed",
+         {{"ect_adc", "AR MP PR"}, {"ect_vdc", "0,00"}},
+         "ect_adc",
+         "AR MP "},
+        {"VD in lower case", {{"ect_adc", "ar vd"}, {"ect_vdc", "5"}}, "ect_adc", "ar vd"},
+        {"grouped value", {{"ect_vdc", "1.234,56"}}, "ect_adc", "VD"},
+        {"value not a number", {{"ect_adc", "AR"}, {"ect_vdc", "abc"}}, "ect_adc", "AR"},
+        {"AD becomes AR, TD and GF go", {{"ect_adc", "AD TD GF"}}, "ect_adc", "AR  "},
+        {"GF rows", {{"ect_srv", "4693"}, {"ect_adc", "AR"}}, "ect_adc", "AR GF"},
+        {"street of 49 bytes",
+         {{"des_log", street49}, {"des_nro", "7"}},
+         "des_log",
+         street49.toUpper() + ", 7"},
+        {"street of 60 bytes, first line",
+         {{"des_log", street60}, {"des_nro", "10"}},
+         "des_log",
+         QString(49, 'r')},
+        {"street of 60 bytes, second line",
+         {{"des_log", street60}, {"des_nro", "10"}, {"des_cpl", "Fundos"}},
+         "des_cpl",
+         "Complemento, 10 Fundos"},
+        {"street cut inside a character, first line",
+         {{"des_log", streetSplit}},
+         "des_log",
+         QString(48, 'b') + QChar(0xFFFD)},
+        {"street cut inside a character, second line",
+         {{"des_log", streetSplit}},
+         "des_cpl",
+         QChar(0xFFFD) + QString("xyz,  ")},
+        {"number kept apart", {{"des_log", street60}, {"des_nro", "10"}}, "des_nro", "10"},
+        {"accented description",
+         {{"disc_conteudo_1", "1|ÁGUA MINERAL|2,00|500"}},
+         "disc_cont_1",
+         "água Mineral"},
+        {"item without bars", {{"disc_conteudo_1", "Livro"}}, "disc_qntd_1", "Livro"},
+        {"item 6 sets the flag", {{"disc_conteudo_6", "1|a|1,00|1"}}, "datamatrix", "1"},
+        {"item 7 written as bars", {{"disc_conteudo_7", "|||"}}, "datamatrix", "0"},
+        {"items 1 to 5 only", {{"disc_conteudo_5", "1|a|1,00|1"}}, "datamatrix", "0"},
+        {"item 35 last column",
+         {{"disc_conteudo_35", "3|b|7,5|1234567"}},
+         "disc_peso_35",
+         "1234567"},
+        {"kilograms grouped",
+         {{"disc_conteudo_35", "3|b|7,5|1234567"}},
+         "disc_total_peso",
+         "1.234,567"},
+        {"value rounded", {{"disc_conteudo_1", "1|a|2,005|1"}}, "disc_valor_1", "2,01"},
+        {"print kind 8 has no CEP bar code",
+         {{"ect_srv", "10014"}, {"tip_rel", "8"}},
+         "CepNet",
+         "0"},
+        {"letter with franking off", {{"ect_srv", "10014"}}, "CepNet", "1"},
+        {"no contract: service kind 0", {{"ect_srv", "4162"}, {"ctt_nro", "0"}}, "ctt_cbo", "0"},
+        {"cargo has no agency", {{"ect_srv", "76678"}, {"nom_acf", "Agencia"}}, "nom_acf", ""},
+        {"reposting replaces observation 3",
+         {{"ect_srv", "41408"}, {"vol_obs3", "x"}},
+         "vol_obs3",
+         "Repostagem - Entregue pelos Correios"},
+        {"date of the return receipt", {{"dta_ar", " 01/02/2026 "}}, "dta_ar", "01/02/2026"},
+        {"blank date of the return receipt", {{"dta_ar", "  "}}, "dta_ar", "15/12/2026"},
+        {"order number cut to 12 bytes", {{"nro_pedido", "ÇÇÇÇÇÇÇ"}}, "nro_pedido", "ÇÇÇÇÇÇ"},
+        {"neighbour cut and capitalised",
+         {{"nro_viz", QString(60, 'X')}},
+         "nro_viz",
+         "X" + QString(49, 'x')},
+        {"a value's ; becomes a blank", {{"des_nom", "A;B\nC"}}, "des_nom", "A B C"},
+        {"a leading quote is kept", {{"des_nom", "\"Nome"}}, "des_nom", "\"Nome"},
+        {"case-different element names do not count", {{"TIP_REL", "5"}}, "tip_rel", "1"},
+        {"first of two elements counts",
+         {{"des_cid", "Primeira"}, {"des_cid", "Segunda"}},
+         "des_cid",
+         "Primeira"},
+        {"nested text is the element's text", {{"des_brr", "Vila"}}, "des_brr", "Vila"},
+    };
+    for (const ColumnCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RetornoXml result = read({with(record(), c.extra)});
+        ASSERT_TRUE(result.Ok) << result.Texto.toStdString();
+        ASSERT_EQ(rows().size(), 1);
+        EXPECT_EQ(rows()[0].size(), kColunasDataSet);
+        EXPECT_EQ(column(0, c.column), c.expected);
+    }
+}
+
+TEST_F(JobReaderTest, KeysMustMatchExactlyOnTheDayTheyWereMade) {
+    const QString reg = "AB123456789BR";
+    const QString good = chaveAutenticacao(kToday, reg, kConstante);
+    struct KeyCase {
+        const char* what;
+        std::optional<QString> key;
+        bool accepted;
+    };
+    QString upper = good;
+    upper[2] = upper[2].toLower() == upper[2] ? upper[2].toUpper() : upper[2].toLower();
+    const KeyCase cases[] = {
+        {"today's key", good, true},
+        {"yesterday's key", chaveAutenticacao(kToday.addDays(-1), reg, kConstante), false},
+        {"trailing blank", good + " ", false},
+        {"leading blank", " " + good, false},
+        {"one letter in the other case", upper, false},
+        {"another constant", chaveAutenticacao(kToday, reg, "OUTRACONSTAN"), false},
+        {"no key element", std::nullopt, false},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record r = {{"tip_rel", "1"}, {"ect_reg", reg}};
+        if (c.key) {
+            r.append(qMakePair(QString("aut_key"), *c.key));
+        }
+        const RetornoXml result = read({r});
+        EXPECT_EQ(result.Ok, c.accepted);
+        EXPECT_EQ(result.Texto, c.accepted ? "OK" : kAutenticacaoInvalida);
+        EXPECT_TRUE(read({r}, true).Ok) << "bulk mode reads every record";
+    }
+}
+
+TEST_F(JobReaderTest, KeyCoversTheTrackingCodeAsWritten) {
+    Record r = {{"tip_rel", "1"},
+                {"ect_reg", " AB123456789BR "},
+                {"aut_key", chaveAutenticacao(kToday, " AB123456789BR ", kConstante)}};
+    ASSERT_TRUE(read({r}).Ok);
+    EXPECT_EQ(column(0, "ect_reg"), "AB123456789BR");
+}
+
+TEST_F(JobReaderTest, WithoutAValidConstantEveryKeyIsRefused) {
+    for (const QString constant :
+         {QString(), QString("CURTA"), QString("QLKTESTE12345"), QString("QLKTESTE123é")}) {
+        SCOPED_TRACE(constant.toStdString());
+        GravaIni("Autenticacao", "Constante", constant);
+        Record r = {{"tip_rel", "1"},
+                    {"ect_reg", "X"},
+                    {"aut_key", chaveAutenticacao(kToday, "X", constant)}};
+        EXPECT_EQ(read({r}).Texto, kAutenticacaoInvalida);
+        EXPECT_TRUE(read({r}, true).Ok);
+    }
+}
+
+TEST_F(JobReaderTest, ARefusedOrFailedReadLeavesTheEarlierDataSet) {
+    const QByteArray earlier = "earlier;data;set;\r\n";
+    QList<Record> five;
+    for (int i = 0; i < 5; ++i) {
+        five.append(record(QStringLiteral("AA00000000%1BR").arg(i)));
+    }
+    five[2][2].second = "wrong";
+    install.writeFile("ImpQlk.csv", earlier);
+    EXPECT_EQ(read(five).Texto, kAutenticacaoInvalida);
+    EXPECT_EQ(dataSet(), earlier);
+
+    install.writeFile("broken.qlk", "<RECORDS><RECORD><tip_rel>1</tip_rel></RECORD>");
+    RecordingProgress shown;
+    shown.show();
+    const RetornoXml broken = LerXml(install.path("broken.qlk"), true, 0);
+    EXPECT_FALSE(broken.Ok);
+    EXPECT_TRUE(broken.Texto.contains("Linha 1")) << broken.Texto.toStdString();
+    EXPECT_FALSE(shown.isVisible()) << "the progress window is closed after a failure";
+    EXPECT_EQ(dataSet(), earlier);
+
+    const RetornoXml missing = LerXml(install.path("no-such-job.qlk"), true, 0);
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_TRUE(missing.Texto.contains("no-such-job.qlk"));
+    EXPECT_EQ(dataSet(), earlier);
+}
+
+TEST_F(JobReaderTest, ConversionFailuresStopTheReadWithTheirMessage) {
+    struct FailCase {
+        const char* what;
+        Record extra;
+        int forced;
+        const char* text;
+    };
+    const FailCase cases[] = {
+        {"service code with letters", {{"ect_srv", "ABC"}}, 0, "ABC"},
+        {"service code with a trailing blank", {{"ect_srv", "4014 "}}, 0, "4014 "},
+        {"own print kind not a number, even when forced", {{"tip_rel", "X"}}, 5, "X"},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RetornoXml result = read({with(record(), c.extra)}, false, c.forced);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Texto.contains(QString("\"%1\"").arg(c.text)))
+            << result.Texto.toStdString();
+        EXPECT_FALSE(install.exists("ImpQlk.csv"));
+    }
+    GravaIni("Impressao", "chkNumerarImpressao", "sim");
+    const RetornoXml numbering = read({record()});
+    EXPECT_FALSE(numbering.Ok);
+    EXPECT_TRUE(numbering.Texto.contains("\"sim\""));
+}
+
+TEST_F(JobReaderTest, EmptyJobsHaveNoValidRecord) {
+    for (const bool bulk : {false, true}) {
+        EXPECT_EQ(read({}, bulk).Texto, kNenhumRegistroValido);
+        EXPECT_FALSE(install.exists("ImpQlk.csv"));
+    }
+}
+
+TEST_F(JobReaderTest, ForcedKindStandsInEveryRow) {
+    ASSERT_TRUE(read({record("A", "1"), record("B", "9")}, false, 5).Ok);
+    EXPECT_EQ(column(0, "tip_rel"), "5");
+    EXPECT_EQ(column(1, "tip_rel"), "5");
+    // The record's own kind still decides the long service description.
+    Record r = record("C", "1");
+    r.append(qMakePair(QString("ect_srv"), QString("4162")));
+    ASSERT_TRUE(read({r}, false, 4).Ok);
+    EXPECT_EQ(column(0, "ser_dsc"), "SEDEX");
+}
+
+TEST_F(JobReaderTest, SimplifiedInvoiceRecordsNeedProtocolAndKey) {
+    GravaIni("Impressao", "chkNumerarImpressao", "1");
+    Record complete = record("A", "38");
+    complete += {{"protocolo_autorizacao", "135"}, {"chave_acesso", QString(44, '1')}};
+    Record noKey = record("B", "38");
+    noKey += {{"protocolo_autorizacao", "135"}, {"chave_acesso", "  "}};
+    Record third = complete;
+    ASSERT_TRUE(read({complete, noKey, third}).Ok);
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(column(0, "NroEtq"), "1");
+    EXPECT_EQ(column(1, "NroEtq"), "3");
+
+    EXPECT_EQ(read({noKey}).Texto, kNenhumRegistroValido);
+    // A forced kind 38 judges records of kind 1 by the same rule.
+    EXPECT_EQ(read({record("C", "1")}, false, 38).Texto, kNenhumRegistroValido);
+    EXPECT_TRUE(read({record("C", "1")}, false, 1).Ok);
+}
+
+TEST_F(JobReaderTest, NumberingIsOffByDefault) {
+    ASSERT_TRUE(read({record("A"), record("B")}).Ok);
+    EXPECT_EQ(column(0, "NroEtq"), "");
+    EXPECT_EQ(column(1, "NroEtq"), "");
+}
+
+TEST_F(JobReaderTest, FrankingSettingDecidesLetterRows) {
+    Record r = record();
+    r += {{"ect_srv", "10014"}, {"ctt_nro", "123"}};
+    ASSERT_TRUE(read({r}).Ok);
+    EXPECT_EQ(column(0, "ctt_cbo"), "0");
+    EXPECT_EQ(column(0, "img_chancela"), "");
+    GravaIni("Impressao", "Chancela", "1");
+    ASSERT_TRUE(read({r}).Ok);
+    EXPECT_EQ(column(0, "ctt_cbo"), "3");
+    EXPECT_EQ(column(0, "img_chancela"), "carta");
+    EXPECT_EQ(column(0, "SimboloRemessa"), "Carta.jpg");
+}
+
+TEST_F(JobReaderTest, Latin1AndUtf8JobsGiveTheSameRows) {
+    Record r = record();
+    r += {{"des_nom", "João Antônio Ação"},
+          {"des_log", "Praça da Sé"},
+          {"disc_conteudo_1", "1|CAFÉ EM GRÃOS|12,50|250"}};
+    ASSERT_TRUE(read({r}, false, 0, "iso-8859-1").Ok);
+    const QByteArray latin1 = dataSet();
+    ASSERT_TRUE(read({r}, false, 0, "utf-8").Ok);
+    EXPECT_EQ(dataSet(), latin1);
+    EXPECT_EQ(column(0, "des_nom"), "João Antônio Ação");
+    EXPECT_EQ(column(0, "des_log"), "PRAçA DA Sé, ");
+    EXPECT_EQ(column(0, "disc_cont_1"), "Café Em Grãos");
+}
+
+TEST_F(JobReaderTest, AnyRootAndRecordNamesAreRead) {
+    install.writeFile("job.qlk", test::jobXml({record()}, "utf-8", "Lista", "Etiqueta"));
+    ASSERT_TRUE(LerXml(install.path("job.qlk"), false, 0).Ok);
+    EXPECT_EQ(dataSet(), minimalRow().bytes());
+}
+
+TEST_F(JobReaderTest, ProgressAdvancesOncePerHundredthOfTheJob) {
+    RecordingProgress shown;
+    for (const auto& [count, expected] : {std::pair{250, 125}, {99, 99}, {1000, 100}}) {
+        QList<Record> records;
+        for (int i = 0; i < count; ++i) {
+            records.append(record(QString::number(i)));
+        }
+        ASSERT_TRUE(read(records).Ok);
+        EXPECT_EQ(ContadorRegistros, count);
+        EXPECT_EQ(shown.position_, expected) << count << " records";
+        EXPECT_EQ(shown.repaints_ > 0, true);
+        EXPECT_EQ(shown.message_, "Aguarde, Verificando dados...");
+        EXPECT_EQ(shown.style_, ProgressView::BarStyle::Normal);
+    }
+}
+
+TEST_F(JobReaderTest, ReadingDoesNotDependOnTheLocale) {
+    Record r = record();
+    r += {{"disc_conteudo_1", "1|a|120,20|100"}, {"disc_conteudo_2", "1|b|0,5|100"}};
+    ASSERT_TRUE(read({r}).Ok);
+    const QByteArray first = dataSet();
+    EXPECT_EQ(column(0, "disc_valor_1"), "120,20");
+    EXPECT_EQ(column(0, "disc_total_valor"), "120,70");
+    ASSERT_TRUE(read({r}).Ok);
+    EXPECT_EQ(dataSet(), first);
+}
+
+}  // namespace
+}  // namespace qlk::engine
