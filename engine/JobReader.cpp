@@ -2,10 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
-#include <vector>
+#include <deque>
 
 #include "engine/Errors.h"
 #include "engine/JobRecord.h"
@@ -24,7 +25,7 @@ namespace {
 
 // Parses the whole job into its records. The document is decoded by its own
 // declaration; every child element of the document element is one record.
-std::vector<Registro> parseJob(const QString& path) {
+std::deque<Registro> parseJob(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw EngineError(QStringLiteral("Não Foi Possível Abrir O Arquivo %1: %2")
@@ -32,7 +33,7 @@ std::vector<Registro> parseJob(const QString& path) {
     }
     QXmlStreamReader xml(&file);
     xml.setNamespaceProcessing(false);
-    std::vector<Registro> records;
+    std::deque<Registro> records;
     int depth = 0;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -62,12 +63,15 @@ std::vector<Registro> parseJob(const QString& path) {
     return records;
 }
 
-void writeDataSet(const QByteArray& content) {
+void writeDataSet(const QByteArrayList& rows) {
     // Written beside the old file and renamed over it, so a failed write
     // leaves the earlier data set whole.
     QSaveFile file(caminhoDataSet());
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
+    bool written = file.open(QIODevice::WriteOnly);
+    for (const QByteArray& row : rows) {
+        written = written && file.write(row) == row.size();
+    }
+    if (!written || !file.commit()) {
         throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
                               .arg(caminhoDataSet(), file.errorString()));
     }
@@ -90,6 +94,31 @@ public:
 private:
     int step_;
     int counter_ = 0;
+};
+
+// The local day, asked of the clock again only when midnight may have passed,
+// so that a long job costs no clock reading per record.
+class LocalDay {
+public:
+    LocalDay() { refresh(); }
+    QDate today() {
+        if (elapsed_.elapsed() >= untilMidnight_) {
+            refresh();
+        }
+        return day_;
+    }
+
+private:
+    void refresh() {
+        const QDateTime moment = platform::now();
+        day_ = moment.date();
+        untilMidnight_ = moment.msecsTo(QDateTime(day_.addDays(1), QTime(0, 0)));
+        elapsed_.start();
+    }
+
+    QDate day_;
+    qint64 untilMidnight_ = 0;
+    QElapsedTimer elapsed_;
 };
 
 }  // namespace
@@ -120,7 +149,7 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
         const bool chancela = LeIni(QStringLiteral("Impressao"), QStringLiteral("Chancela"),
                                     QStringLiteral("0")) == QLatin1String("1");
 
-        const std::vector<Registro> records = parseJob(arquivo);
+        const std::deque<Registro> records = parseJob(arquivo);
         ContadorRegistros = int(records.size());
         view.setBarStyle(ProgressView::BarStyle::Normal);
         view.setBarPosition(0);
@@ -143,32 +172,31 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
         options.numerar = *numberingValue == 1;
 
         ProgressStepper stepper(ContadorRegistros);
-        QByteArray content;
-        int rows = 0;
+        LocalDay day;
+        QByteArrayList rows;
+        rows.reserve(ContadorRegistros);
         for (const Registro& record : records) {
             stepper.advance();
             if (!IgnoraAutenticacao) {
-                const QDate today = platform::now().date();
                 const std::optional<QString> key = record.comoEscrito(QStringLiteral("aut_key"));
                 const QString expected = chaveAutenticacao(
-                    today, record.comoEscrito(QStringLiteral("ect_reg")).value_or(QString()),
+                    day.today(), record.comoEscrito(QStringLiteral("ect_reg")).value_or(QString()),
                     constant);
                 if (constant.isEmpty() || !key || *key != expected) {
                     return {false, kAutenticacaoInvalida};
                 }
             }
-            options.hoje = platform::now().date();
+            options.hoje = day.today();
             const QByteArray row = montaLinha(record, options);
             ++options.numeroRegistro;
             if (!row.isEmpty()) {
-                content += row;
-                ++rows;
+                rows.append(row);
             }
         }
-        if (rows == 0) {
+        if (rows.isEmpty()) {
             return {false, kNenhumRegistroValido};
         }
-        writeDataSet(content);
+        writeDataSet(rows);
         return {true, QStringLiteral("OK")};
     } catch (const EngineError& error) {
         view.close();

@@ -91,6 +91,7 @@ QHash<QString, int> buildKnownNames() {
     for (const QString& name : names) {
         index.insert(name, int(index.size()));
     }
+    Q_ASSERT(index.size() <= 128);
     return index;
 }
 
@@ -103,9 +104,10 @@ const QHash<QString, int>& knownNames() {
 
 void Registro::adiciona(const QString& nome, const QString& texto) {
     const int slot = knownNames().value(nome, -1);
-    if (slot >= 0 && slot < int(conhecidos_.size())) {
-        if (!conhecidos_[slot]) {
-            conhecidos_[slot] = texto;
+    if (slot >= 0) {
+        if (posicao_[slot] == 0) {
+            textos_.append(texto);
+            posicao_[slot] = quint8(textos_.size());
         }
         return;
     }
@@ -119,8 +121,11 @@ void Registro::adiciona(const QString& nome, const QString& texto) {
 
 std::optional<QString> Registro::comoEscrito(const QString& nome) const {
     const int slot = knownNames().value(nome, -1);
-    if (slot >= 0 && slot < int(conhecidos_.size())) {
-        return conhecidos_[slot];
+    if (slot >= 0) {
+        if (posicao_[slot] == 0) {
+            return std::nullopt;
+        }
+        return textos_[posicao_[slot] - 1];
     }
     for (const auto& [name, text] : outros_) {
         if (name == nome) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QtGlobal>
 #include <array>
 #include <optional>
 
@@ -20,9 +21,12 @@ public:
     std::optional<QString> comoEscrito(const QString& nome) const;
 
 private:
-    // The elements the reader knows sit at fixed places, so a lookup costs no
-    // string comparison; any other element goes to the list.
-    std::array<std::optional<QString>, 128> conhecidos_;
+    // The elements the reader knows have fixed slots: a lookup costs one hash
+    // of the name and no string comparison. `posicao_` holds, per slot, the
+    // place of its text in `textos_` plus one (0: no such element). Any other
+    // element goes to `outros_`.
+    std::array<quint8, 128> posicao_{};
+    QList<QString> textos_;
     QList<QPair<QString, QString>> outros_;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/LabelRow.h"
 
+#include <QHash>
+
 #include "engine/LabelDataSet.h"
 #include "engine/Numbers.h"
 #include "engine/ServiceTables.h"
@@ -13,32 +15,45 @@ const QString kObsNotaFiscalPadrao = QStringLiteral(
     "DIFAL de UF Destino R$ 0,00; DIFAL de UF Origem R$ 0,00");
 
 // Appends values in column order. The file has no quoting, so a value's ";"
-// and line breaks become blanks: every row keeps its 232 values.
+// and line breaks become blanks: every row keeps its 232 values. The row is
+// built as text and written as UTF-8 once; a value cut by bytes comes in as
+// bytes, and whatever a cut left of a character becomes U+FFFD.
 class Row {
 public:
-    Row() { bytes_.reserve(2048); }
+    Row() { text_.reserve(1024); }
 
-    void add(const QString& value) { addBytes(value.toUtf8()); }
-    void addBytes(QByteArray value) {
-        for (char& c : value) {
-            if (c == ';' || c == '\r' || c == '\n') {
-                c = ' ';
+    void add(const QString& value) {
+        const qsizetype start = text_.size();
+        text_ += value;
+        for (qsizetype i = start; i < text_.size(); ++i) {
+            const char16_t c = text_[i].unicode();
+            if (c == u';' || c == u'\r' || c == u'\n') {
+                text_[i] = QLatin1Char(' ');
             }
         }
-        bytes_ += value;
-        bytes_ += ';';
+        text_ += QLatin1Char(';');
     }
-    void empty(int count = 1) { bytes_.append(count, ';'); }
+    void addBytes(const QByteArray& value) { add(QString::fromUtf8(value)); }
+    void empty(int count = 1) { text_.append(QString(count, QLatin1Char(';'))); }
 
-    // Replaces every byte sequence that is not valid UTF-8 (left by a byte
-    // cut inside a character) by U+FFFD.
-    void repairUtf8() { bytes_ = QString::fromUtf8(bytes_).toUtf8(); }
-
-    QByteArray finish() { return bytes_ + "\r\n"; }
+    QByteArray finish() {
+        text_ += QLatin1String("\r\n");
+        return text_.toUtf8();
+    }
 
 private:
-    QByteArray bytes_;
+    QString text_;
 };
+
+// The element names the row asks for, made once each.
+const QString& nome(const char* literal) {
+    static QHash<const void*, QString> names;
+    auto found = names.constFind(literal);
+    if (found == names.cend()) {
+        found = names.insert(literal, QString::fromLatin1(literal));
+    }
+    return *found;
+}
 
 QString upperAsciiLetters(QString text) {
     for (QChar& c : text) {
@@ -73,11 +88,20 @@ void addContentItems(Row& row, const Registro& r) {
     qint64 totalWeight = 0;
     bool beyondFive = false;
     const QString noItem = QStringLiteral("|||");
-    QStringList items;
-    for (int i = 1; i <= 35; ++i) {
-        const QString item =
-            LerTag(&r, QStringLiteral("disc_conteudo_") + QString::number(i), noItem);
-        if (i >= 6 && item != noItem) {
+    static const QStringList names = [] {
+        QStringList list;
+        for (int i = 1; i <= 35; ++i) {
+            list.append(QStringLiteral("disc_conteudo_") + QString::number(i));
+        }
+        return list;
+    }();
+    for (const QString& name : names) {
+        const QString item = LerTag(&r, name, noItem);
+        if (item == noItem) {
+            row.empty(4);  // the common case: no item
+            continue;
+        }
+        if (&name - names.constData() >= 5) {
             beyondFive = true;
         }
         const QStringList parts = item.split(QLatin1Char('|'));
@@ -139,7 +163,7 @@ QString servicosAdicionais(const Registro& r, bool marcaGF) {
 
 QByteArray montaLinha(const Registro& r, const OpcoesLinha& o) {
     const auto tag = [&r](const char* name, const QString& fallback = QString()) {
-        return LerTag(&r, QLatin1String(name), fallback);
+        return LerTag(&r, nome(name), fallback);
     };
     const QString ownKind = tag("tip_rel", QStringLiteral("0"));
     const DadosServico service = consultaServico(
@@ -235,7 +259,6 @@ QByteArray montaLinha(const Registro& r, const OpcoesLinha& o) {
     remarks.replace(QLatin1Char(';'), QLatin1Char(' '));
     row.add(remarks);
 
-    row.repairUtf8();
     if (isSimplifiedInvoiceKind(kind) &&
         (tag("protocolo_autorizacao").isEmpty() || tag("chave_acesso").isEmpty())) {
         return {};

@@ -1,0 +1,125 @@
+// Records per second of the job reader, from job file to ImpQlk.csv, with the
+// peak memory of a process that reads only that job.
+//
+//   build/bench/reader_bench [records ...]      (default 100 1000 10000)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "engine/JobReader.h"
+#include "engine/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+using namespace qlk;
+
+namespace {
+
+const QString kConstant = QStringLiteral("QLKBENCH1234");
+
+// A job of `count` records carrying the fields a real shipment carries.
+QByteArray makeJob(int count) {
+    const QDate today = platform::now().date();
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?>\n<RECORDS>\n";
+    for (int i = 0; i < count; ++i) {
+        const QString reg = QStringLiteral("AB%1BR").arg(i, 9, 10, QLatin1Char('0'));
+        QString r = QStringLiteral("<RECORD>");
+        const auto add = [&r](const char* name, const QString& value) {
+            r += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), value);
+        };
+        add("tip_rel", "1");
+        add("aut_key", engine::chaveAutenticacao(today, reg, kConstant));
+        add("ect_reg", reg);
+        add("rem_nom", "Loja Exemplo Comércio Ltda");
+        add("rem_log", "Avenida Paulista");
+        add("rem_nro", "1000");
+        add("rem_brr", "Bela Vista");
+        add("rem_cid", "São Paulo");
+        add("rem_cep", "01310100");
+        add("rem_uf", "SP");
+        add("des_nom", "José Antônio da Silva");
+        add("des_log", "Rua das Flores Amarelas do Jardim Botânico");
+        add("des_nro", QString::number(i % 900 + 1));
+        add("des_cpl", "Apto 31");
+        add("des_brr", "Centro");
+        add("des_cid", "Curitiba");
+        add("des_uf", "PR");
+        add("des_cep", "80010000");
+        add("ect_srv", "03220");
+        add("ect_adc", "AR MP");
+        add("ect_vdc", "150,00");
+        add("vol_pes", "350");
+        add("ctt_nro", "9912345678");
+        add("ctt_car", "0067599079");
+        add("nro_viz", "Casa ao lado");
+        add("disc_conteudo_1", "2|Camisa social|1.230,50|300");
+        add("disc_conteudo_2", "1|Calça jeans|89,90|500");
+        r += QStringLiteral("</RECORD>\n");
+        xml += r.toLatin1();
+    }
+    return xml + "</RECORDS>\n";
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void measure(int count) {
+    QTemporaryDir dir;
+    platform::setProgramFolder(dir.path());
+    engine::GravaIni("Autenticacao", "Constante", kConstant);
+    const QString job = dir.path() + "/job.qlk";
+    {
+        QFile f(job);
+        f.open(QIODevice::WriteOnly);
+        f.write(makeJob(count));
+    }
+    const long before = peakKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    const engine::RetornoXml result = engine::LerXml(job, false, 0);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!result.Ok) {
+        std::printf("%6d records: failed: %s\n", count, qPrintable(result.Texto));
+        return;
+    }
+    std::printf(
+        "%6d records: %9.0f records/s, %7.2f us per record, peak %ld kB (job file %lld kB)\n",
+        count, count / seconds, seconds * 1e6 / count, std::max(before, peakKilobytes()),
+        QFile(job).size() / 1024);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
+    }
+    if (sizes.isEmpty()) {
+        sizes = {100, 1000, 10000};
+    }
+    for (const int count : sizes) {
+        // One process per size, so each peak is that job's own.
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            measure(count);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        waitpid(child, nullptr, 0);
+    }
+    return 0;
+}
