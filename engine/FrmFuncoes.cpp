@@ -84,23 +84,23 @@ QString FrmFuncoes::message() const {
 }
 
 void FrmFuncoes::setBarPosition(int position) {
-    barra_->setValue(std::clamp(position, 0, 100));
+    position_ = std::clamp(position, 0, 100);
+    barra_->setValue(position_);
 }
 
 int FrmFuncoes::barPosition() const {
-    return barra_->value();
+    return position_;
 }
 
 void FrmFuncoes::setBarStyle(BarStyle style) {
     style_ = style;
-    // A bar without a range is Qt's running (marquee) bar; its position is
+    // A bar without a range is Qt's running (marquee) bar; the position is
     // kept for when the normal style comes back.
-    const int position = barra_->value();
     if (style == BarStyle::Running) {
         barra_->setRange(0, 0);
     } else {
         barra_->setRange(0, 100);
-        barra_->setValue(std::max(0, position));
+        barra_->setValue(position_);
     }
 }
 

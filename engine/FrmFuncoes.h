@@ -44,6 +44,7 @@ private:
     QLabel* codBarMatrix_ = nullptr;
     QLabel* codQr_ = nullptr;
     BarStyle style_ = BarStyle::Normal;
+    int position_ = 0;
     bool closing_ = false;
 };
 

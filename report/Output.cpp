@@ -1,0 +1,129 @@
+#include "report/Output.h"
+
+#include "platform/Printers.h"
+#include "report/PageRenderer.h"
+#include "report/PreviewDialog.h"
+#include "report/ReportError.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+namespace qlk::report {
+namespace {
+
+PrintOutput*& installedOutput() {
+    static PrintOutput* output = nullptr;
+    return output;
+}
+
+PreviewWindow*& installedPreview() {
+    static PreviewWindow* window = nullptr;
+    return window;
+}
+
+QPageLayout::Orientation qtOrientation(Orientation orientation) {
+    return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+void renderAll(QPagedPaintDevice& device, QPainter& painter, const PreparedReport& pages) {
+    const PageRenderer renderer;
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        if (i > 0)
+            device.newPage();
+        renderer.render(painter, pages.pages[static_cast<size_t>(i)]);
+    }
+}
+
+// One printer dot per device pixel: the queue's own resolution, not Qt's
+// fixed "high resolution".
+int resolutionOf(const QString& printerName) {
+    const QList<int> resolutions =
+        QPrinterInfo::printerInfo(platform::queueName(printerName)).supportedResolutions();
+    int best = 0;
+    for (const int r : resolutions)
+        best = std::max(best, r);
+    return best > 0 ? best : 300;
+}
+
+}  // namespace
+
+PrintOutput& printOutput() {
+    static QtPrintOutput real;
+    PrintOutput* output = installedOutput();
+    return output != nullptr ? *output : real;
+}
+
+void setPrintOutput(PrintOutput* output) {
+    installedOutput() = output;
+}
+
+PreviewWindow& previewWindow() {
+    static PreviewDialogWindow real;
+    PreviewWindow* window = installedPreview();
+    return window != nullptr ? *window : real;
+}
+
+void setPreviewWindow(PreviewWindow* window) {
+    installedPreview() = window;
+}
+
+void QtPrintOutput::print(const PreparedReport& pages, const QString& printerName) {
+    if (pages.pageCount() == 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!platform::configurePrinter(printer, printerName)) {
+        throw ReportError(QStringLiteral("Impressora não encontrada: \"%1\"").arg(printerName));
+    }
+    printer.setResolution(resolutionOf(printerName));
+    // On a printer only the orientation is ours: the paper is the printer's.
+    printer.setPageOrientation(qtOrientation(pages.format.orientation));
+    printer.setFullPage(true);
+    printer.setCopyCount(1);
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setDocName(pages.title);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw ReportError(QStringLiteral("Não foi possível imprimir em \"%1\"").arg(printerName));
+    }
+    renderAll(printer, painter, pages);
+    painter.end();
+}
+
+void QtPrintOutput::exportPdf(const PreparedReport& pages, const QString& fileName,
+                              const QString& pagePrinter) {
+    // Written aside and moved into place at the end: a failed export leaves
+    // neither a half-written file nor a damaged older one.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw ReportError(QStringLiteral("Não foi possível criar o arquivo PDF \"%1\": %2")
+                              .arg(fileName, file.errorString()));
+    }
+    const std::optional<QPageSize> paper = platform::defaultPageSize(pagePrinter);
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(pages.title);
+        writer.setCreator(QStringLiteral("QLK"));
+        writer.setResolution(600);
+        writer.setPageLayout(
+            QPageLayout(paper ? *paper : QPageSize(pages.format.paperMm, QPageSize::Millimeter),
+                        qtOrientation(pages.format.orientation), QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            throw ReportError(
+                QStringLiteral("Não foi possível criar o arquivo PDF \"%1\"").arg(fileName));
+        }
+        renderAll(writer, painter, pages);
+        painter.end();
+    }
+    if (!file.commit()) {
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
+                              .arg(fileName, file.errorString()));
+    }
+}
+
+}  // namespace qlk::report

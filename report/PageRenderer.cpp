@@ -1,0 +1,217 @@
+#include "report/PageRenderer.h"
+
+#include "report/Barcode.h"
+#include "report/Units.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace qlk::report {
+namespace {
+
+class Mapper {
+public:
+    explicit Mapper(const QPaintDevice& device)
+        : x_(device.logicalDpiX() / kUnitsPerInch), y_(device.logicalDpiY() / kUnitsPerInch) {}
+    QRectF rect(const QRect& r) const {
+        return QRectF(r.x() * x_, r.y() * y_, r.width() * x_, r.height() * y_);
+    }
+    double pen(int units) const { return std::max(1.0, units * x_); }
+
+private:
+    double x_;
+    double y_;
+};
+
+QFont fontOf(const Appearance& look) {
+    QFont font(look.fontFamily);
+    font.setPointSizeF(look.fontSize);
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
+    return font;
+}
+
+int alignmentOf(const Appearance& look) {
+    int flags = 0;
+    switch (look.align) {
+        case HAlign::Left:
+            flags |= Qt::AlignLeft;
+            break;
+        case HAlign::Center:
+            flags |= Qt::AlignHCenter;
+            break;
+        case HAlign::Right:
+            flags |= Qt::AlignRight;
+            break;
+    }
+    switch (look.valign) {
+        case VAlign::Top:
+            flags |= Qt::AlignTop;
+            break;
+        case VAlign::Center:
+            flags |= Qt::AlignVCenter;
+            break;
+        case VAlign::Bottom:
+            flags |= Qt::AlignBottom;
+            break;
+    }
+    if (look.wordWrap)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+void drawFrame(QPainter& p, const QRectF& box, const Appearance& look, const Mapper& map) {
+    if (look.fill.isValid())
+        p.fillRect(box, look.fill);
+    if (look.frame) {
+        const double w = map.pen(look.lineWidth);
+        p.setPen(QPen(look.colour, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.adjusted(w / 2, w / 2, -w / 2, -w / 2));
+    }
+}
+
+void drawText(QPainter& p, const DrawItem& item, const QRectF& box, const Mapper& map) {
+    const Appearance& look = *item.look;
+    drawFrame(p, box, look, map);
+    if (item.text.isEmpty())
+        return;
+    p.save();
+    // Like a memo on paper: what does not fit in the box is cut off.
+    p.setClipRect(box);
+    p.setFont(fontOf(look));
+    p.setPen(look.colour);
+    p.drawText(box, alignmentOf(look), item.text);
+    p.restore();
+}
+
+// Pictures drawn without smoothing keep whole device pixels per image pixel,
+// so that the modules of a symbol land on whole printer dots and still scan.
+QRectF pictureTarget(const QImage& image, const QRectF& box, const Appearance& look) {
+    double sx = box.width() / image.width();
+    double sy = box.height() / image.height();
+    if (look.keepAspect)
+        sx = sy = std::min(sx, sy);
+    if (!look.smooth) {
+        if (sx >= 1.0)
+            sx = std::floor(sx);
+        if (sy >= 1.0)
+            sy = std::floor(sy);
+    }
+    const QSizeF size(image.width() * sx, image.height() * sy);
+    const QPointF origin(box.x() + (box.width() - size.width()) / 2,
+                         box.y() + (box.height() - size.height()) / 2);
+    return QRectF(look.smooth ? origin : QPointF(std::round(origin.x()), std::round(origin.y())),
+                  size);
+}
+
+void drawPicture(QPainter& p, const DrawItem& item, const QRectF& box, const Mapper& map) {
+    const Appearance& look = *item.look;
+    if (!item.picture.isNull() && box.width() > 0 && box.height() > 0) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, look.smooth);
+        p.drawImage(pictureTarget(item.picture, box, look), item.picture);
+        p.restore();
+    }
+    Appearance frameOnly = look;
+    frameOnly.fill = QColor();  // pictures have no fill
+    drawFrame(p, box, frameOnly, map);
+}
+
+void drawBarcode(QPainter& p, const DrawItem& item, const QRectF& box) {
+    const Appearance& look = *item.look;
+    const BarcodeBars bars = encodeBarcode(look.barcode, item.text);
+    if (!bars.ok())
+        return;
+    QRectF barBox = box;
+    QFont font = fontOf(look);
+    if (look.showText) {
+        const double textHeight = QFontMetricsF(font, p.device()).height();
+        barBox.setHeight(std::max(0.0, box.height() - textHeight));
+    }
+    // Whole device pixels per module where there is room for it, so bars and
+    // spaces keep their ratios on a low-resolution printer.
+    double moduleX = barBox.width() / bars.size.width();
+    if (moduleX >= 1.0)
+        moduleX = std::floor(moduleX);
+    const double moduleY = barBox.height() / bars.size.height();
+    const double left = std::round(barBox.x() + (barBox.width() - moduleX * bars.size.width()) / 2);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(look.colour);
+    for (const QRectF& bar : bars.bars) {
+        p.drawRect(QRectF(left + bar.x() * moduleX, barBox.y() + bar.y() * moduleY,
+                          bar.width() * moduleX, bar.height() * moduleY));
+    }
+    if (look.showText) {
+        p.setFont(font);
+        p.setPen(look.colour);
+        p.drawText(QRectF(box.x(), barBox.bottom(), box.width(), box.height() - barBox.height()),
+                   Qt::AlignHCenter | Qt::AlignTop, item.text);
+    }
+    p.restore();
+}
+
+void drawLine(QPainter& p, const DrawItem& item, const QRectF& box, const Mapper& map) {
+    const Appearance& look = *item.look;
+    p.save();
+    p.setPen(QPen(look.colour, map.pen(look.lineWidth), Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(box.topLeft(), box.bottomRight());
+    p.restore();
+}
+
+void drawBox(QPainter& p, const DrawItem& item, const QRectF& box, const Mapper& map) {
+    Appearance look = *item.look;
+    look.frame = look.lineWidth > 0;
+    p.save();
+    drawFrame(p, box, look, map);
+    p.restore();
+}
+
+}  // namespace
+
+void PageRenderer::render(QPainter& painter, const PreparedPage& page) const {
+    const Mapper map(*painter.device());
+    for (const DrawItem& item : page.items) {
+        const QRectF box = map.rect(item.rect);
+        switch (item.kind) {
+            case ObjectKind::Text:
+                drawText(painter, item, box, map);
+                break;
+            case ObjectKind::Picture:
+                drawPicture(painter, item, box, map);
+                break;
+            case ObjectKind::Barcode:
+                drawBarcode(painter, item, box);
+                break;
+            case ObjectKind::Line:
+                drawLine(painter, item, box, map);
+                break;
+            case ObjectKind::Box:
+                drawBox(painter, item, box, map);
+                break;
+        }
+    }
+}
+
+QImage PageRenderer::renderImage(const PreparedReport& report, int page, double dotsPerInch) {
+    const QSizeF mm = report.format.sizeMm();
+    const QSize pixels(static_cast<int>(std::lround(mm.width() / 25.4 * dotsPerInch)),
+                       static_cast<int>(std::lround(mm.height() / 25.4 * dotsPerInch)));
+    QImage image(pixels, QImage::Format_RGB32);
+    const int dotsPerMeter = static_cast<int>(std::lround(dotsPerInch / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    if (page >= 0 && page < report.pageCount()) {
+        QPainter painter(&image);
+        PageRenderer().render(painter, report.pages[static_cast<size_t>(page)]);
+    }
+    return image;
+}
+
+}  // namespace qlk::report

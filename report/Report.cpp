@@ -1,0 +1,180 @@
+#include "report/Report.h"
+
+#include "platform/Printers.h"
+#include "report/Output.h"
+
+#include <QPageSize>
+
+namespace qlk::report {
+namespace {
+
+// Replaces [column] with the column's value on the current record. One pass:
+// what a value brings in is never looked at again, so a data value holding
+// brackets prints as it is. Brackets that name no column stay as written.
+QString expandFields(const QStringList& lines, const DataSource* source) {
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (source == nullptr || !text.contains(QLatin1Char('[')))
+        return text;
+    QString out;
+    out.reserve(text.size() + 32);
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('['), pos);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
+        if (close < 0)
+            break;
+        const QString field = text.mid(open + 1, close - open - 1);
+        out += QStringView(text).mid(pos, open - pos);
+        if (source->hasField(field)) {
+            out += source->value(field);
+        } else {
+            out += QStringView(text).mid(open, close - open + 1);
+        }
+        pos = close + 1;
+    }
+    out += QStringView(text).mid(pos);
+    return out;
+}
+
+}  // namespace
+
+Report::Report(QString name) : name_(std::move(name)), title_(name_) {}
+
+void Report::loadFromFile(const QString& path) {
+    load(readTemplate(path));
+}
+
+void Report::load(Template content) {
+    template_ = std::move(content);
+    loaded_ = true;
+    request_ = PageRequest{};
+    prepared_ = PreparedReport{};
+}
+
+ReportObject* Report::findObject(const QString& name) {
+    for (ReportObject& object : template_.objects) {
+        if (object.name() == name)
+            return &object;
+    }
+    return nullptr;
+}
+
+bool Report::setPrinterIndex(int index) {
+    const QStringList printers = platform::installedPrinters();
+    if (index < 0 || index >= printers.size()) {
+        printer_.clear();
+        return false;
+    }
+    printer_ = printers[index];
+    return true;
+}
+
+PageFormat Report::pageFormat() const {
+    PageFormat format;
+    format.orientation = request_.orientation.value_or(template_.page.orientation);
+    const std::optional<QPageSize> paper =
+        printer_.isEmpty() ? std::nullopt : platform::defaultPageSize(printer_);
+    if (paper) {
+        format.paperMm = paper->size(QPageSize::Millimeter);
+    } else if (request_.customPaper) {
+        format.paperMm =
+            QSizeF(request_.customPaper->width() / 10.0, request_.customPaper->height() / 10.0);
+    } else {
+        format.paperMm = QSizeF(template_.page.widthMm, template_.page.heightMm);
+    }
+    return format;
+}
+
+bool Report::prepare() {
+    prepared_ = PreparedReport{};
+    prepared_.title = title_;
+    if (!loaded_)
+        return false;
+    prepared_.format = pageFormat();
+
+    const bool withData = source_ != nullptr && source_->isOpen();
+    const auto [begin, end] = withData ? source_->rangeBounds() : std::pair{0, 1};
+    const BandSpec& band = template_.band;
+    const QMargins margins = request_.useMargins ? request_.margins : template_.page.margins;
+    const QPoint origin(margins.left() + request_.leftPosition, margins.top());
+
+    std::vector<ReportObject>& objects = template_.objects;
+    // Changes made while drawing belong to this preparation only; the state the
+    // caller set up before it comes back afterwards.
+    const std::vector<ReportObject> saved = objects;
+    std::vector<std::shared_ptr<const Appearance>> looks(objects.size());
+    const auto restore = [&] {
+        objects = saved;
+        if (withData)
+            source_->moveTo(begin);
+    };
+
+    try {
+        for (int record = begin; record < end; ++record) {
+            if (withData)
+                source_->moveTo(record);
+            const int slot = (record - begin) % band.perPage();
+            if (slot == 0) {
+                prepared_.pages.emplace_back();
+                prepared_.pages.back().items.reserve(objects.size());
+            }
+            const QPoint cell(origin.x() + (slot % band.columns) * band.width,
+                              origin.y() + (slot / band.columns) * band.height);
+            std::vector<DrawItem>& items = prepared_.pages.back().items;
+
+            for (size_t i = 0; i < objects.size(); ++i) {
+                ReportObject& object = objects[i];
+                const int left = object.left();
+                const int top = object.top();
+                QStringList memo = object.text();
+                const QStringList before = memo;
+                if (handler_)
+                    handler_(memo, object);
+
+                if (object.visible()) {
+                    DrawItem item;
+                    item.kind = object.kind();
+                    item.name = object.name();
+                    item.rect = QRect(cell.x() + object.left(), cell.y() + object.top(),
+                                      object.width(), object.height());
+                    if (memo != before) {
+                        item.text = memo.join(QLatin1Char('\n'));
+                    } else if (object.textIsLiteral()) {
+                        item.text = object.text().join(QLatin1Char('\n'));
+                    } else {
+                        item.text = expandFields(object.text(), withData ? source_ : nullptr);
+                    }
+                    if (!looks[i] || *looks[i] != object.appearance())
+                        looks[i] = std::make_shared<const Appearance>(object.appearance());
+                    item.look = looks[i];
+                    item.picture = object.picture();
+                    items.push_back(std::move(item));
+                }
+                object.setLeft(left);
+                object.setTop(top);
+            }
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return !prepared_.pages.empty();
+}
+
+void Report::showPreview() {
+    prepare();
+    previewWindow().exec(*this);
+}
+
+void Report::print() {
+    printOutput().print(prepared_, printer_);
+}
+
+void Report::exportPdf(const QString& fileName) {
+    printOutput().exportPdf(prepared_, fileName, printer_);
+}
+
+}  // namespace qlk::report

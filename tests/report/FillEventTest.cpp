@@ -1,0 +1,252 @@
+#include "ReportTestSupport.h"
+
+#include "report/Report.h"
+#include "report/ReportError.h"
+#include "tests/support/TempInstall.h"
+
+#include <gtest/gtest.h>
+
+namespace qlk::report {
+namespace {
+
+// Three records on one page, one band cell of 500 units each.
+class FillEventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::writeDataSet(install.path("ImpQlk.csv"), {{"AA1BR", "Ana", "vermelho.png"},
+                                                        {"BB2BR", "[ect_reg]", "ausente.png"},
+                                                        {"CC3BR", "Caio", ""}});
+        data.open(install.path("ImpQlk.csv"));
+        report.setDataSource(&data);
+    }
+
+    // The items drawn for one object, in record order.
+    std::vector<DrawItem> drawn(const QString& name) const {
+        std::vector<DrawItem> found;
+        for (const PreparedPage& page : report.prepared().pages)
+            for (const DrawItem& item : page.items)
+                if (item.name == name)
+                    found.push_back(item);
+        return found;
+    }
+
+    test::TempInstall install;
+    DataSource data{{"ect_reg", "des_nom", "usr_logo"}};
+    Report report = test::reportFrom(
+        R"(<text name="txtNome" x="10" y="20" width="400" height="50">Nome: [des_nom]</text>
+<text name="Fechamento" x="10" y="100" width="400" height="50">Fechamento</text>
+<picture name="UsrLogo" x="10" y="200" width="100" height="100"/>
+<text name="txtData" x="10" y="300" width="400" height="50">data</text>)",
+        {}, R"(width="1000" height="500" rows="3")");
+};
+
+TEST_F(FillEventTest, RunsForEveryObjectOnTheRecordBeingDrawn) {
+    QStringList seen;
+    report.setFillHandler([&](QStringList&, ReportObject& view) {
+        seen << view.name() + "@" + data.value("ect_reg");
+    });
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(seen,
+              (QStringList{"txtNome@AA1BR", "Fechamento@AA1BR", "UsrLogo@AA1BR", "txtData@AA1BR",
+                           "txtNome@BB2BR", "Fechamento@BB2BR", "UsrLogo@BB2BR", "txtData@BB2BR",
+                           "txtNome@CC3BR", "Fechamento@CC3BR", "UsrLogo@CC3BR", "txtData@CC3BR"}));
+    EXPECT_EQ(data.current(), 0);  // back on the range's first record
+}
+
+TEST_F(FillEventTest, AMoveIsMeasuredFromTheTemplatePositionOnEveryRecord) {
+    report.setFillHandler([](QStringList&, ReportObject& view) {
+        if (view.name() == "txtNome") {
+            view.setTop(view.top() + 5);    // "down 5"
+            view.setLeft(view.left() - 3);  // "left 3"
+        }
+    });
+    ASSERT_TRUE(report.prepare());
+    const auto items = drawn("txtNome");
+    ASSERT_EQ(items.size(), 3u);
+    for (int record = 0; record < 3; ++record)
+        EXPECT_EQ(items[record].rect, QRect(7, 500 * record + 25, 400, 50)) << record;
+    EXPECT_EQ(report.findObject("txtNome")->top(), 20);
+}
+
+TEST_F(FillEventTest, OtherChangesStayForTheFollowingRecordsOfThePrint) {
+    report.setFillHandler([&](QStringList&, ReportObject& view) {
+        if (data.current() != 0)
+            return;
+        if (view.name() == "Fechamento")
+            view.setVisible(false);
+        if (view.name() == "txtNome") {
+            view.setFontSize(7);
+            view.setWordWrap(true);
+            view.setHeight(90);
+            view.setFillColour(Qt::yellow);
+        }
+    });
+    ASSERT_TRUE(report.prepare());
+    EXPECT_TRUE(drawn("Fechamento").empty());  // hidden on record 1, still hidden on 2 and 3
+    const auto items = drawn("txtNome");
+    ASSERT_EQ(items.size(), 3u);
+    for (const DrawItem& item : items) {
+        EXPECT_EQ(item.look->fontSize, 7);
+        EXPECT_TRUE(item.look->wordWrap);
+        EXPECT_EQ(item.look->fill, QColor(Qt::yellow));
+        EXPECT_EQ(item.rect.height(), 90);
+    }
+    EXPECT_EQ(items[0].look, items[2].look);  // one shared appearance, not one per record
+}
+
+TEST_F(FillEventTest, APictureKeepsThePreviousImageWhenTheFileIsMissing) {
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(install.path("vermelho.png")));
+    report.setFillHandler([&](QStringList&, ReportObject& view) {
+        if (view.name() != "UsrLogo")
+            return;
+        const QString logo = data.value("usr_logo");
+        if (logo.isEmpty()) {
+            view.clearPicture();
+        } else {
+            view.loadPicture(install.path(logo));
+        }
+    });
+    ASSERT_TRUE(report.prepare());
+    const auto items = drawn("UsrLogo");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].picture.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(items[1].picture.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_TRUE(items[2].picture.isNull());
+}
+
+TEST_F(FillEventTest, TextSetByAHandlerPrintsLiterally) {
+    report.setFillHandler([&](QStringList& memo, ReportObject& view) {
+        if (view.name() == "txtNome")
+            view.setText({"Para: " + data.value("des_nom"), "[ect_reg]"});
+        if (view.name() == "Fechamento" && data.current() == 0)
+            memo = QStringList{"só agora"};
+    });
+    ASSERT_TRUE(report.prepare());
+    const auto names = drawn("txtNome");
+    EXPECT_EQ(names[0].text, "Para: Ana\n[ect_reg]");
+    EXPECT_EQ(names[1].text, "Para: [ect_reg]\n[ect_reg]");
+    const auto notes = drawn("Fechamento");
+    EXPECT_EQ(notes[0].text, "só agora");  // the working copy: this drawing only
+    EXPECT_EQ(notes[1].text, "Fechamento");
+}
+
+TEST_F(FillEventTest, TemplateFieldsExpandOnceAndValuesAreNotEvaluated) {
+    ASSERT_TRUE(report.prepare());
+    const auto names = drawn("txtNome");
+    EXPECT_EQ(names[0].text, "Nome: Ana");
+    EXPECT_EQ(names[1].text, "Nome: [ect_reg]");  // the value's brackets stay as they are
+}
+
+TEST_F(FillEventTest, SetUpBeforeThePrintStaysAndDrawingChangesGoAfterIt) {
+    report.findObject("txtData")->setText("25/12/2020");
+    report.setFillHandler([](QStringList&, ReportObject& view) { view.setVisible(false); });
+    ASSERT_TRUE(report.prepare());
+    EXPECT_TRUE(report.prepared().pages[0].items.empty());
+    EXPECT_TRUE(report.findObject("Fechamento")->visible());
+    report.setFillHandler({});
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(drawn("txtData")[2].text, "25/12/2020");
+}
+
+TEST_F(FillEventTest, AFailingHandlerPassesThroughAndPutsTheObjectsBack) {
+    report.setFillHandler([&](QStringList&, ReportObject& view) {
+        view.setVisible(false);
+        if (data.current() == 1)
+            throw ReportError("falha no preenchimento");
+    });
+    EXPECT_THROW(report.prepare(), ReportError);
+    EXPECT_TRUE(report.findObject("txtNome")->visible());
+    EXPECT_EQ(data.current(), 0);
+}
+
+TEST_F(FillEventTest, LoadingATemplateCreatesFreshObjectsAndKeepsSourceAndHandler) {
+    int calls = 0;
+    report.setFillHandler([&](QStringList&, ReportObject&) { ++calls; });
+    report.findObject("txtNome")->setVisible(false);
+    report.load(parseTemplate(
+        test::templateXml(R"(<text name="txtNome" width="10" height="10">[des_nom]</text>)"),
+        "outro.lrf"));
+    EXPECT_EQ(report.findObject("Fechamento"), nullptr);
+    ASSERT_NE(report.findObject("txtNome"), nullptr);
+    EXPECT_TRUE(report.findObject("txtNome")->visible());
+    EXPECT_EQ(report.dataSource(), &data);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(calls, 3);
+}
+
+// Ten records on a four-per-sheet layout.
+class RangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QList<QStringList> rows;
+        for (int i = 0; i < 10; ++i)
+            rows.append({QStringLiteral("R%1").arg(i)});
+        test::writeDataSet(install.path("ImpQlk.csv"), rows);
+        data.open(install.path("ImpQlk.csv"));
+        report.setDataSource(&data);
+    }
+    QStringList pageTexts(int page) const {
+        QStringList texts;
+        for (const DrawItem& item : report.prepared().pages[page].items)
+            texts << item.text;
+        return texts;
+    }
+
+    test::TempInstall install;
+    DataSource data{{"ect_reg"}};
+    Report report = test::reportFrom(
+        R"(<text name="t" x="5" y="5" width="100" height="30">[ect_reg]</text>)",
+        R"(width="215.9" height="279.4")", R"(width="1000" height="1300" columns="2" rows="2")");
+};
+
+TEST_F(RangeTest, AllRecordsFillTheSheetsInReadingOrder) {
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.prepared().pageCount(), 3);
+    EXPECT_EQ(pageTexts(0), (QStringList{"R0", "R1", "R2", "R3"}));
+    EXPECT_EQ(pageTexts(2), (QStringList{"R8", "R9"}));
+    const auto& items = report.prepared().pages[0].items;
+    EXPECT_EQ(items[1].rect.topLeft(), QPoint(1005, 5));
+    EXPECT_EQ(items[2].rect.topLeft(), QPoint(5, 1305));
+    EXPECT_EQ(items[3].rect.topLeft(), QPoint(1005, 1305));
+}
+
+TEST_F(RangeTest, NRecordsFromTheCursorAsTheBatchesMoveIt) {
+    data.setRangeFromCurrent(4);
+    QList<QStringList> batches;
+    while (!data.eof()) {
+        ASSERT_TRUE(report.prepare());
+        EXPECT_EQ(report.prepared().pageCount(), 1);
+        batches << pageTexts(0);
+        for (int i = 0; i < 4 && !data.eof(); ++i)
+            data.next();  // what the batch printing does
+    }
+    EXPECT_EQ(batches, (QList<QStringList>{
+                           {"R0", "R1", "R2", "R3"}, {"R4", "R5", "R6", "R7"}, {"R8", "R9"}}));
+    EXPECT_FALSE(report.prepare());  // nothing left in the range
+}
+
+TEST_F(RangeTest, FirstPageMarginsAndLeftPositionMoveTheCells) {
+    report.setUseMargins(true);
+    report.setMargins(40, 0, 30, 0);
+    report.setLeftPosition(50);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(report.prepared().pages[0].items[0].rect.topLeft(), QPoint(30 + 50 + 5, 40 + 5));
+    report.setUseMargins(false);
+    report.setLeftPosition(0);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(report.prepared().pages[0].items[0].rect.topLeft(), QPoint(5, 5));
+}
+
+TEST_F(RangeTest, CustomPaperAndOrientationWithoutAPrinter) {
+    report.setCustomPaper(1000, 1500);
+    report.setOrientation(Orientation::Landscape);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(report.prepared().format.sizeMm(), QSizeF(150, 100));
+    report.setPrinterIndex(-1);  // names no printer: still the custom paper
+    EXPECT_EQ(report.pageFormat().paperMm, QSizeF(100, 150));
+}
+
+}  // namespace
+}  // namespace qlk::report

@@ -1,0 +1,112 @@
+#include "ReportTestSupport.h"
+
+#include "platform/Printers.h"
+#include "report/Output.h"
+#include "report/Report.h"
+#include "report/ReportError.h"
+#include "tests/support/TempInstall.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+namespace qlk::report {
+namespace {
+
+const QString kData = QStringLiteral(QLK_TEST_DATA_DIR "/report/");
+
+class PdfExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::writeDataSet(
+            install.path("ImpQlk.csv"),
+            {{"PN123456789BR", "Maria Aparecida", "Rua das Flores, 10", "SEDEX", "01310100"},
+             {"PN987654321BR", "João [des_nom]", "Av. Brasil", "PAC", "20040002"}});
+        data.open(install.path("ImpQlk.csv"));
+        report.loadFromFile(kData + "label.lrf");
+        report.setDataSource(&data);
+    }
+    QImage renderedPdfPage(const QString& pdf, int page) {
+        QProcess p;
+        p.start("pdftoppm", {"-r", "254", "-f", QString::number(page), "-l", QString::number(page),
+                             "-png", "-singlefile", pdf, install.path("page")});
+        p.waitForFinished(30000);
+        return QImage(install.path("page.png"));
+    }
+
+    test::TempInstall install;
+    DataSource data{{"ect_reg", "des_nom", "des_log", "ser_dsc", "des_cep"}};
+    Report report{"ZebraLogo"};
+    QtPrintOutput output;
+};
+
+TEST_F(PdfExportTest, PagesCarryTheFieldTextsAndScanningSymbols) {
+    ASSERT_TRUE(report.prepare());
+    const QString pdf = install.path("Zebra_25122020_143005.pdf");
+    output.exportPdf(report.prepared(), pdf, {});
+    const QString text = test::pdfText(pdf);
+    EXPECT_TRUE(text.contains("Destinatário: Maria Aparecida")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Rua das Flores, 10"));
+    EXPECT_TRUE(text.contains("Destinatário: João [des_nom]"));
+    EXPECT_TRUE(text.contains("SEDEX"));
+    // Without a page printer the page is the template's 10 x 15 cm.
+    const QSizeF points = test::pdfPageSizePoints(pdf);
+    EXPECT_NEAR(points.width(), 283.46, 0.6);
+    EXPECT_NEAR(points.height(), 425.2, 0.6);
+    EXPECT_EQ(test::decodeSymbol(renderedPdfPage(pdf, 2).copy(60, 420, 880, 260)), "PN987654321BR");
+}
+
+TEST_F(PdfExportTest, AnImageSharedByAllPagesIsWrittenOnce) {
+    QList<QStringList> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append({QStringLiteral("PN%1BR").arg(i, 9, 10, QChar('0'))});
+    test::writeDataSet(install.path("ImpQlk.csv"), rows);
+    data.open(install.path("ImpQlk.csv"));
+    QImage logo(64, 64, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    report.findObject("DataMatrix")->setPicture(logo);
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.prepared().pageCount(), 40);
+    const QString pdf = install.path("shared.pdf");
+    output.exportPdf(report.prepared(), pdf, {});
+    EXPECT_EQ(install.readFile("shared.pdf").count("/Subtype /Image"), 1);
+}
+
+TEST_F(PdfExportTest, AFailedExportLeavesNoFile) {
+    ASSERT_TRUE(report.prepare());
+    const QString pdf = install.path("sem_pasta/Zebra_1.pdf");
+    try {
+        output.exportPdf(report.prepared(), pdf, {});
+        FAIL() << "no failure";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.message().contains(pdf)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PdfExportTest, PagesTakeThePagePrintersPaper) {
+    const int index = platform::printerIndex("PDF_Carta");
+    if (index < 0)
+        GTEST_SKIP() << "no PDF_Carta queue";
+    ASSERT_TRUE(report.setPrinterIndex(index));
+    report.setCustomPaper(28, 42);  // a request only: the page printer decides the page
+    ASSERT_TRUE(report.prepare());
+    const QString pdf = install.path("carta.pdf");
+    report.exportPdf(pdf);
+    const QSizeF points = test::pdfPageSizePoints(pdf);
+    EXPECT_NEAR(points.width(), 612, 1);
+    EXPECT_NEAR(points.height(), 792, 1);
+    EXPECT_TRUE(test::pdfText(pdf).contains("Maria Aparecida"));
+}
+
+TEST_F(PdfExportTest, PrintingWithoutAnInstalledPrinterFails) {
+    ASSERT_TRUE(report.prepare());
+    EXPECT_FALSE(report.setPrinterIndex(100000));
+    EXPECT_TRUE(report.printerName().isEmpty());
+    EXPECT_THROW(report.print(), ReportError);
+    report.setPrinterName("Impressora Que Não Existe");
+    EXPECT_THROW(report.print(), ReportError);
+}
+
+}  // namespace
+}  // namespace qlk::report

@@ -1,0 +1,148 @@
+#define ZX_USE_UTF8 1
+#include "ReportTestSupport.h"
+
+#include <ZXing/ReadBarcode.h>
+#include <zint.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace qlk::test {
+
+QByteArray templateXml(const QString& objects, const QString& page, const QString& band) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\">\n"
+               "<page %1/>\n<band %2>\n%3\n</band>\n</report>\n")
+        .arg(page.isEmpty() ? QStringLiteral(R"(width="100" height="150")") : page, band, objects)
+        .toUtf8();
+}
+
+report::Report reportFrom(const QString& objects, const QString& page, const QString& band) {
+    report::Report r(QStringLiteral("Teste"));
+    r.load(report::parseTemplate(templateXml(objects, page, band), QStringLiteral("teste.lrf")));
+    return r;
+}
+
+void writeDataSet(const QString& path, const QList<QStringList>& rows) {
+    QByteArray data;
+    for (const QStringList& row : rows) {
+        for (const QString& value : row)
+            data += value.toUtf8() + ';';
+        data += "\r\n";
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(data);
+}
+
+std::optional<QRect> boxOf(const QImage& image, const QColor& colour) {
+    const QRgb wanted = colour.rgb();
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xffffff) == (wanted & 0xffffff)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return std::nullopt;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QSizeF pdfPageSizePoints(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression re(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+    const auto m = re.match(out);
+    if (!m.hasMatch())
+        return {};
+    return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+std::string decodeSymbol(const QImage& image) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
+                                ZXing::ImageFormat::Lum, static_cast<int>(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid())
+        return {};
+    return std::string(result.bytes().begin(), result.bytes().end());
+}
+
+QImage dataMatrixImage(const QByteArray& text) {
+    const std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
+                                                                          &ZBarcode_Delete);
+    symbol->symbology = BARCODE_DATAMATRIX;
+    symbol->input_mode = DATA_MODE;
+    ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.constData()),
+                    static_cast<int>(text.size()));
+    const int margin = 4;
+    QImage image(symbol->width + 2 * margin, symbol->rows + 2 * margin, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int r = 0; r < symbol->rows; ++r) {
+        for (int c = 0; c < symbol->width; ++c) {
+            if ((symbol->encoded_data[r][c >> 3] >> (c & 7)) & 1)
+                image.setPixel(c + margin, r + margin, qRgb(0, 0, 0));
+        }
+    }
+    return image;
+}
+
+QString readCepnet(const QImage& image, const QRect& area) {
+    // Each bar: a run of dark columns; its height tells tall from short.
+    QList<int> heights;
+    bool inBar = false;
+    int tallest = 0;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ++dark;
+        }
+        if (dark > 0 && !inBar) {
+            heights.append(dark);
+            inBar = true;
+        } else if (dark > 0) {
+            heights.last() = std::max(heights.last(), dark);
+        } else {
+            inBar = false;
+        }
+        tallest = std::max(tallest, dark);
+    }
+    // Frame bars at both ends, then five bars per digit.
+    if (heights.size() < 7 || (heights.size() - 2) % 5 != 0)
+        return {};
+    QString digits;
+    static const int weights[5] = {7, 4, 2, 1, 0};
+    for (int d = 1; d + 5 <= heights.size() - 1; d += 5) {
+        int value = 0;
+        for (int b = 0; b < 5; ++b) {
+            if (heights[d + b] > tallest * 3 / 4)
+                value += weights[b];
+        }
+        digits += QString::number(value == 11 ? 0 : value);
+    }
+    return digits;
+}
+
+}  // namespace qlk::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "report/DataSource.h"
+#include "report/PreparedReport.h"
+#include "report/Report.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+namespace qlk::test {
+
+// Renders at 254 dpi, where one page unit (a tenth of a millimetre) is one
+// pixel: positions read straight off the image.
+inline constexpr double kUnitDpi = 254.0;
+
+// A small template: page and band around the given object elements.
+QByteArray templateXml(const QString& objects, const QString& page = {},
+                       const QString& band = QStringLiteral(R"(width="1000" height="1500")"));
+report::Report reportFrom(const QString& objects, const QString& page = {},
+                          const QString& band = QStringLiteral(R"(width="1000" height="1500")"));
+
+// Writes rows as the label data set writes them (value;value;...CR LF) and
+// opens them with the given column names.
+void writeDataSet(const QString& path, const QList<QStringList>& rows);
+
+// The smallest rectangle holding every pixel of `colour` (exact match).
+std::optional<QRect> boxOf(const QImage& image, const QColor& colour);
+
+// The text poppler reads from a PDF file.
+QString pdfText(const QString& path);
+// "Page size:" of the first page of a PDF, in points.
+QSizeF pdfPageSizePoints(const QString& path);
+
+// Decodes the first symbol in the image (ZXing); empty when none is found.
+std::string decodeSymbol(const QImage& image);
+
+// A Data Matrix of `text` with one pixel per module and a 4-pixel margin.
+QImage dataMatrixImage(const QByteArray& text);
+
+// Reads a POSTNET-style CEP bar code (tall bar 1, short bar 0, five bars a
+// digit, weights 7 4 2 1 0) from the bars found in the image's row range.
+QString readCepnet(const QImage& image, const QRect& area);
+
+}  // namespace qlk::test
