@@ -1,0 +1,338 @@
+#include "platform/CodeSignature.h"
+
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <memory>
+
+#include "platform/Http.h"
+
+namespace qlk::platform {
+namespace {
+
+constexpr char kMarker[] = "~Module signature appended~\n";
+constexpr qsizetype kMarkerSize = sizeof kMarker - 1;
+// struct module_signature: algo, hash, id_type, signer_len, key_id_len,
+// three bytes of padding, then the signature's length as big-endian u32.
+constexpr qsizetype kTrailerSize = 12;
+constexpr unsigned char kIdTypePkcs7 = 2;
+
+template <typename T, void (*Free)(T*)>
+struct Deleter {
+    void operator()(T* p) const { Free(p); }
+};
+using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using CmsPtr = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo, CMS_ContentInfo_free>>;
+
+void freeCertStack(STACK_OF(X509) * stack) {
+    sk_X509_free(stack);
+}
+using CertStackPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), freeCertStack>>;
+
+BioPtr memoryReader(const QByteArray& bytes) {
+    return BioPtr(BIO_new_mem_buf(bytes.constData(), int(bytes.size())));
+}
+
+QString openSslError(const char* what) {
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    std::array<char, 256> text{};
+    if (code != 0) {
+        ERR_error_string_n(code, text.data(), text.size());
+    }
+    return code == 0 ? QString::fromLatin1(what)
+                     : QStringLiteral("%1: %2").arg(QString::fromLatin1(what),
+                                                    QString::fromLatin1(text.data()));
+}
+
+X509Ptr readCertificate(const QByteArray& bytes) {
+    X509Ptr cert(PEM_read_bio_X509(memoryReader(bytes).get(), nullptr, nullptr, nullptr));
+    if (!cert) {
+        const unsigned char* der = reinterpret_cast<const unsigned char*>(bytes.constData());
+        cert.reset(d2i_X509(nullptr, &der, long(bytes.size())));
+    }
+    ERR_clear_error();
+    return cert;
+}
+
+KeyPtr readPrivateKey(const QByteArray& bytes) {
+    KeyPtr key(PEM_read_bio_PrivateKey(memoryReader(bytes).get(), nullptr, nullptr, nullptr));
+    if (!key) {
+        const unsigned char* der = reinterpret_cast<const unsigned char*>(bytes.constData());
+        key.reset(d2i_AutoPrivateKey(nullptr, &der, long(bytes.size())));
+    }
+    ERR_clear_error();
+    return key;
+}
+
+QByteArray toDer(X509* cert) {
+    unsigned char* der = nullptr;
+    const int length = i2d_X509(cert, &der);
+    if (length <= 0) {
+        return {};
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(der), length);
+    OPENSSL_free(der);
+    return bytes;
+}
+
+// The parts of a signed file.
+struct Appended {
+    enum class Kind { None, Broken, Present } kind = Kind::None;
+    QByteArray content;    // what was signed
+    QByteArray signature;  // the CMS block in DER
+};
+
+Appended split(const QByteArray& bytes) {
+    Appended parts;
+    if (!bytes.endsWith(QByteArrayView(kMarker, kMarkerSize))) {
+        return parts;
+    }
+    parts.kind = Appended::Kind::Broken;
+    if (bytes.size() < kMarkerSize + kTrailerSize) {
+        return parts;
+    }
+    const qsizetype trailerAt = bytes.size() - kMarkerSize - kTrailerSize;
+    const auto* trailer = reinterpret_cast<const unsigned char*>(bytes.constData() + trailerAt);
+    const quint32 signatureLength = (quint32(trailer[8]) << 24) | (quint32(trailer[9]) << 16) |
+                                    (quint32(trailer[10]) << 8) | quint32(trailer[11]);
+    if (trailer[2] != kIdTypePkcs7 || signatureLength == 0 ||
+        signatureLength > quint64(trailerAt)) {
+        return parts;
+    }
+    const qsizetype signatureAt = trailerAt - qsizetype(signatureLength);
+    parts.kind = Appended::Kind::Present;
+    parts.content = bytes.left(signatureAt);
+    parts.signature = bytes.mid(signatureAt, qsizetype(signatureLength));
+    return parts;
+}
+
+bool readFile(const QString& path, QByteArray* bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+QString describe(SignatureStatus status) {
+    switch (status) {
+        case SignatureStatus::Valid:
+            return QStringLiteral("assinatura digital válida");
+        case SignatureStatus::Unsigned:
+            return QStringLiteral("sem assinatura digital");
+        case SignatureStatus::Malformed:
+            return QStringLiteral("assinatura digital danificada");
+        case SignatureStatus::Invalid:
+            return QStringLiteral("assinatura digital não confere com o arquivo");
+        case SignatureStatus::OtherSigner:
+            return QStringLiteral("assinado com outro certificado");
+        case SignatureStatus::Unreadable:
+            return QStringLiteral("arquivo ilegível");
+    }
+    return {};
+}
+
+bool isExecutableName(const QString& fileName) {
+    for (const char* suffix : {".exe", ".dll", ".so"}) {
+        if (fileName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hasElfMagic(const QByteArray& firstBytes) {
+    return firstBytes.startsWith(
+        "\x7f"
+        "ELF");
+}
+
+bool isExecutable(const QString& path) {
+    if (isExecutableName(QFileInfo(path).fileName())) {
+        return true;
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && hasElfMagic(file.read(4));
+}
+
+QByteArray certificateDer(const QByteArray& certificate) {
+    const X509Ptr cert = readCertificate(certificate);
+    return cert ? toDer(cert.get()) : QByteArray();
+}
+
+QByteArray unsignedContent(const QByteArray& content) {
+    Appended parts = split(content);
+    return parts.kind == Appended::Kind::Present ? parts.content : content;
+}
+
+QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
+                       const QByteArray& privateKey, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return QByteArray();
+    };
+    const X509Ptr cert = readCertificate(certificate);
+    if (!cert) {
+        return fail(QStringLiteral("the certificate cannot be read"));
+    }
+    const KeyPtr key = readPrivateKey(privateKey);
+    if (!key) {
+        return fail(QStringLiteral("the private key cannot be read"));
+    }
+    if (X509_check_private_key(cert.get(), key.get()) != 1) {
+        ERR_clear_error();
+        return fail(QStringLiteral("the private key does not belong to the certificate"));
+    }
+
+    const QByteArray payload = unsignedContent(content);
+    const BioPtr data = memoryReader(payload);
+    const unsigned int flags = CMS_BINARY | CMS_DETACHED | CMS_NOSMIMECAP | CMS_PARTIAL;
+    const CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
+    if (!cms || CMS_add1_signer(cms.get(), cert.get(), key.get(), EVP_sha256(), flags) == nullptr ||
+        CMS_final(cms.get(), data.get(), nullptr, flags) != 1) {
+        return fail(openSslError("signing failed"));
+    }
+    unsigned char* der = nullptr;
+    const int length = i2d_CMS_ContentInfo(cms.get(), &der);
+    if (length <= 0) {
+        return fail(openSslError("the signature cannot be encoded"));
+    }
+    QByteArray signedBytes = payload;
+    signedBytes.append(reinterpret_cast<const char*>(der), length);
+    OPENSSL_free(der);
+
+    const auto size = quint32(length);
+    const char trailer[kTrailerSize] = {0,
+                                        0,
+                                        char(kIdTypePkcs7),
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        char(size >> 24),
+                                        char(size >> 16),
+                                        char(size >> 8),
+                                        char(size)};
+    signedBytes.append(trailer, kTrailerSize);
+    signedBytes.append(kMarker, kMarkerSize);
+    return signedBytes;
+}
+
+bool signFile(const QString& path, const QByteArray& certificate, const QByteArray& privateKey,
+              QString* error) {
+    QByteArray content;
+    if (!readFile(path, &content)) {
+        if (error != nullptr) {
+            *error = QStringLiteral("%1 cannot be read").arg(path);
+        }
+        return false;
+    }
+    const QByteArray signedBytes = signContent(content, certificate, privateKey, error);
+    if (signedBytes.isEmpty()) {
+        return false;
+    }
+    // A signed program must stay runnable: keep the file's permissions.
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    return writeFileAtomically(path, signedBytes, error) &&
+           QFile::setPermissions(path, permissions);
+}
+
+QByteArray signerCertificate(const QByteArray& signedContent, SignatureStatus* status) {
+    auto result = [status](SignatureStatus s, QByteArray der = {}) {
+        if (status != nullptr) {
+            *status = s;
+        }
+        return der;
+    };
+    const Appended parts = split(signedContent);
+    if (parts.kind == Appended::Kind::None) {
+        return result(SignatureStatus::Unsigned);
+    }
+    if (parts.kind == Appended::Kind::Broken) {
+        return result(SignatureStatus::Malformed);
+    }
+    const auto* der = reinterpret_cast<const unsigned char*>(parts.signature.constData());
+    const CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &der, long(parts.signature.size())));
+    if (!cms ||
+        der != reinterpret_cast<const unsigned char*>(parts.signature.constData()) +
+                   parts.signature.size() ||
+        OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed ||
+        CMS_is_detached(cms.get()) != 1) {
+        ERR_clear_error();
+        return result(SignatureStatus::Malformed);
+    }
+    // Exactly one signer, and it used SHA-256.
+    STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms.get());
+    if (infos == nullptr || sk_CMS_SignerInfo_num(infos) != 1) {
+        return result(SignatureStatus::Malformed);
+    }
+    X509_ALGOR* digest = nullptr;
+    CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, 0), nullptr, nullptr, &digest, nullptr);
+    if (digest == nullptr || OBJ_obj2nid(digest->algorithm) != NID_sha256) {
+        return result(SignatureStatus::Malformed);
+    }
+    // Whether the signer is one we accept is the caller's comparison of
+    // certificates; here only the signature's match with the content counts.
+    const BioPtr content = memoryReader(parts.content);
+    if (CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
+                   CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
+        ERR_clear_error();
+        return result(SignatureStatus::Invalid);
+    }
+    const CertStackPtr signers(CMS_get0_signers(cms.get()));
+    if (!signers || sk_X509_num(signers.get()) != 1) {
+        return result(SignatureStatus::Malformed);
+    }
+    return result(SignatureStatus::Valid, toDer(sk_X509_value(signers.get(), 0)));
+}
+
+QByteArray signerCertificateOfFile(const QString& path, SignatureStatus* status) {
+    QByteArray content;
+    if (!readFile(path, &content)) {
+        if (status != nullptr) {
+            *status = SignatureStatus::Unreadable;
+        }
+        return {};
+    }
+    return signerCertificate(content, status);
+}
+
+SignatureStatus verifySignature(const QByteArray& signedContent,
+                                const QByteArray& expectedCertificateDer) {
+    SignatureStatus status = SignatureStatus::Unsigned;
+    const QByteArray signer = signerCertificate(signedContent, &status);
+    if (status != SignatureStatus::Valid) {
+        return status;
+    }
+    return !expectedCertificateDer.isEmpty() && signer == expectedCertificateDer
+               ? SignatureStatus::Valid
+               : SignatureStatus::OtherSigner;
+}
+
+SignatureStatus verifyFileSignature(const QString& path, const QByteArray& expectedCertificateDer) {
+    QByteArray content;
+    if (!readFile(path, &content)) {
+        return SignatureStatus::Unreadable;
+    }
+    return verifySignature(content, expectedCertificateDer);
+}
+
+}  // namespace qlk::platform

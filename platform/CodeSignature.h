@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qlk::platform {
+
+// Code signatures of the program files. A signed file is its original
+// content followed by a detached CMS (PKCS#7) signature of that content made
+// with SHA-256 and carrying the signer's certificate, a 12-byte trailer
+// describing it and the marker "~Module signature appended~\n" - the layout
+// the Linux kernel uses for signed modules, which leaves an ELF program
+// runnable. The decision "signed by us" is a comparison of the signer's
+// certificate with the expected one; no certificate chain is consulted.
+
+enum class SignatureStatus {
+    Valid,        // intact, and made with the expected certificate
+    Unsigned,     // no appended signature at all
+    Malformed,    // a trailer is there but the signature block cannot be read
+    Invalid,      // the signature does not match the content (changed after signing)
+    OtherSigner,  // intact, but made with another certificate
+    Unreadable,   // the file cannot be read
+};
+
+// A short Portuguese description for messages ("sem assinatura digital", ...).
+QString describe(SignatureStatus status);
+
+// Files that must carry a signature: names ending in ".exe", ".dll" or ".so"
+// in any case, and every ELF file whatever its name.
+bool isExecutableName(const QString& fileName);
+bool hasElfMagic(const QByteArray& firstBytes);
+bool isExecutable(const QString& path);
+
+// Appends a signature to `content` (replacing one it already carries).
+// `certificate` and `privateKey` are PEM or DER. Returns the signed bytes, or
+// an empty array with `error` set.
+QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
+                       const QByteArray& privateKey, QString* error = nullptr);
+// Signs the file in place (all or nothing, its permissions kept).
+bool signFile(const QString& path, const QByteArray& certificate, const QByteArray& privateKey,
+              QString* error = nullptr);
+
+// The DER certificate of the signer of an intact signature; empty when the
+// content carries none or it does not match the content. `status` (optional)
+// says which.
+QByteArray signerCertificate(const QByteArray& signedContent, SignatureStatus* status = nullptr);
+QByteArray signerCertificateOfFile(const QString& path, SignatureStatus* status = nullptr);
+
+// Checks that the signature is intact and that its signer's certificate is
+// byte for byte `expectedCertificateDer`.
+SignatureStatus verifySignature(const QByteArray& signedContent,
+                                const QByteArray& expectedCertificateDer);
+SignatureStatus verifyFileSignature(const QString& path, const QByteArray& expectedCertificateDer);
+
+// The content without its appended signature (unchanged when it has none).
+QByteArray unsignedContent(const QByteArray& content);
+
+// DER form of a PEM or DER certificate; empty when it is neither.
+QByteArray certificateDer(const QByteArray& certificate);
+
+}  // namespace qlk::platform

@@ -1,0 +1,194 @@
+#include "platform/Http.h"
+
+#include <curl/curl.h>
+
+#include <QSaveFile>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace qlk::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<long long>& defaultLimitMs() {
+    static std::atomic<long long> limit{HttpClient::standardWaitLimit.count()};
+    return limit;
+}
+
+// libcurl's own low-speed limit checks only every few seconds; this watchdog
+// ends the transfer as soon as one wait for data passes the limit, counting
+// any byte sent or received as progress.
+struct Watchdog {
+    Clock::duration limit;
+    Clock::time_point lastProgress = Clock::now();
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+    bool fired = false;
+
+    int check(curl_off_t downNow, curl_off_t upNow) {
+        const Clock::time_point now = Clock::now();
+        if (downNow != lastDown || upNow != lastUp) {
+            lastDown = downNow;
+            lastUp = upNow;
+            lastProgress = now;
+            return 0;
+        }
+        if (now - lastProgress > limit) {
+            fired = true;
+            return 1;  // aborts the transfer
+        }
+        return 0;
+    }
+};
+
+struct Exchange {
+    Watchdog watchdog;
+    HttpResponse response;
+};
+
+int onProgress(void* data, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow) {
+    return static_cast<Exchange*>(data)->watchdog.check(downNow, upNow);
+}
+
+size_t onBody(char* bytes, size_t size, size_t count, void* data) {
+    const size_t length = size * count;
+    static_cast<Exchange*>(data)->response.body.append(bytes, qsizetype(length));
+    return length;
+}
+
+// Keeps the reason phrase of the last status line ("HTTP/1.0 404 Not Found").
+size_t onHeader(char* bytes, size_t size, size_t count, void* data) {
+    const size_t length = size * count;
+    const QByteArray line = QByteArray(bytes, qsizetype(length)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        const qsizetype afterVersion = line.indexOf(' ');
+        const qsizetype afterCode = afterVersion < 0 ? -1 : line.indexOf(' ', afterVersion + 1);
+        static_cast<Exchange*>(data)->response.reason =
+            afterCode < 0 ? QString() : QString::fromUtf8(line.mid(afterCode + 1));
+    }
+    return length;
+}
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+HttpClient::HttpClient() : waitLimit_(defaultWaitLimit()) {
+    initialiseCurlOnce();
+}
+
+void HttpClient::setDefaultWaitLimit(Milliseconds limit) {
+    defaultLimitMs() = limit.count();
+}
+
+HttpClient::Milliseconds HttpClient::defaultWaitLimit() {
+    return Milliseconds(defaultLimitMs());
+}
+
+HttpResponse HttpClient::get(const QString& url) const {
+    return perform(Method::Get, url, nullptr);
+}
+
+HttpResponse HttpClient::postForm(const QString& url, const QByteArray& body) const {
+    return perform(Method::Post, url, &body);
+}
+
+HttpResponse HttpClient::postEmpty(const QString& url) const {
+    const QByteArray empty;
+    return perform(Method::Post, url, &empty);
+}
+
+HttpResponse HttpClient::perform(Method method, const QString& url, const QByteArray* body) const {
+    Exchange exchange;
+    exchange.watchdog.limit = waitLimit_;
+
+    const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!curl) {
+        exchange.response.transferError = CURLE_FAILED_INIT;
+        exchange.response.errorText = QStringLiteral("HTTP client could not be created");
+        return exchange.response;
+    }
+    CURL* handle = curl.get();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray address = url.toUtf8();
+
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(handle, CURLOPT_URL, address.constData());
+    // Only the web protocols: an address from a setting or a command line
+    // must not make the client read local files or speak other protocols.
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent());
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(waitLimit_.count()));
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+
+    std::unique_ptr<curl_slist, ListDeleter> headers;
+    if (method == Method::Post) {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->constData());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
+        headers.reset(
+            curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    }
+
+    const CURLcode result = curl_easy_perform(handle);
+    HttpResponse& response = exchange.response;
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    response.status = int(status);
+    response.transferError = int(result);
+    response.timedOut = exchange.watchdog.fired || result == CURLE_OPERATION_TIMEDOUT;
+    if (result != CURLE_OK) {
+        response.errorText =
+            response.timedOut
+                ? QStringLiteral("no data from the server within %1 ms").arg(waitLimit_.count())
+                : QString::fromUtf8(errorBuffer[0] != '\0' ? errorBuffer
+                                                           : curl_easy_strerror(result));
+    }
+    return response;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& content, QString* error) {
+    QSaveFile file(path);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    if (!written && error != nullptr) {
+        *error = file.errorString();
+    }
+    return written;
+}
+
+bool saveBody(const HttpResponse& response, const QString& path, QString* error) {
+    if (!response.completed()) {
+        if (error != nullptr) {
+            *error = response.errorText;
+        }
+        return false;
+    }
+    return writeFileAtomically(path, response.body, error);
+}
+
+}  // namespace qlk::platform

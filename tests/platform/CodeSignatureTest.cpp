@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "platform/CodeSignature.h"
+#include "tests/platform/CodeSignatureTestKeys.h"
+
+namespace qlk::platform {
+namespace {
+
+using test::TestIdentity;
+
+constexpr char kMarker[] = "~Module signature appended~\n";
+
+class CodeSignatureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ours = new TestIdentity(TestIdentity::make("QLK release"));
+        theirs = new TestIdentity(TestIdentity::make("QLK release"));  // same name, other key
+    }
+    static void TearDownTestSuite() {
+        delete ours;
+        delete theirs;
+    }
+    static QByteArray sign(const QByteArray& content, const TestIdentity& who) {
+        QString error;
+        const QByteArray signedBytes =
+            signContent(content, who.certificatePem, who.privateKeyPem, &error);
+        EXPECT_FALSE(signedBytes.isEmpty()) << error.toStdString();
+        return signedBytes;
+    }
+
+    static TestIdentity* ours;
+    static TestIdentity* theirs;
+    const QByteArray program = QByteArray(
+                                   "\x7f"
+                                   "ELF\x02\x01\x01",
+                                   7) +
+                               QByteArray(3000, 'p');
+};
+TestIdentity* CodeSignatureTest::ours = nullptr;
+TestIdentity* CodeSignatureTest::theirs = nullptr;
+
+TEST_F(CodeSignatureTest, SignedContentKeepsItsBytesAndCarriesTheKernelTrailer) {
+    const QByteArray signedBytes = sign(program, *ours);
+    ASSERT_TRUE(signedBytes.startsWith(program));
+    ASSERT_TRUE(signedBytes.endsWith(kMarker));
+    const qsizetype trailerAt = signedBytes.size() - 28 - 12;
+    const auto* t = reinterpret_cast<const unsigned char*>(signedBytes.constData() + trailerAt);
+    EXPECT_EQ(t[0], 0);
+    EXPECT_EQ(t[1], 0);
+    EXPECT_EQ(t[2], 2);  // PKEY_ID_PKCS7
+    EXPECT_EQ(t[3], 0);
+    EXPECT_EQ(t[4], 0);
+    const quint32 length =
+        (quint32(t[8]) << 24) | (quint32(t[9]) << 16) | (quint32(t[10]) << 8) | quint32(t[11]);
+    EXPECT_EQ(qsizetype(length), trailerAt - program.size());
+    EXPECT_EQ(unsignedContent(signedBytes), program);
+}
+
+TEST_F(CodeSignatureTest, IntactSignatureByTheExpectedCertificateIsValid) {
+    const QByteArray signedBytes = sign(program, *ours);
+    SignatureStatus status = SignatureStatus::Unsigned;
+    EXPECT_EQ(signerCertificate(signedBytes, &status), ours->certificateDer());
+    EXPECT_EQ(status, SignatureStatus::Valid);
+    EXPECT_EQ(verifySignature(signedBytes, ours->certificateDer()), SignatureStatus::Valid);
+    EXPECT_EQ(verifySignature(signedBytes, theirs->certificateDer()), SignatureStatus::OtherSigner);
+    // Without an expected certificate nothing is accepted.
+    EXPECT_EQ(verifySignature(signedBytes, QByteArray()), SignatureStatus::OtherSigner);
+}
+
+TEST_F(CodeSignatureTest, DamagedOrForeignSignaturesAreRefused) {
+    const QByteArray good = sign(program, *ours);
+    const qsizetype signatureEnd = good.size() - 28 - 12;
+    struct Case {
+        const char* what;
+        std::function<QByteArray()> make;
+        SignatureStatus expected;
+    };
+    const Case cases[] = {
+        {"unsigned", [&] { return program; }, SignatureStatus::Unsigned},
+        {"empty", [] { return QByteArray(); }, SignatureStatus::Unsigned},
+        {"other certificate", [&] { return sign(program, *theirs); }, SignatureStatus::OtherSigner},
+        {"content changed after signing",
+         [&] {
+             QByteArray b = good;
+             b[100] = 'X';
+             return b;
+         },
+         SignatureStatus::Invalid},
+        {"content appended before the signature",
+         [&] { return program + "more" + good.mid(program.size()); }, SignatureStatus::Invalid},
+        {"content cut", [&] { return program.left(10) + good.mid(program.size()); },
+         SignatureStatus::Invalid},
+        {"signature byte changed",
+         [&] {
+             QByteArray b = good;
+             b[signatureEnd - 5] = char(b[signatureEnd - 5] ^ 0x55);
+             return b;
+         },
+         SignatureStatus::Invalid},
+        {"marker alone", [] { return QByteArray(kMarker); }, SignatureStatus::Malformed},
+        {"length beyond the file",
+         [&] {
+             QByteArray b = good;
+             b[signatureEnd + 8] = char(0x7f);
+             return b;
+         },
+         SignatureStatus::Malformed},
+        {"length one short",
+         [&] {
+             QByteArray b = good;
+             b[signatureEnd + 11] = char(b[signatureEnd + 11] - 1);
+             return b;
+         },
+         SignatureStatus::Malformed},
+        {"not PKCS#7",
+         [&] {
+             QByteArray b = good;
+             b[signatureEnd + 2] = 1;
+             return b;
+         },
+         SignatureStatus::Malformed},
+        {"garbage block",
+         [&] {
+             QByteArray b = good;
+             b.replace(program.size(), signatureEnd - program.size(),
+                       QByteArray(signatureEnd - program.size(), 'g'));
+             return b;
+         },
+         SignatureStatus::Malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = c.make();
+        EXPECT_EQ(verifySignature(bytes, ours->certificateDer()), c.expected);
+        if (c.expected != SignatureStatus::OtherSigner) {
+            EXPECT_TRUE(signerCertificate(bytes).isEmpty());
+        }
+    }
+}
+
+TEST_F(CodeSignatureTest, SigningAgainReplacesTheSignature) {
+    const QByteArray once = sign(program, *theirs);
+    const QByteArray twice = sign(once, *ours);
+    EXPECT_EQ(unsignedContent(twice), program);
+    EXPECT_EQ(twice.count(kMarker), 1);
+    EXPECT_EQ(verifySignature(twice, ours->certificateDer()), SignatureStatus::Valid);
+}
+
+TEST_F(CodeSignatureTest, SigningNeedsAMatchingCertificateAndKey) {
+    QString error;
+    EXPECT_TRUE(
+        signContent(program, ours->certificatePem, theirs->privateKeyPem, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(signContent(program, "no certificate", ours->privateKeyPem, &error).isEmpty());
+    EXPECT_TRUE(signContent(program, ours->certificatePem, "no key", &error).isEmpty());
+    // DER certificates serve as well as PEM ones.
+    EXPECT_FALSE(signContent(program, ours->certificateDer(), ours->privateKeyPem).isEmpty());
+    EXPECT_EQ(certificateDer(ours->certificatePem), ours->certificateDer());
+    EXPECT_EQ(certificateDer(ours->certificateDer()), ours->certificateDer());
+    EXPECT_TRUE(certificateDer("nonsense").isEmpty());
+}
+
+TEST_F(CodeSignatureTest, FileSigningIsInPlaceAndKeepsPermissions) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("QLK");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(program);
+    file.close();
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                             QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+
+    QString error;
+    ASSERT_TRUE(signFile(path, ours->certificatePem, ours->privateKeyPem, &error))
+        << error.toStdString();
+    EXPECT_EQ(QFile::permissions(path), permissions);
+    EXPECT_EQ(verifyFileSignature(path, ours->certificateDer()), SignatureStatus::Valid);
+    EXPECT_EQ(signerCertificateOfFile(path), ours->certificateDer());
+    EXPECT_EQ(verifyFileSignature(dir.filePath("absent"), ours->certificateDer()),
+              SignatureStatus::Unreadable);
+    EXPECT_FALSE(signFile(dir.filePath("absent"), ours->certificatePem, ours->privateKeyPem));
+}
+
+TEST(ExecutableTest, NamesAndElfFilesCount) {
+    struct Case {
+        const char* name;
+        bool executable;
+    };
+    const Case names[] = {
+        {"QLK.exe", true},      {"lib/x.DLL", true},  {"libqlk.so", true},
+        {"A.Exe", true},        {"Zebra.lrf", false}, {"logo.png", false},
+        {"libqlk.so.6", false}, {"exe", false},       {"notes.exe.txt", false},
+    };
+    for (const Case& c : names) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isExecutableName(QString::fromLatin1(c.name)), c.executable);
+    }
+    EXPECT_TRUE(
+        hasElfMagic(QByteArray("\x7f"
+                               "ELF\x02",
+                               5)));
+    EXPECT_FALSE(
+        hasElfMagic("\x7f"
+                    "EL"));
+    EXPECT_FALSE(hasElfMagic("MZ\x90"));
+
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    EXPECT_TRUE(isExecutable(write("AtualizadorQLK", QByteArray("\x7f"
+                                                                "ELF\x02\x01",
+                                                                6))));
+    EXPECT_TRUE(isExecutable(write("libqlk.so.6", QByteArray("\x7f"
+                                                             "ELF",
+                                                             4))));
+    EXPECT_TRUE(isExecutable(write("empty.dll", QByteArray())));
+    EXPECT_FALSE(isExecutable(write("Zebra.lrf", "<xml/>")));
+}
+
+}  // namespace
+}  // namespace qlk::platform
