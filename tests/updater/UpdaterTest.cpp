@@ -1,0 +1,510 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QMap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <mutex>
+
+#include "platform/CodeSignature.h"
+#include "platform/ShellOpen.h"
+#include "tests/platform/CodeSignatureTestKeys.h"
+#include "tests/platform/HttpTestServer.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/updater/ZipBuilder.h"
+#include "updater/UpdaterWindow.h"
+
+namespace qlk::updater {
+namespace {
+
+using test::TestIdentity;
+using test::ZipBuilder;
+
+// Every file and folder under a folder (hidden ones too) with its content
+// and permissions, to show that a refused update changed nothing.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QByteArray description = QByteArray::number(int(info.permissions()), 16) + ":";
+        if (info.isSymLink()) {
+            description += "link:" + info.symLinkTarget().toUtf8();
+        } else if (info.isDir()) {
+            description += "dir";
+        } else {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            description += file.readAll();
+        }
+        tree.insert(QDir(folder).relativeFilePath(path), description);
+    }
+    return tree;
+}
+
+QByteArray elf(const QByteArray& body) {
+    return QByteArray(
+               "\x7f"
+               "ELF\x02\x01\x01\x00",
+               8) +
+           body;
+}
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ours = new TestIdentity(TestIdentity::make("QLK"));
+        theirs = new TestIdentity(TestIdentity::make("QLK"));
+    }
+    static void TearDownTestSuite() {
+        delete ours;
+        delete theirs;
+    }
+
+    void SetUp() override {
+        auto& s = server.server();
+        s.Get(R"(/arq/(.+))", [this](const httplib::Request&, httplib::Response& res) {
+            const std::lock_guard lock(mutex);
+            res.set_content(served.toStdString(), "application/zip");
+        });
+        s.Get("/missing.zip",
+              [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        s.Get("/moved.zip", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/arq/qlk.zip", 302);
+        });
+        s.Get("/broken.zip",
+              [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+        s.Get("/cut.zip", [this](const httplib::Request&, httplib::Response& res) {
+            const std::lock_guard lock(mutex);
+            const std::string half = served.left(served.size() / 2).toStdString();
+            res.set_content_provider(size_t(served.size()), "application/zip",
+                                     [half](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) {
+                                             sink.write(half.data(), half.size());
+                                             return true;
+                                         }
+                                         return false;
+                                     });
+        });
+        server.start();
+
+        folder = install.path() + "/";
+        writeFile("QLK", signedBy(*ours, elf("old main program")));
+        writeFile("ini/QLK.ini", "[Geral]\r\nx=1\r\n");
+        writeFile("img/logo.png", "old logo");
+        QFile::setPermissions(
+            folder + "QLK", QFile::permissions(folder + "QLK") | QFile::ExeOwner | QFile::ExeUser);
+
+        // The updater's own program file, signed like a release.
+        ownExecutable = updaterDir.filePath("AtualizadorQLK");
+        QFile own(ownExecutable);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write(signedBy(*ours, elf("the updater")));
+        own.close();
+        environment.ownExecutable = ownExecutable;
+
+        platform::setShellOpenHook([this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+    }
+    void TearDown() override { platform::setShellOpenHook({}); }
+
+    static QByteArray signedBy(const TestIdentity& who, const QByteArray& content) {
+        return platform::signContent(content, who.certificatePem, who.privateKeyPem);
+    }
+    void writeFile(const QString& relative, const QByteArray& content) const {
+        QDir().mkpath(QFileInfo(folder + relative).path());
+        QFile file(folder + relative);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray readFile(const QString& relative) const {
+        QFile file(folder + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    // Forgets the boxes shown so far.
+    void freshDialogs() {
+        dialogs.reset();  // uninstalls itself before the next one installs
+        dialogs = std::make_unique<test::ScriptedDialogs>();
+    }
+    void serve(const QByteArray& archive) {
+        const std::lock_guard lock(mutex);
+        served = archive;
+    }
+
+    // Runs the work as the timer would, with the given options.
+    std::unique_ptr<UpdaterWindow> run(const QString& url, const QString& diretorio,
+                                       const QString& extra = {}) {
+        QStringList arguments{"--url=" + url, "--diretorio=" + diretorio};
+        if (!extra.isEmpty()) {
+            arguments.append(extra);
+        }
+        auto window = createUpdater(arguments, environment);
+        EXPECT_NE(window, nullptr);
+        QObject::connect(window.get(), &UpdaterWindow::endRequested, [this] { ++endRequests; });
+        window->work();
+        return window;
+    }
+
+    void expectRefused(const UpdaterWindow& window, const QMap<QString, QByteArray>& before,
+                       const QString& messageStart) {
+        EXPECT_EQ(snapshot(install.path()), before);
+        ASSERT_EQ(dialogs->shown().size(), 1);
+        const platform::MessageBox& box = dialogs->shown().first();
+        EXPECT_TRUE(box.text.startsWith("Erro: " + messageStart)) << box.text.toStdString();
+        EXPECT_EQ(box.icon, platform::MessageBox::Icon::Error);
+        EXPECT_EQ(box.buttons, QStringList{"OK"});
+        EXPECT_EQ(window.detailsLabel()->text(), box.text);
+        EXPECT_NE(window.statusLabel()->text(), "Atualizando concluida!");
+        EXPECT_LT(window.progressBar()->value(), 3);
+        EXPECT_TRUE(opened.isEmpty());
+    }
+
+    static TestIdentity* ours;
+    static TestIdentity* theirs;
+
+    test::HttpTestServer server;
+    std::mutex mutex;
+    QByteArray served;
+    QTemporaryDir install;
+    QTemporaryDir updaterDir;
+    QString folder;
+    QString ownExecutable;
+    Environment environment;
+    std::unique_ptr<test::ScriptedDialogs> dialogs = std::make_unique<test::ScriptedDialogs>();
+    QList<QUrl> opened;
+    int endRequests = 0;
+};
+TestIdentity* UpdaterTest::ours = nullptr;
+TestIdentity* UpdaterTest::theirs = nullptr;
+
+TEST_F(UpdaterTest, SignedArchiveReplacesTheFilesAndOpensTheProgram) {
+    const QByteArray newMain = signedBy(*ours, elf("new main program"));
+    const QByteArray library = signedBy(*ours, elf("library"));
+    serve(ZipBuilder()
+              .file("QLK", newMain)  // no permissions recorded, as from Windows
+              .file("lib/libqlk.so", library, 0644)
+              .folder("relatorios/")
+              .file("relatorios\\Zebra.lrf", "<template/>")
+              .file("img/logo.png", "new logo", 0640)
+              .bytes());
+
+    const auto window =
+        run(server.url("/arq/qlk64_2659.zip"), folder, "--executar=" + folder + "QLK");
+
+    EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->texts().join("|").toStdString();
+    EXPECT_EQ(readFile("QLK"), newMain);
+    EXPECT_EQ(readFile("lib/libqlk.so"), library);
+    EXPECT_EQ(readFile("relatorios/Zebra.lrf"), "<template/>");
+    EXPECT_EQ(readFile("img/logo.png"), "new logo");
+    EXPECT_EQ(readFile("ini/QLK.ini"), "[Geral]\r\nx=1\r\n");
+    // The program stays runnable; recorded permissions are kept.
+    EXPECT_TRUE(QFileInfo(folder + "QLK").isExecutable());
+    struct stat logo {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder + "img/logo.png").constData(), &logo), 0);
+    EXPECT_EQ(logo.st_mode & 0777, 0640u);
+    // Neither the archive nor the work folder stays behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                     QDir::Name | QDir::IgnoreCase),
+              (QStringList{"img", "ini", "lib", "QLK", "relatorios"}));
+    EXPECT_EQ(window->progressBar()->value(), 3);
+    EXPECT_EQ(window->statusLabel()->text(), "Atualizando concluida!");
+    EXPECT_EQ(window->detailsLabel()->text(), "Detalhes ...");
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder + "QLK")});
+    EXPECT_EQ(endRequests, 0);  // without --finaliza=1 the window stays
+}
+
+TEST_F(UpdaterTest, FolderWithoutTrailingSeparatorAndFinaliza) {
+    serve(ZipBuilder().file("relatorios/Zebra.lrf", "<template/>").bytes());
+    const QString bare = install.path();  // "/tmp/xyz", no trailing "/"
+
+    const auto window = run(server.url("/arq/qlk.zip"), bare, "--finaliza=1");
+
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+    EXPECT_EQ(readFile("relatorios/Zebra.lrf"), "<template/>");
+    EXPECT_FALSE(QFile::exists(bare + "qlk.zip"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(endRequests, 1);
+}
+
+TEST_F(UpdaterTest, TemplatesNeedNoSignatureEvenFromAnUnsignedUpdater) {
+    QFile own(ownExecutable);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(elf("unsigned updater"));
+    own.close();
+    serve(ZipBuilder().file("relatorios/Zebra.lrf", "<template/>").file("img/a.png", "a").bytes());
+
+    run(server.url("/arq/qlk.zip"), folder);
+
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+    EXPECT_EQ(readFile("relatorios/Zebra.lrf"), "<template/>");
+}
+
+struct Refusal {
+    const char* what;
+    std::function<QByteArray(const TestIdentity& release, const TestIdentity& stranger)> archive;
+    const char* message;
+};
+
+QByteArray signedWith(const TestIdentity& who, const QByteArray& content) {
+    return platform::signContent(content, who.certificatePem, who.privateKeyPem);
+}
+
+TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
+    const Refusal refusals[] = {
+        {"unsigned executable",
+         [](auto&, auto&) {
+             return ZipBuilder().file("img/logo.png", "new").file("QLK.exe", "MZ program").bytes();
+         },
+         "Executável recusado (sem assinatura digital): QLK.exe"},
+        {"unsigned ELF under any name",
+         [](auto&, auto&) { return ZipBuilder().file("bin/qlk-helper", elf("x")).bytes(); },
+         "Executável recusado (sem assinatura digital): bin/qlk-helper"},
+        {"signed with another certificate",
+         [](auto&, auto& stranger) {
+             return ZipBuilder().file("QLK", signedWith(stranger, elf("evil"))).bytes();
+         },
+         "Executável recusado (assinado com outro certificado): QLK"},
+        {"changed after signing",
+         [](auto& release, auto&) {
+             QByteArray program = signedWith(release, elf("good program"));
+             program[10] = 'X';
+             return ZipBuilder().file("lib/libqlk.so", program).bytes();
+         },
+         "Executável recusado (assinatura digital não confere com o arquivo): lib/libqlk.so"},
+        {"good files first, bad executable last",
+         [](auto& release, auto&) {
+             return ZipBuilder()
+                 .file("QLK", signedWith(release, elf("new")))
+                 .file("img/logo.png", "new logo")
+                 .file("x.DLL", "unsigned")
+                 .bytes();
+         },
+         "Executável recusado (sem assinatura digital): x.DLL"},
+        {"parent folder", [](auto&, auto&) { return ZipBuilder().file("../x", "x").bytes(); },
+         "Nome inválido no arquivo de atualização: ../x"},
+        {"absolute", [](auto&, auto&) { return ZipBuilder().file("/abs", "x").bytes(); },
+         "Nome inválido no arquivo de atualização: /abs"},
+        {"drive letter", [](auto&, auto&) { return ZipBuilder().file("C:\\x", "x").bytes(); },
+         "Nome inválido no arquivo de atualização: C:\\x"},
+        {"backslash climb",
+         [](auto&, auto&) {
+             return ZipBuilder().file("img/ok.png", "ok").file("a\\..\\..\\x", "x").bytes();
+         },
+         "Nome inválido no arquivo de atualização: a\\..\\..\\x"},
+        {"symbolic link",
+         [](auto&, auto&) { return ZipBuilder().symlink("img/logo.png", "/etc/passwd").bytes(); },
+         "Link simbólico no arquivo de atualização: img/logo.png"},
+        {"same file twice",
+         [](auto&, auto&) {
+             return ZipBuilder().file("img/a.png", "1").file("img\\a.png", "2").bytes();
+         },
+         "Nome repetido no arquivo de atualização: img\\a.png"},
+        {"not a zip archive", [](auto&, auto&) { return QByteArray("<html>oops</html>"); },
+         "Arquivo de atualização danificado"},
+        {"truncated archive",
+         [](auto&, auto&) {
+             const QByteArray zip = ZipBuilder().file("a.txt", QByteArray(5000, 'a')).bytes();
+             return zip.left(zip.size() - 30);
+         },
+         "Arquivo de atualização danificado"},
+        {"damaged entry data",
+         [](auto&, auto&) {
+             QByteArray zip = ZipBuilder()
+                                  .file("img/logo.png", "replacement logo content")
+                                  .file("b.txt", "stored and readable text")
+                                  .bytes();
+             const qsizetype at = zip.indexOf("stored and readable");
+             if (at >= 0) {
+                 zip[at + 3] = 'X';  // stored data no longer matches its CRC
+             }
+             return zip;
+         },
+         "Não foi possível descompactar b.txt"},
+        {"file where the installation has a folder",
+         [](auto&, auto&) {
+             return ZipBuilder().file("img/logo.png", "new logo").file("ini", "a file").bytes();
+         },
+         "Não foi possível gravar"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        const auto before = snapshot(install.path());
+        serve(r.archive(*ours, *theirs));
+        freshDialogs();
+
+        const auto window = run(server.url("/arq/qlk.zip"), folder);
+
+        expectRefused(*window, before, QString::fromUtf8(r.message));
+    }
+}
+
+TEST_F(UpdaterTest, AnUpdaterWithoutAValidOwnSignatureRefusesExecutables) {
+    const QByteArray archive = ZipBuilder().file("QLK", signedBy(*ours, elf("new"))).bytes();
+    struct Case {
+        const char* what;
+        QByteArray own;
+    };
+    QByteArray damaged = signedBy(*ours, elf("the updater"));
+    damaged[12] = 'Y';
+    const Case cases[] = {
+        {"unsigned", elf("the updater")},
+        {"damaged signature", damaged},
+        {"missing file", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ownExecutable);
+        if (!c.own.isEmpty()) {
+            QFile own(ownExecutable);
+            ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+            own.write(c.own);
+        }
+        freshDialogs();
+        const auto before = snapshot(install.path());
+        serve(archive);
+
+        const auto window = run(server.url("/arq/qlk.zip"), folder);
+
+        expectRefused(*window, before,
+                      "Executável recusado (o atualizador não tem assinatura digital válida)");
+    }
+}
+
+TEST_F(UpdaterTest, DownloadFailuresAreHttpErrors) {
+    serve(ZipBuilder().file("img/logo.png", "new").bytes());
+    struct Case {
+        const char* path;
+        int code;
+    };
+    const Case cases[] = {
+        {"/missing.zip", 404},
+        {"/moved.zip", 302},  // redirections are not followed
+        {"/broken.zip", 500},
+        {"/cut.zip", 500},  // broken off mid-body: no answer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        freshDialogs();
+        const auto before = snapshot(install.path());
+        const QString url = server.url(QString::fromLatin1(c.path));
+
+        const auto window = run(url, folder, "--finaliza=1");
+
+        expectRefused(*window, before, QStringLiteral("HTTP Error (%1) - %2").arg(c.code).arg(url));
+        EXPECT_EQ(dialogs->shown().first().text,
+                  QStringLiteral("Erro: HTTP Error (%1) - %2").arg(c.code).arg(url));
+        EXPECT_EQ(window->progressBar()->value(), 1);
+        EXPECT_EQ(window->statusLabel()->text(), "Baixando arquivo ...");
+    }
+    EXPECT_EQ(endRequests, 4);  // --finaliza=1 ends the updater after an error too
+}
+
+TEST_F(UpdaterTest, NoServerIsHttpError500) {
+    const QString url = QStringLiteral("http://127.0.0.1:1/qlk.zip");
+    const auto before = snapshot(install.path());
+    const auto window = run(url, folder);
+    expectRefused(*window, before, "HTTP Error (500) - " + url);
+}
+
+TEST_F(UpdaterTest, UnusableArchiveNamesAreRefusedBeforeAnyRequest) {
+    for (const QString& path : {QStringLiteral("/arq/"), QStringLiteral("/arq/.."),
+                                QStringLiteral("/arq/a:b.zip"), QStringLiteral("/arq/a\\b.zip")}) {
+        SCOPED_TRACE(path.toStdString());
+        freshDialogs();
+        const auto before = snapshot(install.path());
+        const auto window = run(server.url(path), folder);
+        expectRefused(*window, before, "Nome de arquivo inválido");
+        EXPECT_EQ(window->progressBar()->value(), 0);
+    }
+    EXPECT_TRUE(server.seen().empty());
+}
+
+TEST_F(UpdaterTest, EntriesBeyondTheSizeLimitAreRefused) {
+    environment.limits.maxEntrySize = 64 * 1024;
+    serve(
+        ZipBuilder().file("img/logo.png", "x").file("big.bin", QByteArray(1 << 20, '\0')).bytes());
+    const auto before = snapshot(install.path());
+    const auto window = run(server.url("/arq/qlk.zip"), folder);
+    expectRefused(*window, before, "Arquivo grande demais no arquivo de atualização: big.bin");
+}
+
+TEST_F(UpdaterTest, MissingOptionsShowTheBoxAndNoWindow) {
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"--url=http://h/a.zip"}, QStringList{"--diretorio=/tmp/"},
+          QStringList{"--url=", "--diretorio=/tmp/"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        freshDialogs();
+        EXPECT_EQ(createUpdater(arguments, environment), nullptr);
+        ASSERT_EQ(dialogs->shown().size(), 1);
+        const platform::MessageBox& box = dialogs->shown().first();
+        EXPECT_EQ(box.caption, "Atenção:");
+        EXPECT_EQ(box.text, "Parâmetros Incorretos. O Sistema Precisa Ser Chamado Corretamente.");
+        EXPECT_EQ(box.icon, platform::MessageBox::Icon::Error);
+        EXPECT_EQ(box.buttons, QStringList{"OK"});
+    }
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST_F(UpdaterTest, WindowLayoutAndTheWorkStartingOnceAfterShowing) {
+    serve(ZipBuilder().file("relatorios/Zebra.lrf", "<template/>").bytes());
+    auto window = createUpdater({"--url=" + server.url("/arq/qlk.zip"), "--diretorio=" + folder},
+                                environment);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Atualizador");
+    EXPECT_EQ(window->size(), QSize(320, 113));
+    EXPECT_EQ(window->progressBar()->objectName(), "ProgressBar1");
+    EXPECT_EQ(window->progressBar()->maximum(), 3);
+    EXPECT_EQ(window->statusLabel()->objectName(), "Label1");
+    EXPECT_EQ(window->statusLabel()->text(), "Status:");
+    EXPECT_EQ(window->detailsLabel()->objectName(), "Label2");
+    EXPECT_EQ(window->detailsLabel()->text(), "Detalhes ...");
+    EXPECT_EQ(window->cancelButton()->objectName(), "Button1");
+    EXPECT_EQ(window->cancelButton()->text(), "Cancelar");
+    EXPECT_EQ(window->timer()->objectName(), "Timer1");
+    EXPECT_EQ(window->timer()->interval(), 1000);
+    EXPECT_FALSE(window->timer()->isActive());
+
+    int finished = 0;
+    QEventLoop loop;
+    QObject::connect(window.get(), &UpdaterWindow::finished, [&](const QString& error) {
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        ++finished;
+        loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a guard, not a measurement
+    window->show();
+    EXPECT_TRUE(window->timer()->isActive());
+    loop.exec();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(window->timer()->isActive());
+    EXPECT_EQ(readFile("relatorios/Zebra.lrf"), "<template/>");
+
+    // A second call does nothing: the updater never retries.
+    window->work();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(server.seen().size(), 1u);
+
+    int ends = 0;
+    QObject::connect(window.get(), &UpdaterWindow::endRequested, [&] { ++ends; });
+    window->cancelButton()->click();
+    EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
+}  // namespace qlk::updater

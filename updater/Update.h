@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "updater/Options.h"
+#include "updater/ZipArchive.h"
+
+namespace qlk::updater {
+
+// What the update needs from its surroundings; tests point it elsewhere.
+struct Environment {
+    // The updater's own program file, whose signature names the certificate
+    // that every executable of an archive must be signed with.
+    QString ownExecutable = QStringLiteral("/proc/self/exe");
+    ArchiveLimits limits;
+};
+
+// The window's part in the work: shows the step (0 to 3) and lets pending
+// window events through.
+class StepView {
+public:
+    virtual ~StepView() = default;
+    virtual void showStep(int position, const QString& status) = 0;
+};
+
+// The archive's name: the address after its last "/".
+QString archiveName(const QString& url);
+// A name that cannot serve as a file name in the folder is refused.
+bool isUsableArchiveName(const QString& name);
+
+// Downloads the archive, checks it and installs it into `diretorio`, then
+// opens `executar` when one is given. Returns the error's message, or
+// nothing on success. On any error the folder is left as it was.
+std::optional<QString> runUpdate(const Options& options, const Environment& environment,
+                                 StepView& view);
+
+}  // namespace qlk::updater

@@ -1,0 +1,202 @@
+#include "updater/ZipArchive.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+namespace qlk::updater {
+namespace {
+
+QString libzipError(zip_error_t* error) {
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+}  // namespace
+
+struct ZipArchive::Handle {
+    QByteArray data;  // libzip reads from it for the archive's whole life
+    zip_t* archive = nullptr;
+    ~Handle() {
+        if (archive != nullptr) {
+            zip_discard(archive);
+        }
+    }
+};
+
+ZipArchive::ZipArchive(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+ZipArchive::~ZipArchive() = default;
+
+std::optional<QString> safeRelativePath(const QString& entryName) {
+    QString name = entryName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.startsWith(QLatin1Char('/'))) {
+        return std::nullopt;
+    }
+    static const QRegularExpression driveLetter(QStringLiteral("^[A-Za-z]:"));
+    if (driveLetter.match(name).hasMatch()) {
+        return std::nullopt;
+    }
+    QStringList parts;
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..")) {
+            return std::nullopt;
+        }
+        if (part != QLatin1String(".")) {
+            parts.append(part);
+        }
+    }
+    if (parts.isEmpty()) {
+        return std::nullopt;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::open(const QByteArray& data, QString* error) {
+    auto handle = std::make_unique<Handle>();
+    handle->data = data;
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* source = zip_source_buffer_create(
+        handle->data.constData(), zip_uint64_t(handle->data.size()), 0, &zipError);
+    if (source != nullptr) {
+        handle->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zipError);
+        if (handle->archive == nullptr) {
+            zip_source_free(source);
+        }
+    }
+    if (handle->archive == nullptr) {
+        *error =
+            QStringLiteral("Arquivo de atualização danificado: %1").arg(libzipError(&zipError));
+        zip_error_fini(&zipError);
+        return nullptr;
+    }
+    zip_error_fini(&zipError);
+    return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(handle)));
+}
+
+std::optional<QList<ArchiveEntry>> ZipArchive::entries(const ArchiveLimits& limits,
+                                                       QString* error) const {
+    zip_t* archive = handle_->archive;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0 || count > limits.maxEntries) {
+        *error = QStringLiteral("Arquivo de atualização com entradas demais: %1").arg(count);
+        return std::nullopt;
+    }
+    QList<ArchiveEntry> list;
+    QSet<QString> seen;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        const char* rawName = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+        const QString name = rawName != nullptr ? QString::fromUtf8(rawName) : QString();
+        auto refuse = [&](const QString& why) {
+            *error = QStringLiteral("%1 no arquivo de atualização: %2").arg(why, name);
+            return std::nullopt;
+        };
+        zip_stat_t stat;
+        if (rawName == nullptr || zip_stat_index(archive, index, 0, &stat) != 0 ||
+            (stat.valid & ZIP_STAT_SIZE) == 0) {
+            return refuse(QStringLiteral("Entrada ilegível"));
+        }
+
+        ArchiveEntry entry;
+        entry.index = index;
+        entry.directory = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
+            const auto mode = mode_t(attributes >> 16);
+            const mode_t type = mode & S_IFMT;
+            if (S_ISLNK(mode)) {
+                return refuse(QStringLiteral("Link simbólico"));
+            }
+            if (type != 0 && !S_ISREG(mode) && !S_ISDIR(mode)) {
+                return refuse(QStringLiteral("Arquivo especial"));
+            }
+            entry.directory = entry.directory || S_ISDIR(mode);
+            // Only the permission bits: set-user-id and the like never come
+            // from a downloaded archive.
+            entry.unixMode = int(mode & 0777);
+        }
+
+        const std::optional<QString> path = safeRelativePath(name);
+        if (!path) {
+            if (entry.directory && !name.isEmpty() && safeRelativePath(name + QLatin1Char('x'))) {
+                continue;  // "./" and the like: the folder itself
+            }
+            return refuse(QStringLiteral("Nome inválido"));
+        }
+        entry.path = *path;
+        if (seen.contains(entry.path)) {
+            return refuse(QStringLiteral("Nome repetido"));
+        }
+        seen.insert(entry.path);
+
+        if (!entry.directory) {
+            entry.size = qint64(stat.size);
+            if (stat.size > zip_uint64_t(limits.maxEntrySize)) {
+                return refuse(QStringLiteral("Arquivo grande demais"));
+            }
+            total += entry.size;
+            if (total > limits.maxTotalSize) {
+                return refuse(QStringLiteral("Conteúdo grande demais"));
+            }
+        }
+        list.append(entry);
+    }
+    return list;
+}
+
+bool ZipArchive::extract(const ArchiveEntry& entry, const QString& destination,
+                         QString* error) const {
+    auto fail = [&](const QString& why) {
+        *error = QStringLiteral("Não foi possível descompactar %1: %2").arg(entry.path, why);
+        return false;
+    };
+    zip_file_t* file = zip_fopen_index(handle_->archive, entry.index, 0);
+    if (file == nullptr) {
+        return fail(libzipError(zip_get_error(handle_->archive)));
+    }
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
+
+    // Written beside its final name and renamed only once the entry's CRC,
+    // checked by libzip at the end of the data, has matched.
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return fail(out.errorString());
+    }
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    qint64 written = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (got < 0) {
+            return fail(libzipError(zip_file_get_error(file)));
+        }
+        if (got == 0) {
+            break;
+        }
+        written += got;
+        // The declared size bounds the work, whatever the compressed data
+        // would expand to.
+        if (written > entry.size) {
+            return fail(QStringLiteral("maior do que o declarado"));
+        }
+        if (out.write(buffer.constData(), got) != got) {
+            return fail(out.errorString());
+        }
+    }
+    if (written != entry.size) {
+        return fail(QStringLiteral("menor do que o declarado"));
+    }
+    if (!out.commit()) {
+        return fail(out.errorString());
+    }
+    return true;
+}
+
+}  // namespace qlk::updater

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace qlk::updater {
+
+// Bounds that keep a hostile archive (a zip bomb) from filling the disk.
+struct ArchiveLimits {
+    qint64 maxEntrySize = qint64(1) << 30;  // 1 GiB unpacked per entry
+    qint64 maxTotalSize = qint64(4) << 30;  // 4 GiB unpacked in all
+    qint64 maxEntries = 100000;
+};
+
+// One entry of the archive, already checked to stay inside the folder it is
+// unpacked into.
+struct ArchiveEntry {
+    quint64 index = 0;
+    QString path;  // relative, "/"-separated, no "." or ".." components
+    bool directory = false;
+    qint64 size = 0;    // unpacked size as the archive declares it
+    int unixMode = -1;  // permission bits recorded by a Unix zip tool, -1 when none
+};
+
+// The relative path an entry name stands for, with "\" taken as a separator
+// like "/"; nothing when the name would leave the folder (absolute, a drive
+// letter such as "C:", a ".." component) or names nothing.
+std::optional<QString> safeRelativePath(const QString& entryName);
+
+// A zip archive held in memory (stored and deflated entries).
+class ZipArchive {
+public:
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Nothing, with `error` set, when the data is no readable zip archive.
+    static std::unique_ptr<ZipArchive> open(const QByteArray& data, QString* error);
+
+    // The entries, each checked: a name that leaves the folder, a symbolic
+    // link or other special file, a name given twice or sizes beyond the
+    // limits refuse the whole archive (`error` says which entry and why).
+    std::optional<QList<ArchiveEntry>> entries(const ArchiveLimits& limits, QString* error) const;
+
+    // Unpacks one file entry to `destination` (its folder must exist),
+    // reading no more than the entry declares; a damaged entry (bad CRC,
+    // short data) is an error and leaves no file behind.
+    bool extract(const ArchiveEntry& entry, const QString& destination, QString* error) const;
+
+private:
+    struct Handle;
+    explicit ZipArchive(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace qlk::updater

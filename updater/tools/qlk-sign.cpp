@@ -1,0 +1,61 @@
+// qlk-sign: appends the release signature to the program files.
+//
+//   qlk-sign --cert=<certificate.pem> --key=<private-key.pem> <file>...
+//
+// Each file is signed in place (an older signature is replaced). The updater
+// accepts an update only when its executables are signed with the same
+// certificate as the updater itself, so both programs of a release are
+// signed with one certificate. No certificate or key lives in the sources.
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include "platform/CodeSignature.h"
+
+namespace {
+
+QByteArray readAll(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return {};
+    }
+    return file.readAll();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    QString certPath;
+    QString keyPath;
+    QStringList files;
+    for (const QString& argument : app.arguments().mid(1)) {
+        if (argument.startsWith(QLatin1String("--cert="))) {
+            certPath = argument.mid(7);
+        } else if (argument.startsWith(QLatin1String("--key="))) {
+            keyPath = argument.mid(6);
+        } else {
+            files.append(argument);
+        }
+    }
+    if (certPath.isEmpty() || keyPath.isEmpty() || files.isEmpty()) {
+        err << "usage: qlk-sign --cert=<certificate.pem> --key=<private-key.pem> <file>...\n";
+        return 2;
+    }
+    QString error;
+    const QByteArray certificate = readAll(certPath, &error);
+    const QByteArray key = error.isEmpty() ? readAll(keyPath, &error) : QByteArray();
+    if (!error.isEmpty()) {
+        err << "qlk-sign: " << error << '\n';
+        return 1;
+    }
+    for (const QString& file : files) {
+        if (!qlk::platform::signFile(file, certificate, key, &error)) {
+            err << "qlk-sign: " << file << ": " << error << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
