@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace qlk::report {
 
@@ -19,33 +20,48 @@ void DataSource::open(const QString& path) {
         throw ReportError(QStringLiteral("Arquivo de dados não pôde ser aberto: %1 (%2)")
                               .arg(path, file.errorString()));
     }
-    std::vector<QStringList> rows;
-    const QByteArray all = file.readAll();
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf('\n', start);
-        if (end < 0)
-            end = all.size();
-        qsizetype stop = end;
+    QByteArray all = file.readAll();
+    if (all.size() > std::numeric_limits<quint32>::max()) {
+        throw ReportError(QStringLiteral("Arquivo de dados grande demais: %1").arg(path));
+    }
+    std::vector<Span> values;
+    std::vector<quint32> rowFirst;
+    const auto size = static_cast<quint32>(all.size());
+    quint32 start = 0;
+    while (start < size) {
+        const qsizetype newline = all.indexOf('\n', start);
+        const quint32 end = newline < 0 ? size : static_cast<quint32>(newline);
+        quint32 stop = end;
         if (stop > start && all[stop - 1] == '\r')
             --stop;
         if (stop > start) {
-            QString line = QString::fromUtf8(all.constData() + start, stop - start);
-            QStringList values = line.split(QLatin1Char(';'));
-            // The ';' after the last value leaves one empty piece behind.
-            if (!values.isEmpty() && values.last().isEmpty())
-                values.removeLast();
-            rows.push_back(std::move(values));
+            rowFirst.push_back(static_cast<quint32>(values.size()));
+            quint32 begin = start;
+            while (begin <= stop) {
+                const qsizetype semicolon = all.indexOf(';', begin);
+                const quint32 valueEnd =
+                    semicolon < 0 || semicolon > stop ? stop : static_cast<quint32>(semicolon);
+                // The ';' after the last value leaves nothing behind it.
+                if (valueEnd == stop && begin == stop)
+                    break;
+                values.push_back(Span{begin, valueEnd - begin});
+                begin = valueEnd + 1;
+            }
         }
         start = end + 1;
     }
-    rows_ = std::move(rows);
+    rowFirst.push_back(static_cast<quint32>(values.size()));
+    data_ = std::move(all);
+    values_ = std::move(values);
+    rowFirst_ = std::move(rowFirst);
     current_ = 0;
     open_ = true;
 }
 
 void DataSource::close() {
-    rows_.clear();
+    data_.clear();
+    values_.clear();
+    rowFirst_.clear();
     current_ = 0;
     open_ = false;
 }
@@ -66,8 +82,12 @@ QString DataSource::value(const QString& field) const {
 QString DataSource::value(int record, int field) const {
     if (record < 0 || record >= recordCount() || field < 0)
         return {};
-    const QStringList& row = rows_[static_cast<size_t>(record)];
-    return field < row.size() ? row[field] : QString();
+    const quint32 first = rowFirst_[static_cast<size_t>(record)];
+    const quint32 count = rowFirst_[static_cast<size_t>(record) + 1] - first;
+    if (static_cast<quint32>(field) >= count)
+        return {};
+    const Span span = values_[first + static_cast<quint32>(field)];
+    return QString::fromUtf8(data_.constData() + span.begin, span.length);
 }
 
 std::pair<int, int> DataSource::rangeBounds() const {

@@ -12,6 +12,12 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace qlk::report {
 namespace {
 
@@ -29,12 +35,28 @@ QPageLayout::Orientation qtOrientation(Orientation orientation) {
     return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
+// Qt's PDF writer (behind QPdfWriter, and behind QPrinter on CUPS) compresses
+// every page through a large temporary buffer. With glibc's default heap
+// tuning each of those buffers is mapped, returned to the system and faulted
+// in again, page after page, which triples the cost of a label. Keeping freed
+// heap for reuse costs no more than the largest buffer.
+void keepFreedHeapForReuse() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
 void renderAll(QPagedPaintDevice& device, QPainter& painter, const PreparedReport& pages) {
+    keepFreedHeapForReuse();
     const PageRenderer renderer;
     for (int i = 0; i < pages.pageCount(); ++i) {
         if (i > 0)
             device.newPage();
-        renderer.render(painter, pages.pages[static_cast<size_t>(i)]);
+        renderer.render(painter, pages.page(i));
     }
 }
 

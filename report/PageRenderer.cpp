@@ -79,13 +79,12 @@ void drawText(QPainter& p, const DrawItem& item, const QRectF& box, const Mapper
     drawFrame(p, box, look, map);
     if (item.text.isEmpty())
         return;
-    p.save();
-    // Like a memo on paper: what does not fit in the box is cut off.
-    p.setClipRect(box);
+    // Like a memo on paper, what does not fit in the box is cut off: QPainter
+    // clips a text to its rectangle by itself, and only when it overflows
+    // (clipping every text doubles the cost of a PDF page).
     p.setFont(fontOf(look));
     p.setPen(look.colour);
     p.drawText(box, alignmentOf(look), item.text);
-    p.restore();
 }
 
 // Pictures drawn without smoothing keep whole device pixels per image pixel,
@@ -209,7 +208,7 @@ QImage PageRenderer::renderImage(const PreparedReport& report, int page, double 
     image.fill(Qt::white);
     if (page >= 0 && page < report.pageCount()) {
         QPainter painter(&image);
-        PageRenderer().render(painter, report.pages[static_cast<size_t>(page)]);
+        PageRenderer().render(painter, report.page(page));
     }
     return image;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qlk::report {
@@ -40,15 +41,33 @@ struct PageFormat {
     }
 };
 
-struct PreparedReport {
+// The pages of a preparation. Pages are kept packed (positions, texts as
+// UTF-8, and indexes into shared tables of appearances and pictures) and
+// unpacked one at a time for drawing, so ten thousand labels stay small.
+class PreparedReport {
+public:
     QString title;
     PageFormat format;
-    std::vector<PreparedPage> pages;
 
-    int pageCount() const { return static_cast<int>(pages.size()); }
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    bool isEmpty() const { return pages_.empty(); }
+    void addPage(const PreparedPage& page);
+    PreparedPage page(int index) const;
     // The first page at or after `from` with a text containing `needle`
     // (case-insensitive), or -1.
     int findText(const QString& needle, int from = 0) const;
+
+private:
+    int lookIndex(const std::shared_ptr<const Appearance>& look);
+    int pictureIndex(const QImage& picture);
+    int nameIndex(const QString& name);
+
+    std::vector<QByteArray> pages_;
+    std::vector<std::shared_ptr<const Appearance>> looks_;
+    std::unordered_map<const Appearance*, int> lookIndexes_;
+    std::vector<QImage> pictures_;
+    std::unordered_map<qint64, int> pictureIndexes_;  // by QImage::cacheKey()
+    QStringList names_;
 };
 
 }  // namespace qlk::report

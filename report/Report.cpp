@@ -112,17 +112,17 @@ bool Report::prepare() {
     };
 
     try {
+        PreparedPage page;
         for (int record = begin; record < end; ++record) {
             if (withData)
                 source_->moveTo(record);
             const int slot = (record - begin) % band.perPage();
-            if (slot == 0) {
-                prepared_.pages.emplace_back();
-                prepared_.pages.back().items.reserve(objects.size());
+            if (slot == 0 && record > begin) {
+                prepared_.addPage(page);
+                page.items.clear();
             }
             const QPoint cell(origin.x() + (slot % band.columns) * band.width,
                               origin.y() + (slot / band.columns) * band.height);
-            std::vector<DrawItem>& items = prepared_.pages.back().items;
 
             for (size_t i = 0; i < objects.size(); ++i) {
                 ReportObject& object = objects[i];
@@ -150,18 +150,20 @@ bool Report::prepare() {
                         looks[i] = std::make_shared<const Appearance>(object.appearance());
                     item.look = looks[i];
                     item.picture = object.picture();
-                    items.push_back(std::move(item));
+                    page.items.push_back(std::move(item));
                 }
                 object.setLeft(left);
                 object.setTop(top);
             }
         }
+        if (begin < end)
+            prepared_.addPage(page);
     } catch (...) {
         restore();
         throw;
     }
     restore();
-    return !prepared_.pages.empty();
+    return !prepared_.isEmpty();
 }
 
 void Report::showPreview() {

@@ -23,8 +23,8 @@ protected:
     // The items drawn for one object, in record order.
     std::vector<DrawItem> drawn(const QString& name) const {
         std::vector<DrawItem> found;
-        for (const PreparedPage& page : report.prepared().pages)
-            for (const DrawItem& item : page.items)
+        for (int p = 0; p < report.prepared().pageCount(); ++p)
+            for (const DrawItem& item : report.prepared().page(p).items)
                 if (item.name == name)
                     found.push_back(item);
         return found;
@@ -143,7 +143,7 @@ TEST_F(FillEventTest, SetUpBeforeThePrintStaysAndDrawingChangesGoAfterIt) {
     report.findObject("txtData")->setText("25/12/2020");
     report.setFillHandler([](QStringList&, ReportObject& view) { view.setVisible(false); });
     ASSERT_TRUE(report.prepare());
-    EXPECT_TRUE(report.prepared().pages[0].items.empty());
+    EXPECT_TRUE(report.prepared().page(0).items.empty());
     EXPECT_TRUE(report.findObject("Fechamento")->visible());
     report.setFillHandler({});
     ASSERT_TRUE(report.prepare());
@@ -189,7 +189,7 @@ protected:
     }
     QStringList pageTexts(int page) const {
         QStringList texts;
-        for (const DrawItem& item : report.prepared().pages[page].items)
+        for (const DrawItem& item : report.prepared().page(page).items)
             texts << item.text;
         return texts;
     }
@@ -206,7 +206,7 @@ TEST_F(RangeTest, AllRecordsFillTheSheetsInReadingOrder) {
     ASSERT_EQ(report.prepared().pageCount(), 3);
     EXPECT_EQ(pageTexts(0), (QStringList{"R0", "R1", "R2", "R3"}));
     EXPECT_EQ(pageTexts(2), (QStringList{"R8", "R9"}));
-    const auto& items = report.prepared().pages[0].items;
+    const auto items = report.prepared().page(0).items;
     EXPECT_EQ(items[1].rect.topLeft(), QPoint(1005, 5));
     EXPECT_EQ(items[2].rect.topLeft(), QPoint(5, 1305));
     EXPECT_EQ(items[3].rect.topLeft(), QPoint(1005, 1305));
@@ -232,11 +232,11 @@ TEST_F(RangeTest, FirstPageMarginsAndLeftPositionMoveTheCells) {
     report.setMargins(40, 0, 30, 0);
     report.setLeftPosition(50);
     ASSERT_TRUE(report.prepare());
-    EXPECT_EQ(report.prepared().pages[0].items[0].rect.topLeft(), QPoint(30 + 50 + 5, 40 + 5));
+    EXPECT_EQ(report.prepared().page(0).items[0].rect.topLeft(), QPoint(30 + 50 + 5, 40 + 5));
     report.setUseMargins(false);
     report.setLeftPosition(0);
     ASSERT_TRUE(report.prepare());
-    EXPECT_EQ(report.prepared().pages[0].items[0].rect.topLeft(), QPoint(5, 5));
+    EXPECT_EQ(report.prepared().page(0).items[0].rect.topLeft(), QPoint(5, 5));
 }
 
 TEST_F(RangeTest, CustomPaperAndOrientationWithoutAPrinter) {
