@@ -348,7 +348,7 @@ TEST_F(JobReaderTest, KeyCoversTheTrackingCodeAsWritten) {
 }
 
 TEST_F(JobReaderTest, WithoutAValidConstantEveryKeyIsRefused) {
-    for (const QString constant :
+    for (const QString& constant :
          {QString(), QString("CURTA"), QString("QLKTESTE12345"), QString("QLKTESTE123é")}) {
         SCOPED_TRACE(constant.toStdString());
         GravaIni("Autenticacao", "Constante", constant);

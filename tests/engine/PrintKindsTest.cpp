@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "engine/PrintKinds.h"
+#include "tests/support/QtPrinters.h"
+
+namespace qlk::engine {
+namespace {
+
+TEST(PrintKinds, FortySevenKindsAndSixtyFiveTemplates) {
+    int count = 0;
+    const TipoImpressao* rows = todosTipos(&count);
+    EXPECT_EQ(count, 47);
+    for (int kind = -1; kind <= 50; ++kind) {
+        const bool expected = kind >= 1 && kind <= 48 && kind != 27;
+        EXPECT_EQ(tipoImpressao(kind) != nullptr, expected) << kind;
+    }
+    for (int i = 1; i < count; ++i) {
+        EXPECT_LT(rows[i - 1].tipo, rows[i].tipo);
+    }
+    const QStringList names = todosModelos();
+    EXPECT_EQ(names.size(), 65);
+    // Names differ by case only where they are distinct files.
+    EXPECT_TRUE(names.contains("Ect4xFolha.lrf"));
+    EXPECT_TRUE(names.contains("Ect4xFolhaR2.lrf"));
+    EXPECT_TRUE(names.contains("ECT4xFolhaM2R2.lrf"));
+    EXPECT_TRUE(names.contains("ECT4Folha.lrf"));
+}
+
+struct ChoiceCase {
+    int kind;
+    std::uint16_t state;
+    QStringList ensured;
+    const char* object;
+};
+
+TEST(PrintKinds, TemplateChoice) {
+    const ChoiceCase cases[] = {
+        {1, kPequena, {"Zebra.lrf"}, "Zebra"},
+        {1, kPequena | kML, {"Zebra.lrf"}, "Zebra"},
+        {1, kPequena | kM | kM1 | kML, {"ZebraMercadoLivre.lrf"}, "Zebra"},
+        {1, kPequena | kM | kM1, {"Ect10x10R2.lrf"}, "Zebra"},
+        {1, kM | kM1, {"Ect10x15R2.lrf"}, "ZebraLogo"},
+        {1, kM | kM2, {"Ect10x15M2R2.lrf"}, "ZebraLogo"},
+        {1, kM, {"ZebraLogo.lrf"}, "ZebraLogo"},  // both models on
+        {1, kM | kM1 | kML, {"ZebraMercadoEnvios.lrf"}, "ZebraLogo"},
+        {1, 0, {"ZebraLogo.lrf"}, "ZebraLogo"},
+        {2, kS2, {"ARDigital3Digitos.lrf", "ARDigital2Digitos.lrf"}, "ARDataMatrix"},
+        {2, 0, {"ARDigital3Digitos.lrf"}, "ARDataMatrix"},
+        {9, kM | kM2 | kML, {"ECT4FolhaMercadoLivre.lrf"}, "ECT4Folha"},
+        {9, kM | kM1, {"Ect4xFolhaR2.lrf"}, "ECT4Folha"},
+        {9, kM | kM2, {"ECT4xFolhaM2R2.lrf"}, "ECT4Folha"},
+        {10, kM | kM1, {"ECT6FolhaM2R2.lrf"}, "ECT6Folha"},
+        {10, 0, {"ECT6Folha.lrf"}, "ECT6Folha"},
+        {15, kD4, {"EctCttCarta.lrf", "EctCtd4xFolha.lrf"}, "DiscConteudo"},
+        {18, kML, {"EctCtt10x15.lrf", "ZebraMercadoEnviosConteudos.lrf"}, "DiscConteudo"},
+        {38, kPequena | kNI, {"Brontel10x10.lrf"}, "Zebra"},
+        {38, kNI, {"Brontel10x15.lrf"}, "ZebraLogo"},
+        {38, 0, {"BrontelItens10x15.lrf"}, "ZebraLogo"},
+        {41, kPequena, {"BrontelIntegrado10x10.lrf"}, "Zebra"},
+        {42, kNI, {"BrontelIntegrado4xFolha.lrf"}, "ECT4Folha"},
+        {47, 0, {"ARCompacto10x15.lrf"}, "ZebraLogo"},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Modelos chosen = escolheModelos(*tipoImpressao(c.kind), c.state);
+        EXPECT_EQ(chosen.garantir, c.ensured);
+        EXPECT_EQ(chosen.usado, c.ensured.last());
+        EXPECT_EQ(chosen.objeto, c.object);
+    }
+}
+
+TEST(PrintKinds, EveryReportObjectOfAKindExists) {
+    QSet<QString> objects;
+    for (const ObjetoRelatorio& o : objetosRelatorio()) {
+        objects.insert(o.nome);
+    }
+    EXPECT_EQ(objects.size(), 16);
+    int count = 0;
+    const TipoImpressao* rows = todosTipos(&count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(objects.contains(rows[i].objeto)) << rows[i].tipo;
+    }
+}
+
+}  // namespace
+}  // namespace qlk::engine
