@@ -4,6 +4,10 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
+
+#include <openssl/cms.h>
+#include <openssl/pem.h>
 
 #include "platform/CodeSignature.h"
 #include "tests/platform/CodeSignatureTestKeys.h"
@@ -141,6 +145,67 @@ TEST_F(CodeSignatureTest, DamagedOrForeignSignaturesAreRefused) {
             EXPECT_TRUE(signerCertificate(bytes).isEmpty());
         }
     }
+}
+
+// Signature blocks that signContent() never makes, appended in the same layout.
+QByteArray appendBlock(const QByteArray& content, CMS_ContentInfo* cms) {
+    unsigned char* der = nullptr;
+    const int length = i2d_CMS_ContentInfo(cms, &der);
+    QByteArray bytes = content + QByteArray(reinterpret_cast<const char*>(der), length);
+    OPENSSL_free(der);
+    const auto size = quint32(length);
+    const char trailer[12] = {
+        0, 0, 2, 0, 0, 0, 0, 0, char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    return bytes + QByteArray(trailer, 12) + kMarker;
+}
+
+QByteArray unusualSignature(const QByteArray& content, const std::vector<const TestIdentity*>& by,
+                            const EVP_MD* digest, unsigned int extraFlags) {
+    const auto bio = [](const QByteArray& b) {
+        return BIO_new_mem_buf(b.constData(), int(b.size()));
+    };
+    const unsigned int flags = CMS_BINARY | CMS_NOSMIMECAP | CMS_PARTIAL | extraFlags;
+    CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, nullptr, nullptr, flags);
+    std::vector<X509*> certs;
+    std::vector<EVP_PKEY*> keys;
+    for (const TestIdentity* who : by) {
+        BIO* certIn = bio(who->certificatePem);
+        BIO* keyIn = bio(who->privateKeyPem);
+        certs.push_back(PEM_read_bio_X509(certIn, nullptr, nullptr, nullptr));
+        keys.push_back(PEM_read_bio_PrivateKey(keyIn, nullptr, nullptr, nullptr));
+        BIO_free(certIn);
+        BIO_free(keyIn);
+        CMS_add1_signer(cms, certs.back(), keys.back(), digest, flags);
+    }
+    BIO* data = bio(content);
+    CMS_final(cms, data, nullptr, flags);
+    BIO_free(data);
+    const QByteArray bytes = appendBlock(content, cms);
+    CMS_ContentInfo_free(cms);
+    for (X509* cert : certs) {
+        X509_free(cert);
+    }
+    for (EVP_PKEY* key : keys) {
+        EVP_PKEY_free(key);
+    }
+    return bytes;
+}
+
+TEST_F(CodeSignatureTest, OnlyOneDetachedSha256SignerIsAccepted) {
+    // The control: built the same way, the usual form passes.
+    EXPECT_EQ(verifySignature(unusualSignature(program, {ours}, EVP_sha256(), CMS_DETACHED),
+                              ours->certificateDer()),
+              SignatureStatus::Valid);
+    EXPECT_EQ(verifySignature(unusualSignature(program, {ours}, EVP_sha1(), CMS_DETACHED),
+                              ours->certificateDer()),
+              SignatureStatus::Malformed);
+    EXPECT_EQ(verifySignature(unusualSignature(program, {ours, theirs}, EVP_sha256(), CMS_DETACHED),
+                              ours->certificateDer()),
+              SignatureStatus::Malformed);
+    // Content carried inside the block instead of beside it.
+    EXPECT_EQ(
+        verifySignature(unusualSignature(program, {ours}, EVP_sha256(), 0), ours->certificateDer()),
+        SignatureStatus::Malformed);
 }
 
 TEST_F(CodeSignatureTest, SigningAgainReplacesTheSignature) {
