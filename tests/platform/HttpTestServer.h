@@ -27,12 +27,15 @@ public:
     };
 
     HttpTestServer() {
-        server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
-            const std::lock_guard lock(mutex_);
-            seen_.push_back({request.method, request.path, request.version,
-                             request.get_header_value("User-Agent"),
-                             request.get_header_value("Content-Type"), request.body});
-        });
+        // Recorded before the answer is written, so a request is on the list
+        // by the time its answer reaches the client.
+        server_.set_post_routing_handler(
+            [this](const httplib::Request& request, const httplib::Response&) {
+                const std::lock_guard lock(mutex_);
+                seen_.push_back({request.method, request.path, request.version,
+                                 request.get_header_value("User-Agent"),
+                                 request.get_header_value("Content-Type"), request.body});
+            });
     }
     ~HttpTestServer() {
         release();
