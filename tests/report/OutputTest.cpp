@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
+
+#include <algorithm>
 
 namespace qlk::report {
 namespace {
@@ -97,6 +100,28 @@ TEST_F(PdfExportTest, PagesTakeThePagePrintersPaper) {
     EXPECT_NEAR(points.width(), 612, 1);
     EXPECT_NEAR(points.height(), 792, 1);
     EXPECT_TRUE(test::pdfText(pdf).contains("Maria Aparecida"));
+}
+
+TEST_F(PdfExportTest, ALabelPrinterGetsAllPagesOnItsOwnPaperAtItsOwnDots) {
+    const QString queue = QStringLiteral("Zebra_10x15");
+    if (platform::printerIndex(queue) < 0 || !QDir(test::spoolFolder(queue)).exists())
+        GTEST_SKIP() << "no Zebra_10x15 test queue";
+    const QStringList known = QDir(test::spoolFolder(queue)).entryList({"job-*.out"}, QDir::Files);
+    ASSERT_TRUE(report.setPrinterIndex(platform::printerIndex(queue)));
+    report.setCustomPaper(800, 2000);  // a request only: the label printer keeps its paper
+    ASSERT_TRUE(report.prepare());
+    report.print();
+    const QByteArray job = test::waitForJob(queue, known);
+    ASSERT_FALSE(job.isEmpty()) << "no job arrived";
+    const QList<QImage> labels = test::zplPictures(job);
+    ASSERT_EQ(labels.size(), 2);               // both records, one copy
+    EXPECT_NEAR(labels[0].width(), 800, 8);    // 100 mm at 203 dpi
+    EXPECT_NEAR(labels[0].height(), 1199, 8);  // 150 mm
+    std::vector<std::string> codes;
+    for (const QImage& label : labels)
+        codes.push_back(test::decodeSymbol(label));
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<std::string>{"PN123456789BR", "PN987654321BR"}));
 }
 
 TEST_F(PdfExportTest, PrintingWithoutAnInstalledPrinterFails) {

@@ -89,5 +89,22 @@ TEST_F(RenderTest, HiddenObjectsAreNotDrawn) {
     EXPECT_FALSE(test::boxOf(page(0), QColor(0, 255, 0)).has_value());
 }
 
+TEST(RenderClipTest, TextThatDoesNotFitIsCutAtItsBox) {
+    Report report = test::reportFrom(
+        R"(<text name="obs" x="100" y="100" width="300" height="60" size="12" wrap="1">)"
+        R"(Uma observação longa demais para caber em duas linhas de uma caixa tão estreita</text>)");
+    ASSERT_TRUE(report.prepare());
+    const QImage image = PageRenderer::renderImage(report.prepared(), 0, test::kUnitDpi);
+    int inside = 0;
+    int outside = 0;
+    const QRect box(100, 100, 300, 60);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 250)
+                ++(box.contains(x, y) ? inside : outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
+
 }  // namespace
 }  // namespace qlk::report

@@ -4,10 +4,14 @@
 #include <ZXing/ReadBarcode.h>
 #include <zint.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <cctype>
 #include <memory>
 
 namespace qlk::test {
@@ -143,6 +147,91 @@ QString readCepnet(const QImage& image, const QRect& area) {
         digits += QString::number(value == 11 ? 0 : value);
     }
     return digits;
+}
+
+QList<QImage> zplPictures(const QByteArray& job) {
+    QList<QImage> pictures;
+    qsizetype at = 0;
+    while ((at = job.indexOf("~DG", at)) >= 0) {
+        // ~DGname,total bytes,bytes per row,data
+        const qsizetype c1 = job.indexOf(',', at);
+        const qsizetype c2 = job.indexOf(',', c1 + 1);
+        const qsizetype c3 = job.indexOf(',', c2 + 1);
+        const int total = job.mid(c1 + 1, c2 - c1 - 1).toInt();
+        const int perRow = job.mid(c2 + 1, c3 - c2 - 1).toInt();
+        if (perRow <= 0)
+            break;
+        const int rows = total / perRow;
+        const qsizetype hexPerRow = perRow * 2;
+        QList<QByteArray> lines;
+        QByteArray line;
+        int count = 0;
+        const auto push = [&] {
+            lines.append(line);
+            line.clear();
+        };
+        qsizetype i = c3 + 1;
+        for (; i < job.size() && lines.size() < rows; ++i) {
+            const char ch = job[i];
+            if (ch >= 'G' && ch <= 'Y') {
+                count += ch - 'G' + 1;
+            } else if (ch >= 'g' && ch <= 'z') {
+                count += (ch - 'g' + 1) * 20;
+            } else if (std::isxdigit(static_cast<unsigned char>(ch))) {
+                line.append(QByteArray(std::max(count, 1), ch));
+                count = 0;
+                if (line.size() >= hexPerRow) {
+                    line.truncate(hexPerRow);
+                    push();
+                }
+            } else if (ch == ',' || ch == '!') {
+                line.append(QByteArray(hexPerRow - line.size(), ch == ',' ? '0' : 'F'));
+                push();
+            } else if (ch == ':') {
+                line = lines.isEmpty() ? QByteArray(hexPerRow, '0') : lines.last();
+                push();
+            } else if (ch == '^' || ch == '~') {
+                break;
+            }
+        }
+        QImage image(perRow * 8, rows, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < lines.size(); ++y) {
+            const QByteArray bytes = QByteArray::fromHex(lines[y]);
+            for (int x = 0; x < image.width() && x / 8 < bytes.size(); ++x) {
+                if ((static_cast<unsigned char>(bytes[x / 8]) >> (7 - x % 8)) & 1)
+                    image.setPixel(x, y, qRgb(0, 0, 0));
+            }
+        }
+        pictures.append(image);
+        at = i;
+    }
+    return pictures;
+}
+
+QString spoolFolder(const QString& queue) {
+    const QString root = qEnvironmentVariableIsEmpty("QLK_PRINT_DIR")
+                             ? QStringLiteral("/var/spool/qlk-print")
+                             : qEnvironmentVariable("QLK_PRINT_DIR");
+    return root + QLatin1Char('/') + queue;
+}
+
+QByteArray waitForJob(const QString& queue, const QStringList& known) {
+    const QDir folder(spoolFolder(queue));
+    // A wait, not a measurement: CUPS hands the job over a moment after the
+    // painter ends.
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        for (const QString& name : folder.entryList({QStringLiteral("job-*.out")}, QDir::Files)) {
+            if (known.contains(name))
+                continue;
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                return file.readAll();
+        }
+        QThread::msleep(100);
+    }
+    return {};
 }
 
 }  // namespace qlk::test

@@ -47,4 +47,13 @@ QImage dataMatrixImage(const QByteArray& text);
 // digit, weights 7 4 2 1 0) from the bars found in the image's row range.
 QString readCepnet(const QImage& image, const QRect& area);
 
+// The 1-bit pictures a ZPL job downloads (~DG, rastertolabel's compressed
+// hex), one image per picture in the job, black where the printer burns a dot.
+QList<QImage> zplPictures(const QByteArray& job);
+
+// Waits for the next job file a test queue writes (<spool>/<queue>/job-N.out,
+// spool from QLK_PRINT_DIR or /var/spool/qlk-print) that is not in `known`.
+QString spoolFolder(const QString& queue);
+QByteArray waitForJob(const QString& queue, const QStringList& known);
+
 }  // namespace qlk::test
