@@ -144,15 +144,19 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
 
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    // HTTP/1.0 asking for keep-alive, as the servers of this system have
+    // always been spoken to; the connection still ends with the client.
+    std::unique_ptr<curl_slist, ListDeleter> headers(
+        curl_slist_append(nullptr, "Connection: keep-alive"));
+    headers.reset(curl_slist_append(headers.release(), "Keep-Alive: 300"));
     if (method == Method::Post) {
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->constData());
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
-        headers.reset(
-            curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+        headers.reset(curl_slist_append(headers.release(),
+                                        "Content-Type: application/x-www-form-urlencoded"));
     }
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
     const CURLcode result = curl_easy_perform(handle);
     HttpResponse& response = exchange.response;

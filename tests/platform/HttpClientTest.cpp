@@ -135,6 +135,7 @@ TEST_F(HttpClientTest, RequestsAreHttp10WithTheClientsUserAgent) {
     for (const auto& request : seen) {
         EXPECT_EQ(request.version, "HTTP/1.0");
         EXPECT_EQ(request.userAgent, "Mozilla/4.0 (compatible; Synapse)");
+        EXPECT_EQ(request.connection, "keep-alive");
     }
     EXPECT_EQ(seen[0].method, "GET");
     EXPECT_EQ(seen[1].method, "POST");

@@ -23,6 +23,7 @@ public:
         std::string version;
         std::string userAgent;
         std::string contentType;
+        std::string connection;
         std::string body;
     };
 
@@ -34,7 +35,8 @@ public:
                 const std::lock_guard lock(mutex_);
                 seen_.push_back({request.method, request.path, request.version,
                                  request.get_header_value("User-Agent"),
-                                 request.get_header_value("Content-Type"), request.body});
+                                 request.get_header_value("Content-Type"),
+                                 request.get_header_value("Connection"), request.body});
             });
     }
     ~HttpTestServer() {
