@@ -76,14 +76,12 @@ PageFormat Report::pageFormat() const {
     format.orientation = request_.orientation.value_or(template_.page.orientation);
     const std::optional<QPageSize> paper =
         printer_.isEmpty() ? std::nullopt : platform::defaultPageSize(printer_);
-    if (paper) {
-        format.paperMm = paper->size(QPageSize::Millimeter);
-    } else if (request_.customPaper) {
-        format.paperMm =
-            QSizeF(request_.customPaper->width() / 10.0, request_.customPaper->height() / 10.0);
-    } else {
-        format.paperMm = QSizeF(template_.page.widthMm, template_.page.heightMm);
-    }
+    // The custom paper stays a request: a printer's paper wins, and without a
+    // printer the template's own page does. The requests the print kinds make
+    // (28 x 42 tenths of a millimetre for a 10 x 15 label) are no paper to
+    // lay a label on, should the page printer be missing.
+    format.paperMm = paper ? paper->size(QPageSize::Millimeter)
+                           : QSizeF(template_.page.widthMm, template_.page.heightMm);
     return format;
 }
 

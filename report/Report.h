@@ -25,8 +25,9 @@ namespace qlk::report {
 using FillHandler = std::function<void(QStringList& memo, ReportObject& view)>;
 
 // What the caller asks of the first page before a preparation. Paper and
-// margins are in page units (tenths of a millimetre). On a printer only the
-// orientation is applied; the page follows the printer's paper.
+// margins are in page units (tenths of a millimetre). Of the custom paper only
+// the orientation is applied: the page is the printer's paper, or the
+// template's page when the report has no printer.
 struct PageRequest {
     std::optional<QSize> customPaper;  // width x height
     std::optional<Orientation> orientation;
@@ -78,7 +79,7 @@ public:
 
     // The printer, by its position in platform::installedPrinters(). A
     // position that names no printer leaves the report without one: printing
-    // then fails, and pages take the custom paper or the template's page.
+    // then fails, and pages take the template's page.
     bool setPrinterIndex(int index);
     void setPrinterName(const QString& displayName) { printer_ = displayName; }
     const QString& printerName() const { return printer_; }

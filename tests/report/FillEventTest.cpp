@@ -116,6 +116,38 @@ TEST_F(FillEventTest, APictureKeepsThePreviousImageWhenTheFileIsMissing) {
     EXPECT_TRUE(items[2].picture.isNull());
 }
 
+TEST(PictureLoadTest, BitmapPngAndJpegLoadOtherFilesKeepThePicture) {
+    test::TempInstall install;
+    QImage blue(6, 6, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const struct {
+        const char* file;
+        const char* format;
+        bool loads;
+    } cases[] = {{"s.bmp", "BMP", true},   {"s.png", "PNG", true},    {"s.jpg", "JPEG", true},
+                 {"s.jpeg", "JPEG", true}, {"s.gif", nullptr, false}, {"s.ppm", "PPM", false}};
+    for (const auto& c : cases) {
+        if (c.format != nullptr) {
+            ASSERT_TRUE(blue.save(install.path(c.file), c.format)) << c.file;
+        } else {
+            install.writeFile(c.file, "GIF89a");
+        }
+        ReportObject picture(ObjectKind::Picture, "SimboloRemessa");
+        QImage before(2, 2, QImage::Format_RGB32);
+        before.fill(Qt::red);
+        picture.setPicture(before);
+        EXPECT_EQ(picture.loadPicture(install.path(c.file)), c.loads) << c.file;
+        EXPECT_EQ(picture.picture().size(), c.loads ? QSize(6, 6) : QSize(2, 2)) << c.file;
+    }
+    ReportObject text(ObjectKind::Text, "txtData");
+    EXPECT_FALSE(text.loadPicture(install.path("s.png")));  // a text has no picture
+    text.setFontSize(12);
+    ReportObject barcode(ObjectKind::Barcode, "CodBarras");
+    barcode.setFontSize(12);  // a property the object does not have is left alone
+    EXPECT_EQ(text.fontSize(), 12);
+    EXPECT_EQ(barcode.fontSize(), 10);
+}
+
 TEST_F(FillEventTest, TextSetByAHandlerPrintsLiterally) {
     report.setFillHandler([&](QStringList& memo, ReportObject& view) {
         if (view.name() == "txtNome")
@@ -239,13 +271,15 @@ TEST_F(RangeTest, FirstPageMarginsAndLeftPositionMoveTheCells) {
     EXPECT_EQ(report.prepared().page(0).items[0].rect.topLeft(), QPoint(5, 5));
 }
 
-TEST_F(RangeTest, CustomPaperAndOrientationWithoutAPrinter) {
-    report.setCustomPaper(1000, 1500);
+TEST_F(RangeTest, WithoutAPrinterThePageIsTheTemplatesInTheRequestedOrientation) {
+    report.setCustomPaper(28, 42);  // what a label kind asks before its PDF export
     report.setOrientation(Orientation::Landscape);
     ASSERT_TRUE(report.prepare());
-    EXPECT_EQ(report.prepared().format.sizeMm(), QSizeF(150, 100));
-    report.setPrinterIndex(-1);  // names no printer: still the custom paper
-    EXPECT_EQ(report.pageFormat().paperMm, QSizeF(100, 150));
+    EXPECT_EQ(report.prepared().format.paperMm, QSizeF(215.9, 279.4));
+    EXPECT_EQ(report.prepared().format.sizeMm(), QSizeF(279.4, 215.9));
+    EXPECT_EQ(report.pageRequest().customPaper, QSize(28, 42));
+    report.setPrinterIndex(-1);  // names no printer
+    EXPECT_EQ(report.pageFormat().paperMm, QSizeF(215.9, 279.4));
 }
 
 }  // namespace
