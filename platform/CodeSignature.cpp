@@ -40,7 +40,7 @@ void freeCertStack(STACK_OF(X509) * stack) {
 }
 using CertStackPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), freeCertStack>>;
 
-BioPtr memoryReader(const QByteArray& bytes) {
+BioPtr memoryReader(QByteArrayView bytes) {
     return BioPtr(BIO_new_mem_buf(bytes.constData(), int(bytes.size())));
 }
 
@@ -90,8 +90,10 @@ QByteArray toDer(X509* cert) {
 // The parts of a signed file.
 struct Appended {
     enum class Kind { None, Broken, Present } kind = Kind::None;
-    QByteArray content;    // what was signed
-    QByteArray signature;  // the CMS block in DER
+    // Views into the signed bytes, which outlive them: a program file is
+    // hashed where it lies, never copied.
+    QByteArrayView content;    // what was signed
+    QByteArrayView signature;  // the CMS block in DER
 };
 
 Appended split(const QByteArray& bytes) {
@@ -113,8 +115,8 @@ Appended split(const QByteArray& bytes) {
     }
     const qsizetype signatureAt = trailerAt - qsizetype(signatureLength);
     parts.kind = Appended::Kind::Present;
-    parts.content = bytes.left(signatureAt);
-    parts.signature = bytes.mid(signatureAt, qsizetype(signatureLength));
+    parts.content = QByteArrayView(bytes).first(signatureAt);
+    parts.signature = QByteArrayView(bytes).sliced(signatureAt, qsizetype(signatureLength));
     return parts;
 }
 
@@ -177,7 +179,7 @@ QByteArray certificateDer(const QByteArray& certificate) {
 
 QByteArray unsignedContent(const QByteArray& content) {
     Appended parts = split(content);
-    return parts.kind == Appended::Kind::Present ? parts.content : content;
+    return parts.kind == Appended::Kind::Present ? parts.content.toByteArray() : content;
 }
 
 QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
