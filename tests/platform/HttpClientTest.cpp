@@ -236,7 +236,9 @@ TEST(HttpsClientTest, CertificatesAreChecked) {
     tls.stop();
     thread.join();
     EXPECT_FALSE(r.completed());
-    EXPECT_EQ(r.transferError, 60);  // CURLE_PEER_FAILED_VERIFICATION
+    // CURLE_PEER_FAILED_VERIFICATION, or CURLE_SSL_CACERT_BADFILE on a machine
+    // without a CA bundle: refused either way, never accepted unchecked.
+    EXPECT_TRUE(r.transferError == 60 || r.transferError == 77) << r.transferError;
     EXPECT_TRUE(r.body.isEmpty());
 }
 
