@@ -338,7 +338,13 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
          "Não foi possível descompactar b.txt"},
         {"file where the installation has a folder",
          [](auto&, auto&) {
-             return ZipBuilder().file("img/logo.png", "new logo").file("ini", "a file").bytes();
+             // The first two are in place when the third fails: all are taken back,
+             // the new folders too.
+             return ZipBuilder()
+                 .file("img/logo.png", "new logo")
+                 .file("novo/sub/a.txt", "new file")
+                 .file("ini", "a file")
+                 .bytes();
          },
          "Não foi possível gravar"},
     };
