@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace qlk::platform {
+
+// What a finished process left behind.
+struct ProcessResult {
+    int exitCode = 0;
+    bool crashed = false;  // ended by a signal; exitCode means nothing then
+    QByteArray output;     // everything it wrote to its standard output
+    QByteArray errors;     // everything it wrote to its standard error
+};
+
+// The program could not be started at all (not found, not executable).
+class ProcessStartError : public std::runtime_error {
+public:
+    explicit ProcessStartError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Runs `program` with `arguments` directly, never through a shell, so no
+// character of an argument is interpreted; no window is shown. `input` is
+// written to its standard input, which is then closed. Blocks until the
+// process ends. A program name without a "/" is looked up in PATH.
+// Throws ProcessStartError when the process cannot be started.
+ProcessResult runProcess(const QString& program, const QStringList& arguments,
+                         const QByteArray& input = {});
+
+}  // namespace qlk::platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include "engine/Errors.h"
+
+namespace qlk::shell {
+
+// The remote-system passwords in the settings file are stored sealed by the
+// user's data protection (platform/Protection.h): the marker below, then the
+// Base64 text of the sealed block. Values of the older scrambled form are
+// still read; the next Save of their page replaces them.
+
+// The scrambled form shifted each byte by this key. It protects nothing (the
+// scramble can be undone by anyone) and is only ever read, so it stays the
+// fixed constant of that format.
+inline constexpr int kChaveEmbaralhamento = 2;
+// No scrambled value begins with "!": with the key 2 the scramble never
+// produces the codes 2 to 33.
+inline constexpr char kMarcaProtegida[] = "!QLK1:";
+
+// Protection was impossible (no key file could be made or read). The caller
+// stores nothing: the password is never written in another form.
+class ProtectionError : public engine::EngineError {
+public:
+    using engine::EngineError::EngineError;
+};
+
+// The code itself when it lies in 32..254, else 255.
+int CodigoCaractere(int codigo);
+
+// The stored text of a password the caller has trimmed: empty for an empty
+// password, else the protected form. Throws ProtectionError when the
+// password cannot be protected.
+QString Criptografa(const QString& senha);
+
+// The password from a stored text of any form. Empty or blanks-only values
+// come back unchanged; a protected value that cannot be opened (another user,
+// another computer, altered, not Base64) gives the empty text.
+QString Descriptografa(const QString& guardado);
+
+}  // namespace qlk::shell
