@@ -35,6 +35,7 @@ std::deque<Registro> parseJob(const QString& path) {
     xml.setNamespaceProcessing(false);
     std::deque<Registro> records;
     int depth = 0;
+    QString name;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -42,7 +43,10 @@ std::deque<Registro> parseJob(const QString& path) {
             if (depth == 2) {
                 records.emplace_back();
             } else if (depth == 3) {
-                const QString name = xml.qualifiedName().toString();
+                // The name's view dies with the next token: keep it in a
+                // buffer that is reused from element to element.
+                name.resize(0);
+                name.append(xml.qualifiedName());
                 const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
                 if (xml.hasError()) {
                     break;

@@ -1,6 +1,7 @@
 #include "engine/JobRecord.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include "engine/Numbers.h"
 
@@ -8,7 +9,7 @@ namespace qlk::engine {
 namespace {
 
 // Every element name the reader asks for.
-QHash<QString, int> buildKnownNames() {
+QStringList buildKnownNames() {
     QStringList names = {
         QStringLiteral("tip_rel"),
         QStringLiteral("aut_key"),
@@ -87,23 +88,51 @@ QHash<QString, int> buildKnownNames() {
     for (int i = 1; i <= 35; ++i) {
         names.append(QStringLiteral("disc_conteudo_") + QString::number(i));
     }
-    QHash<QString, int> index;
-    for (const QString& name : names) {
-        index.insert(name, int(index.size()));
-    }
-    Q_ASSERT(index.size() <= 128);
-    return index;
+    return names;
 }
 
-const QHash<QString, int>& knownNames() {
-    static const QHash<QString, int> index = buildKnownNames();
-    return index;
+// An open-addressing table from element name to slot, looked up with a view
+// of the name so that parsing allocates no name text.
+class KnownNames {
+public:
+    KnownNames() {
+        const QStringList names = buildKnownNames();
+        Q_ASSERT(names.size() <= 128);
+        for (int slot = 0; slot < names.size(); ++slot) {
+            std::size_t h = qHash(QStringView(names[slot])) & kMask;
+            while (!entries_[h].name.isNull()) {
+                h = (h + 1) & kMask;
+            }
+            entries_[h] = {names[slot], slot};
+        }
+    }
+    int slot(QStringView name) const {
+        for (std::size_t h = qHash(name) & kMask; !entries_[h].name.isNull(); h = (h + 1) & kMask) {
+            if (entries_[h].name == name) {
+                return entries_[h].slot;
+            }
+        }
+        return -1;
+    }
+
+private:
+    static constexpr std::size_t kMask = 511;
+    struct Entry {
+        QString name;
+        int slot = -1;
+    };
+    std::array<Entry, kMask + 1> entries_;
+};
+
+const KnownNames& knownNames() {
+    static const KnownNames table;
+    return table;
 }
 
 }  // namespace
 
-void Registro::adiciona(const QString& nome, const QString& texto) {
-    const int slot = knownNames().value(nome, -1);
+void Registro::adiciona(QStringView nome, const QString& texto) {
+    const int slot = knownNames().slot(nome);
     if (slot >= 0) {
         if (posicao_[slot] == 0) {
             textos_.append(texto);
@@ -116,11 +145,11 @@ void Registro::adiciona(const QString& nome, const QString& texto) {
             return;
         }
     }
-    outros_.append({nome, texto});
+    outros_.append({nome.toString(), texto});
 }
 
-std::optional<QString> Registro::comoEscrito(const QString& nome) const {
-    const int slot = knownNames().value(nome, -1);
+std::optional<QString> Registro::comoEscrito(QStringView nome) const {
+    const int slot = knownNames().slot(nome);
     if (slot >= 0) {
         if (posicao_[slot] == 0) {
             return std::nullopt;
@@ -135,7 +164,7 @@ std::optional<QString> Registro::comoEscrito(const QString& nome) const {
     return std::nullopt;
 }
 
-QString LerTag(const Registro* registro, const QString& nome, const QString& padrao) {
+QString LerTag(const Registro* registro, QStringView nome, const QString& padrao) {
     if (registro == nullptr) {
         return padrao;
     }

@@ -14,15 +14,15 @@ namespace qlk::engine {
 class Registro {
 public:
     // Keeps the element's text unless an element of that name came before.
-    void adiciona(const QString& nome, const QString& texto);
+    void adiciona(QStringView nome, const QString& texto);
 
     // The element's text exactly as the file holds it; empty optional when
     // the record has no element of that name.
-    std::optional<QString> comoEscrito(const QString& nome) const;
+    std::optional<QString> comoEscrito(QStringView nome) const;
 
 private:
     // The elements the reader knows have fixed slots: a lookup costs one hash
-    // of the name and no string comparison. `posicao_` holds, per slot, the
+    // of the name and one comparison. `posicao_` holds, per slot, the
     // place of its text in `textos_` plus one (0: no such element). Any other
     // element goes to `outros_`.
     std::array<quint8, 128> posicao_{};
@@ -33,6 +33,6 @@ private:
 // The trimmed value of the named element (characters of code 32 or less cut
 // from both ends), or `padrao` when the record is absent, the element is
 // missing or its trimmed text is empty. Never fails.
-QString LerTag(const Registro* registro, const QString& nome, const QString& padrao);
+QString LerTag(const Registro* registro, QStringView nome, const QString& padrao);
 
 }  // namespace qlk::engine
