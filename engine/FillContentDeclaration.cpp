@@ -1,0 +1,53 @@
+// The content declaration (report DiscConteudo): the date objects and the
+// item descriptions' type size, then every object goes
+// through the postal label rules so that integrated pages print their label
+// part exactly as a label.
+
+#include "engine/FillRules.h"
+
+#include <array>
+
+namespace qlk::engine::fill {
+namespace {
+
+using report::ReportObject;
+
+// "txtCtd07" -> 7 for the prefix "txtCtd" and items 1 to `ultimo`; 0 otherwise.
+int numeroDoItem(const QString& nome, QLatin1String prefixo, int ultimo) {
+    if (!nome.startsWith(prefixo) || nome.size() != prefixo.size() + 2)
+        return 0;
+    bool ok = false;
+    const int n = nome.mid(prefixo.size()).toInt(&ok);
+    return ok && nome.at(prefixo.size()).isDigit() && n >= 1 && n <= ultimo ? n : 0;
+}
+
+// Long descriptions get a smaller type so that they stay on their line.
+void fonteDoItem(ReportObject& v, int item, const Registro& r, double normal, double pequena,
+                 int limite) {
+    v.setFontSize(normal);
+    if (tamanhoEmBytes(r(QStringLiteral("disc_cont_%1").arg(item))) > limite)
+        v.setFontSize(pequena);
+}
+
+const QStringList kCamposDaData = {QStringLiteral("txtDia"), QStringLiteral("txtMes"),
+                                   QStringLiteral("txtAno"), QStringLiteral("txtCidade")};
+
+// The declaration's own rows. Its marketplace fields, invoice line, bar code,
+// observation and signature follow the same rules as on the labels, and get
+// them from the label rules that every object passes through afterwards.
+const std::array<Regra, 1> kRegrasDeclaracao = {{
+    {Casa::Exato, kCamposDaData, [](const Evento&, ReportObject& v) { v.setVisible(ImprimeData); }},
+}};
+
+}  // namespace
+
+void DiscConteudoEnterRect(const Evento& e, ReportObject& View) {
+    aplicaRegras(kRegrasDeclaracao, e, View);
+    if (const int item = numeroDoItem(View.name(), QLatin1String("txtCtd"), 20))
+        fonteDoItem(View, item, e.registro, 8, 7, 85);
+    if (const int item = numeroDoItem(View.name(), QLatin1String("txtCtt"), 5))
+        fonteDoItem(View, item, e.registro, 6, 5, 60);
+    ECT4FolhaEnterRect(e, View);
+}
+
+}  // namespace qlk::engine::fill

@@ -1,0 +1,40 @@
+#include "engine/FillHandlers.h"
+
+#include "engine/FillRules.h"
+
+#include <array>
+#include <utility>
+
+namespace qlk::engine {
+namespace {
+
+using Evento = void (*)(const fill::Evento&, report::ReportObject&);
+
+constexpr std::array<std::pair<const char*, Evento>, 6> kManipuladores = {{
+    {"ECT4FolhaEnterRect", fill::ECT4FolhaEnterRect},
+    {"ZebraEnterRect", fill::ZebraEnterRect},
+    {"AREnterRect", fill::AREnterRect},
+    {"ARDataMatrixEnterRect", fill::ARDataMatrixEnterRect},
+    {"DiscConteudoEnterRect", fill::DiscConteudoEnterRect},
+    {"NelkEnterRect", fill::NelkEnterRect},
+}};
+
+}  // namespace
+
+report::FillHandler criaManipulador(const QString& nomeManipulador, report::DataSource& dados) {
+    for (const auto& [nome, evento] : kManipuladores) {
+        if (nomeManipulador == QLatin1String(nome)) {
+            return [evento, &dados](QStringList&, report::ReportObject& view) {
+                // The printing page is read as it is now, at every object.
+                evento(fill::Evento{fill::Registro(dados), opcoesAtuais()}, view);
+            };
+        }
+    }
+    return {};
+}
+
+void frDBDataSet1CheckEOF(bool& Eof) {
+    (void)Eof;
+}
+
+}  // namespace qlk::engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "report/DataSource.h"
+#include "report/Report.h"
+
+#include <QString>
+
+namespace qlk::engine {
+
+// The fill handler a report object is bound to (its name in
+// objetosRelatorio(): "ECT4FolhaEnterRect", "ZebraEnterRect", "AREnterRect",
+// "ARDataMatrixEnterRect", "DiscConteudoEnterRect", "NelkEnterRect"), reading
+// the record `dados` stands on. The print pipeline asks for one after it has
+// loaded the template, so a handler lives for one print. An empty or unknown
+// name gives an empty function: the report prints its template as it is.
+report::FillHandler criaManipulador(const QString& nomeManipulador, report::DataSource& dados);
+
+// The end-of-data event of the reports' data adapter. It leaves the engine's
+// own decision as it stands (the last record of the range ends the report).
+void frDBDataSet1CheckEOF(bool& Eof);
+
+}  // namespace qlk::engine

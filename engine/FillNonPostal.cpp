@@ -1,0 +1,23 @@
+// The maker's own labels (reports Nelk, Nelk4Folha, Nelk6Folha): the customer
+// logo and the recipient block; every other object prints its columns.
+
+#include "engine/FillRules.h"
+
+namespace qlk::engine::fill {
+
+void NelkEnterRect(const Evento& e, report::ReportObject& View) {
+    const Registro& r = e.registro;
+    if (View.name() == QLatin1String("UsrLogo")) {
+        // Fetched whatever OFFLINE says; an unusable name leaves the picture
+        // as it was (the template's, or an earlier record's logo).
+        carregaLogoCliente(View, r("usr_logo"), {OrigemLogo::PastaDeLogos, false, false});
+    } else if (View.name() == QLatin1String("txtDestinatario")) {
+        QStringList linhas = linhasNome(r, {0, false, 0, true});
+        linhas << r("des_log") << r("des_cpl") + QStringLiteral(" - ") + r("des_brr")
+               << r("des_cid") + QStringLiteral(" - ") + r("des_uf")
+               << bytesDe(r("des_cep"), 1, 5) + QStringLiteral(" - ") + bytesDe(r("des_cep"), 6, 8);
+        View.setText(linhas);
+    }
+}
+
+}  // namespace qlk::engine::fill

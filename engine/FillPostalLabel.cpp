@@ -1,0 +1,370 @@
+// The postal address labels: ECT4FolhaEnterRect (reports ECT4Folha and
+// ZebraLogo, and every object of DiscConteudo after its own rules) and
+// ZebraEnterRect (reports Zebra and ECT6Folha). Both are rule tables keyed on
+// the template objects' names; rows the two share are written once below.
+
+#include "engine/FillRules.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace qlk::engine::fill {
+namespace {
+
+using report::ReportObject;
+
+bool rfxidxPreenchido(const Registro& r) {
+    return !r("rfxidx").isEmpty();
+}
+
+bool terceiraVia(const Registro& r) {
+    return r("SimboloRemessa").contains(QLatin1String("3v.png"));
+}
+
+bool servicoCarta(const Registro& r) {
+    return apara(r("ctt_cbo")) == QLatin1String("3");
+}
+
+void moveAbaixo(ReportObject& view, int quanto) {
+    view.setTop(view.top() + quanto);
+}
+
+void moveEsquerda(ReportObject& view, int quanto) {
+    view.setLeft(view.left() - quanto);
+}
+
+// Rows both handlers have.
+
+void mostraRfxIdx(const Evento& e, ReportObject& v) {
+    v.setVisible(rfxidxPreenchido(e.registro));
+}
+
+void mostraSigla(const Evento& e, ReportObject& v) {
+    v.setVisible(e.registro("EtqSigla") != QLatin1String("*"));
+}
+
+// "expressa", "economico", "standard", "premium": the object shows when the
+// record's symbol is exactly its picture (a name spelt in capitals does not
+// count).
+void mostraSimboloDoServico(const Evento& e, ReportObject& v) {
+    QString nome = v.name().toLower();
+    nome[0] = nome[0].toUpper();
+    v.setVisible(e.registro("SimboloRemessa") == nome + QStringLiteral(".png"));
+}
+
+void mostraChancela(const Evento& e, ReportObject& v) {
+    v.setVisible(e.registro("SimboloRemessa").contains(QLatin1String(".jpg")));
+}
+
+void servicoItalico(const Evento& e, ReportObject& v) {
+    v.clearText();
+    if (e.registro("ctt_cbo") != QLatin1String("0"))
+        v.addLine(e.registro("ser_dsc"));
+}
+
+void mostraData(const Evento&, ReportObject& v) {
+    v.setVisible(ImprimeData);
+}
+
+void mostraPeso(const Evento&, ReportObject& v) {
+    v.setVisible(ImprimePeso);
+}
+
+void mostraCodRast(const Evento& e, ReportObject& v) {
+    v.setVisible(!e.registro("cod_rast").isEmpty());
+}
+
+void fechamento(const Evento& e, ReportObject& v) {
+    notaFechamento(v, e);
+}
+
+QStringList linhasNotaPedido(const Registro& r) {
+    QStringList linhas;
+    if (!ehBranco(r("not_num")))
+        linhas << QStringLiteral("NF: ") + r("not_num");
+    if (!ehBranco(r("plp_num")))
+        linhas << QStringLiteral("PLP: ") + r("plp_num");
+    if (!r("nro_pedido").isEmpty())
+        linhas << QStringLiteral("Ped: ") + r("nro_pedido");
+    return linhas;
+}
+
+QStringList linhasVolumePeso(const Registro& r) {
+    QStringList linhas{QStringLiteral("Volume: ") + r("vol_pos") + QLatin1Char('/') + r("vol_qtd")};
+    if (ImprimePeso)
+        linhas << QStringLiteral("Peso (g): ") + r("vol_pes");
+    return linhas;
+}
+
+// ECT4FolhaEnterRect's own rows.
+
+bool novosModelos() {
+    return NovosModelos || NovosModelos2;
+}
+
+bool desceParaVizinho(const Registro& r) {
+    return novosModelos() && !r("nro_viz").isEmpty() && !rfxidxPreenchido(r);
+}
+
+void destinatarioEct4(const Evento& e, ReportObject& v) {
+    const Registro& r = e.registro;
+    v.clearText();
+    QStringList linhas;
+    if (novosModelos()) {
+        v.setFontSize(ehBranco(r("des_acd")) ? 9 : 8);
+        linhas = linhasNome(r, {100, true, 100, true});
+        linhas << linhasEndereco(r, FormaEndereco::UmaLinha);
+    } else {
+        linhas = linhasNome(r, {50, true, 48, true});
+        linhas << linhasEndereco(r, FormaEndereco::DuasLinhas);
+    }
+    v.setText(linhas);
+}
+
+const FormaLogo kLogoEct4{OrigemLogo::PastaDeLogos, false, true};
+const FormaLogo kLogoZebra{OrigemLogo::UrlDoSite, true, true};
+
+const QStringList kObjetosQueDescemComVizinho = {
+    QStringLiteral("DivDest"),         QStringLiteral("TitDest"),   QStringLiteral("ImgDest"),
+    QStringLiteral("txtDestinatario"), QStringLiteral("CepDest"),   QStringLiteral("txtCepDest"),
+    QStringLiteral("BarDest"),         QStringLiteral("ObsDest"),   QStringLiteral("txtEndRem"),
+    QStringLiteral("TitRem"),          QStringLiteral("txtNomRem"), QStringLiteral("Fechamento")};
+
+const QStringList kSimbolosDoServico = {QStringLiteral("expressa"), QStringLiteral("economico"),
+                                        QStringLiteral("standard"), QStringLiteral("premium")};
+
+const std::array<Regra, 32> kRegrasEct4 = {{
+    {Casa::Exato, {"rfx_idx"}, mostraRfxIdx},
+    {Casa::Exato,
+     {"lblcorreios"},
+     [](const Evento& e, ReportObject& v) {
+         if (servicoCarta(e.registro)) {
+             moveAbaixo(v, 6);
+             moveEsquerda(v, 4);
+             v.setFillColour(QColor());
+         }
+     }},
+    {Casa::Exato,
+     {"lblcontrato"},
+     [](const Evento& e, ReportObject& v) {
+         if (servicoCarta(e.registro))
+             moveAbaixo(v, 6);
+     }},
+    {Casa::Exato,
+     {"LogoPequeno"},
+     [](const Evento& e, ReportObject& v) {
+         if (servicoCarta(e.registro)) {
+             moveAbaixo(v, 5);
+             moveEsquerda(v, 4);
+         }
+     }},
+    {Casa::Exato, {"txtEtqSigla"}, mostraSigla},
+    {Casa::Exato,
+     {"DataMatrix"},
+     [](const Evento& e, ReportObject& v) {
+         v.clearPicture();
+         if (terceiraVia(e.registro))
+             carregaImagem(v, e.registro("SimboloRemessa"));
+         else
+             carregaSimbolo(v, e.registro("ect_reg"));
+     }},
+    {Casa::QualquerCaixa, kSimbolosDoServico, mostraSimboloDoServico},
+    {Casa::Exato,
+     {"SimboloRemessa"},
+     [](const Evento& e, ReportObject& v) {
+         const QString simbolo = e.registro("SimboloRemessa");
+         if (simbolo.isEmpty() || terceiraVia(e.registro)) {
+             v.clearPicture();
+         } else if (carregaImagem(v, simbolo)) {
+             v.setVisible(true);
+         }
+     }},
+    {Casa::QualquerCaixa, {"chancelacontrato"}, mostraChancela},
+    {Casa::Exato,
+     {"UsrLogo"},
+     [](const Evento& e, ReportObject& v) {
+         carregaLogoCliente(v, e.registro("usr_logo"), kLogoEct4);
+     }},
+    {Casa::Exato,
+     {"txtPLP"},
+     [](const Evento& e, ReportObject& v) {
+         v.clearText();
+         if (!ehBranco(e.registro("plp_num")))
+             v.addLine(QStringLiteral("PLP: ") + e.registro("plp_num"));
+     }},
+    {Casa::Exato,
+     {"lblservico"},
+     [](const Evento& e, ReportObject& v) {
+         linhaServico(v, e.registro, {8, true});
+     }},
+    {Casa::Exato, {"lblServicoItalico"}, servicoItalico},
+    {Casa::Exato,
+     {"txtNF"},
+     [](const Evento& e, ReportObject& v) { v.setText(linhasNotaPedido(e.registro)); }},
+    {Casa::Exato,
+     {"txtVolumePeso"},
+     [](const Evento& e, ReportObject& v) { v.setText(linhasVolumePeso(e.registro)); }},
+    {Casa::Exato, {"txtDestinatario", "txtDestinatario1"}, destinatarioEct4},
+    {Casa::Exato, {"txtData"}, mostraData},
+    {Casa::Exato, {"txtPeso"}, mostraPeso},
+    {Casa::Exato,
+     {"mlivre_sku", "mlivre_quantidade", "mlivre_des_nick_email"},
+     [](const Evento& e, ReportObject& v) { v.setVisible(!e.registro(v.name()).isEmpty()); }},
+    {Casa::Exato,
+     {"ObsDest"},
+     [](const Evento& e, ReportObject& v) {
+         const Registro& r = e.registro;
+         v.clearText();
+         for (const char* coluna : {"vol_obs1", "vol_obs2", "vol_obs3"}) {
+             if (!r(coluna).isEmpty())
+                 v.addLine(r(coluna));
+         }
+         if (e.opcoes.imprimirPostadora)
+             v.addLine(r("nom_acf"));
+         if (ImprimeData)
+             v.addLine(linhaData());
+     }},
+    {Casa::Exato,
+     {"NomAcf"},
+     [](const Evento& e, ReportObject& v) {
+         if (NovosModelos2 && !e.opcoes.imprimirPostadora)
+             v.clearText();
+     }},
+    {Casa::Exato,
+     {"TitViz", "EndViz"},
+     [](const Evento& e, ReportObject& v) {
+         if (novosModelos())
+             v.setVisible(!e.registro("nro_viz").isEmpty() && !rfxidxPreenchido(e.registro));
+     }},
+    {Casa::Exato, kObjetosQueDescemComVizinho,
+     [](const Evento& e, ReportObject& v) {
+         if (desceParaVizinho(e.registro))
+             moveAbaixo(v, 36);
+     }},
+    {Casa::Exato,
+     {"ImgDest"},
+     [](const Evento& e, ReportObject& v) { v.setVisible(!terceiraVia(e.registro)); }},
+    {Casa::Exato, {"CodRast"}, mostraCodRast},
+    {Casa::Exato, {"Fechamento"}, fechamento},
+    {Casa::Contem,
+     {"NroEtq"},
+     [](const Evento& e, ReportObject& v) {
+         // A label of the remote system's own numbering keeps what the
+         // previous label decided.
+         if (!rfxidxPreenchido(e.registro))
+             v.setVisible(e.opcoes.numerarImpressao);
+     }},
+    {Casa::Exato,
+     {"txtNroNfeObs"},
+     [](const Evento& e, ReportObject& v) {
+         v.setText(imprimeNotaFiscal(e) ? QStringLiteral("Nº Nota Fiscal: ") + e.registro("not_num")
+                                        : QStringLiteral("Observação"));
+     }},
+    {Casa::Exato,
+     {"txtNroNfeObsPequeno"},
+     [](const Evento& e, ReportObject& v) {
+         v.setText(imprimeNotaFiscal(e) ? e.registro("not_num") : QStringLiteral("Observação"));
+     }},
+    {Casa::Exato,
+     {"TxtObs"},
+     [](const Evento& e, ReportObject& v) { v.setVisible(!imprimeNotaFiscal(e)); }},
+    {Casa::Exato,
+     {"CodBarDecCont"},
+     [](const Evento& e, ReportObject& v) { v.setVisible(imprimeNotaFiscal(e)); }},
+    {Casa::Exato,
+     {"PicAssinatura"},
+     [](const Evento&, ReportObject& v) {
+         v.clearPicture();
+         if (QFileInfo::exists(caminhoAssinatura()))
+             v.loadPicture(caminhoAssinatura());
+     }},
+}};
+
+// ZebraEnterRect's own rows.
+
+void destinatarioZebra(const Evento& e, ReportObject& v) {
+    const int bytes = NovosModelos ? 40 : 50;
+    QStringList linhas = linhasNome(e.registro, {bytes, false, bytes, true});
+    linhas << linhasEndereco(e.registro,
+                             NovosModelos ? FormaEndereco::UmaLinha : FormaEndereco::DuasLinhas);
+    v.setText(linhas);
+}
+
+const std::array<Regra, 18> kRegrasZebra = {{
+    {Casa::Exato, {"rfx_idx"}, mostraRfxIdx},
+    {Casa::Exato, {"txtEtqSigla"}, mostraSigla},
+    {Casa::Exato,
+     {"DataMatrix"},
+     [](const Evento& e, ReportObject& v) {
+         v.clearPicture();
+         // The third copy carries the customer's logo where the symbol would be.
+         if (terceiraVia(e.registro))
+             carregaLogoCliente(v, e.registro("usr_logo"), kLogoZebra);
+         else
+             carregaSimbolo(v, e.registro("ect_reg"));
+     }},
+    {Casa::Exato,
+     {"Picture1"},
+     [](const Evento& e, ReportObject& v) { v.setVisible(!terceiraVia(e.registro)); }},
+    {Casa::QualquerCaixa, kSimbolosDoServico, mostraSimboloDoServico},
+    {Casa::Exato,
+     {"SimboloRemessa"},
+     [](const Evento& e, ReportObject& v) {
+         const QString simbolo = e.registro("SimboloRemessa");
+         if (simbolo.isEmpty())
+             v.clearPicture();
+         else
+             carregaImagem(v, simbolo);
+     }},
+    {Casa::QualquerCaixa, {"chancelacontrato"}, mostraChancela},
+    {Casa::Exato,
+     {"UsrLogo"},
+     [](const Evento& e, ReportObject& v) {
+         carregaLogoCliente(v, e.registro("usr_logo"), kLogoZebra);
+     }},
+    {Casa::Exato,
+     {"lblservico"},
+     [](const Evento& e, ReportObject& v) {
+         linhaServico(v, e.registro, {9, false});
+     }},
+    {Casa::Exato, {"lblServicoItalico"}, servicoItalico},
+    {Casa::Exato,
+     {"txtNF"},
+     [](const Evento& e, ReportObject& v) {
+         v.setText(linhasNotaPedido(e.registro) + linhasVolumePeso(e.registro));
+     }},
+    {Casa::Exato, {"txtDestinatario"}, destinatarioZebra},
+    {Casa::QualquerCaixa,
+     {"txtendereco"},
+     [](const Evento& e, ReportObject& v) {
+         const Registro& r = e.registro;
+         const int tipo = r("tip_rel").trimmed().toInt();
+         if (tipo != 1 && tipo != 10)
+             return;
+         v.clearText();
+         if (!r("des_acd").isEmpty())
+             v.addLine(primeirosBytes(r("des_acd"), 30));
+         v.addLine(apara(r("des_log") + QLatin1Char(' ') + r("des_cpl") + QLatin1Char(' ') +
+                         r("des_brr")));
+     }},
+    {Casa::Exato, {"txtData"}, mostraData},
+    {Casa::Exato, {"txtPeso"}, mostraPeso},
+    {Casa::Exato, {"CodRast"}, mostraCodRast},
+    {Casa::Exato, {"Fechamento"}, fechamento},
+    {Casa::Contem,
+     {"NroEtq"},
+     [](const Evento& e, ReportObject& v) { v.setVisible(e.opcoes.numerarImpressao); }},
+}};
+
+}  // namespace
+
+void ECT4FolhaEnterRect(const Evento& e, ReportObject& View) {
+    aplicaRegras(kRegrasEct4, e, View);
+}
+
+void ZebraEnterRect(const Evento& e, ReportObject& View) {
+    aplicaRegras(kRegrasZebra, e, View);
+}
+
+}  // namespace qlk::engine::fill

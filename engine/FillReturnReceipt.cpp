@@ -1,0 +1,86 @@
+// The return receipts: AREnterRect (report AR, the traditional receipt) and
+// ARDataMatrixEnterRect (report ARDataMatrix, the digital and electronic
+// receipts with their symbol).
+
+#include "engine/FillRules.h"
+
+#include <QRegularExpression>
+
+#include <array>
+
+namespace qlk::engine::fill {
+namespace {
+
+using report::ReportObject;
+
+// "04567-890": the CEP's first five bytes and its last three, as the data set
+// holds them (a CEP written with its hyphen keeps it).
+QString cepComHifen(const Registro& r) {
+    const QString cep = r("des_cep");
+    return bytesDe(cep, 1, 5) + QLatin1Char('-') + bytesDe(cep, 6, 8);
+}
+
+bool siglaLonga(const Registro& r) {
+    return tamanhoEmBytes(apara(r("sigla_AD"))) > 2;
+}
+
+void destinatarioAr(const Evento& e, ReportObject& v) {
+    const Registro& r = e.registro;
+    QStringList linhas = linhasNome(r, {50, false, 50, false});
+    linhas << linhasEndereco(r, FormaEndereco::UmaLinha);
+    if (v.name() == QLatin1String("txtDestinatario1"))
+        linhas << cepComHifen(r) + QStringLiteral(" - ") + r("des_cid") + QLatin1Char('/') +
+                      r("des_uf");
+    v.setText(linhas);
+}
+
+const std::array<Regra, 5> kRegrasArDataMatrix = {{
+    {Casa::Exato,
+     {"DataMatrix"},
+     [](const Evento& e, ReportObject& v) {
+         // Emptied first: a receipt whose bitmap is missing must never show
+         // the symbol of the receipt before it.
+         v.clearPicture();
+         carregaSimbolo(v, e.registro("ect_reg"));
+         const QString tipo = apara(e.registro("tip_rel"));
+         v.setVisible(siglaLonga(e.registro) || tipo == QLatin1String("44") ||
+                      tipo == QLatin1String("45"));
+     }},
+    {Casa::Exato,
+     {"Box"},
+     [](const Evento& e, ReportObject& v) { v.setVisible(!siglaLonga(e.registro)); }},
+    {Casa::Exato,
+     {"txtAdicionais", "txtAdicionais2"},
+     [](const Evento& e, ReportObject& v) {
+         static const QRegularExpression eAr(QStringLiteral("e-AR"),
+                                             QRegularExpression::CaseInsensitiveOption);
+         v.setText(QString(e.registro("ect_adc")).remove(eAr));
+     }},
+    {Casa::Exato, {"txtDestinatario", "txtDestinatario1"}, destinatarioAr},
+    {Casa::Exato,
+     {"AgeStoMcu"},
+     [](const Evento& e, ReportObject& v) {
+         if (e.opcoes.imprimirPostadora)
+             v.setText(primeirosBytes(e.registro("nom_acf"), 20) + QStringLiteral(" - ") +
+                       e.registro("sto_mcu"));
+     }},
+}};
+
+}  // namespace
+
+void AREnterRect(const Evento& e, ReportObject& View) {
+    if (View.name() != QLatin1String("txtDestinatarioAR"))
+        return;
+    const Registro& r = e.registro;
+    QStringList linhas = linhasNome(r, {60, false, 100, false});
+    linhas << r("des_log") + QLatin1Char(' ') + r("des_cpl") + QLatin1Char(' ') + r("des_brr");
+    linhas << cepComHifen(r) + QStringLiteral("  -  ") + r("des_cid") + QStringLiteral(" - ") +
+                  r("des_uf");
+    View.setText(linhas);
+}
+
+void ARDataMatrixEnterRect(const Evento& e, ReportObject& View) {
+    aplicaRegras(kRegrasArDataMatrix, e, View);
+}
+
+}  // namespace qlk::engine::fill

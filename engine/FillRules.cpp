@@ -1,0 +1,200 @@
+#include "engine/FillRules.h"
+
+#include "engine/Downloads.h"
+#include "engine/Urls.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+
+namespace qlk::engine::fill {
+
+QString primeirosBytes(const QString& texto, int bytes) {
+    const QByteArray utf8 = texto.toUtf8();
+    if (utf8.size() <= bytes)
+        return texto;
+    return QString::fromUtf8(utf8.left(bytes));
+}
+
+QString bytesDe(const QString& texto, int primeiro, int ultimo) {
+    const QByteArray utf8 = texto.toUtf8();
+    if (primeiro > utf8.size() || ultimo < primeiro)
+        return {};
+    return QString::fromUtf8(utf8.mid(primeiro - 1, ultimo - primeiro + 1));
+}
+
+int tamanhoEmBytes(const QString& texto) {
+    return static_cast<int>(texto.toUtf8().size());
+}
+
+QString apara(const QString& texto) {
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto[inicio].unicode() <= 0x20)
+        ++inicio;
+    while (fim > inicio && texto[fim - 1].unicode() <= 0x20)
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+bool ehBranco(const QString& texto) {
+    return apara(texto).isEmpty();
+}
+
+QString maiusculasAscii(const QString& texto) {
+    QString saida = texto;
+    for (QChar& c : saida) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return saida;
+}
+
+QString pastaImagens() {
+    return platform::programFolder() + QStringLiteral("img/");
+}
+
+QString caminhoSimbolo(const QString& ectReg) {
+    return platform::programFolder() + QStringLiteral("TempDM/") + ectReg + QStringLiteral(".bmp");
+}
+
+QString caminhoAssinatura() {
+    return platform::programFolder() + QStringLiteral("img/assinaturas/assinatura.jpg");
+}
+
+void carregaSimbolo(report::ReportObject& view, const QString& ectReg) {
+    // A tracking code is job data: one that could reach outside TempDM is
+    // never turned into a path.
+    if (ehBranco(ectReg) || !nomeDeArquivoSeguro(ectReg))
+        return;
+    view.loadPicture(caminhoSimbolo(ectReg));
+}
+
+bool carregaImagem(report::ReportObject& view, const QString& nome) {
+    if (nome.isEmpty() || !nomeDeArquivoSeguro(nome))
+        return false;
+    const QString caminho = pastaImagens() + nome;
+    return QFileInfo::exists(caminho) && view.loadPicture(caminho);
+}
+
+void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, FormaLogo forma) {
+    if (ehBranco(usrLogo) || !nomeDeArquivoSeguro(usrLogo)) {
+        if (forma.esvaziaSeInutilizavel)
+            view.clearPicture();
+        return;
+    }
+    if (carregaImagem(view, usrLogo))
+        return;
+    if (forma.respeitaOffline && Offline)
+        return;
+    // Nothing is remembered between records: a logo the server does not
+    // have is asked for again the next time a label needs it.
+    if (forma.origem == OrigemLogo::PastaDeLogos) {
+        BaixarLogo(usrLogo, QString(), usrLogo);
+    } else {
+        BaixarLogo(usrLogo, UrlSite() + QStringLiteral("/qlk/logo_usr/"));
+    }
+    carregaImagem(view, usrLogo);
+}
+
+QStringList linhasNome(const Registro& r, FormaNome forma) {
+    const auto corta = [](const QString& texto, int bytes) {
+        return bytes > 0 ? primeirosBytes(texto, bytes) : texto;
+    };
+    QStringList linhas;
+    const QString nome = corta(r("des_nom"), forma.bytesNome);
+    linhas << (forma.aparaNome ? apara(nome) : nome);
+    const QString acd = r("des_acd");
+    if (!ehBranco(acd)) {
+        const QString cuidados = maiusculasAscii(corta(acd, forma.bytesAcd));
+        linhas << (forma.aparaAcd ? apara(cuidados) : cuidados);
+    }
+    return linhas;
+}
+
+QStringList linhasEndereco(const Registro& r, FormaEndereco forma) {
+    const QString log = r("des_log");
+    const QString cpl = r("des_cpl");
+    const QString brr = r("des_brr");
+    const QString resto = cpl.isEmpty() ? brr : cpl + QStringLiteral(" - ") + brr;
+    if (forma == FormaEndereco::UmaLinha)
+        return {log + QLatin1Char(' ') + resto};
+    return {log, resto};
+}
+
+void linhaServico(report::ReportObject& view, const Registro& r, FormaServico forma) {
+    view.clearText();
+    const QString descricao = r("ser_dsc");
+    if (r("ctt_cbo") == QLatin1String("0")) {
+        view.addLine(r("ect_srv") + QStringLiteral(" - ") + descricao);
+        view.setVisible(true);
+        view.setFontSize(forma.fonteSemTipo);
+        if (forma.ajustaQuebraEAltura) {
+            view.setWordWrap(true);
+            view.setHeight(50);
+        }
+    } else {
+        view.addLine(descricao);
+    }
+    // A long service name takes a smaller type; a short one sits a little
+    // lower, centred on the symbol beside it.
+    if (tamanhoEmBytes(apara(descricao)) >= 12) {
+        view.setFontSize(9);
+    } else {
+        view.setTop(view.top() + 5);
+    }
+}
+
+void notaFechamento(report::ReportObject& view, const Evento& e) {
+    view.setVisible(false);
+    view.setText(QStringLiteral("Fechamento Autorizado. Pode Ser Aberto Pelos Correios"));
+    if (e.opcoes.naoImprimirPodeAbrir)
+        return;
+    static const QStringList servicosFechamento = {
+        QStringLiteral("14770"), QStringLiteral("14761"), QStringLiteral("14591"),
+        QStringLiteral("14575"), QStringLiteral("14753"), QStringLiteral("14745")};
+    const QString servico = e.registro("ect_srv");
+    bool mostra = e.registro("ser_dsc").contains(QLatin1String("Impresso"));
+    for (const QString& codigo : servicosFechamento)
+        mostra = mostra || servico.contains(codigo);
+    view.setVisible(mostra);
+}
+
+QString linhaData() {
+    return platform::now().date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+bool imprimeNotaFiscal(const Evento& e) {
+    return e.opcoes.codBarDecCont && !e.registro("not_num").isEmpty();
+}
+
+bool casa(const Regra& regra, const QString& nome) {
+    switch (regra.casa) {
+        case Casa::Exato:
+            return regra.nomes.contains(nome);
+        case Casa::QualquerCaixa: {
+            QString minusculo = nome;
+            for (QChar& c : minusculo) {
+                if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                    c = QChar(c.unicode() - 'A' + 'a');
+            }
+            return regra.nomes.contains(minusculo);
+        }
+        case Casa::Contem:
+            for (const QString& parte : regra.nomes) {
+                if (nome.contains(parte))
+                    return true;
+            }
+            return false;
+    }
+    return false;
+}
+
+void aplicaRegras(std::span<const Regra> regras, const Evento& e, report::ReportObject& view) {
+    for (const Regra& regra : regras) {
+        if (casa(regra, view.name()))
+            regra.aplica(e, view);
+    }
+}
+
+}  // namespace qlk::engine::fill

@@ -1,0 +1,132 @@
+#pragma once
+
+// The pieces the fill handlers share: reading the record, byte cuts, and the
+// rules that several handlers apply with small differences (customer logo,
+// symbol bitmap, recipient block, service line, closing note). Each difference
+// is a parameter, so the handlers read as their rule tables and nothing else.
+
+#include "engine/ProgramState.h"
+#include "report/DataSource.h"
+#include "report/ReportObject.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <span>
+
+namespace qlk::engine::fill {
+
+// The record the data set stands on while an object is drawn.
+class Registro {
+public:
+    explicit Registro(const report::DataSource& dados) : dados_(dados) {}
+    QString operator()(const char* coluna) const { return dados_.value(QLatin1String(coluna)); }
+    QString operator()(const QString& coluna) const { return dados_.value(coluna); }
+
+private:
+    const report::DataSource& dados_;
+};
+
+// What one fill event sees: the record and the printing page's live options,
+// read afresh at every event (they may change between prints, saved or not).
+struct Evento {
+    Registro registro;
+    OpcoesImpressao opcoes;
+};
+
+// Texts. Lengths and cuts count bytes of the UTF-8 text; a cut through a
+// character leaves a replacement character, as the data set itself does.
+QString primeirosBytes(const QString& texto, int bytes);
+QString bytesDe(const QString& texto, int primeiro, int ultimo);  // 1-based, inclusive
+int tamanhoEmBytes(const QString& texto);
+// Blanks and control characters cut from both ends.
+QString apara(const QString& texto);
+bool ehBranco(const QString& texto);
+// Only a to z become capitals; accented letters stay as they are.
+QString maiusculasAscii(const QString& texto);
+
+// Where the program keeps what the rules load.
+QString pastaImagens();  // <program folder>img/
+QString caminhoSimbolo(const QString& ectReg);
+QString caminhoAssinatura();
+
+// The symbol bitmap of the record, loaded only when the tracking code is a
+// usable file name. The caller empties the picture first where it must.
+void carregaSimbolo(report::ReportObject& view, const QString& ectReg);
+
+// Loads img/<nome> when the name is usable and the file is there; true when
+// a picture was loaded.
+bool carregaImagem(report::ReportObject& view, const QString& nome);
+
+// How a handler fetches a customer logo that is not in img/ yet.
+enum class OrigemLogo {
+    PastaDeLogos,  // empty URL: the customer-logo folder, extension lower-cased
+    UrlDoSite,     // UrlSite + "/qlk/logo_usr/" + the name as stored
+};
+struct FormaLogo {
+    OrigemLogo origem;
+    bool respeitaOffline;        // no request at all when started OFFLINE
+    bool esvaziaSeInutilizavel;  // a blank or unusable name empties the picture
+};
+void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, FormaLogo forma);
+
+// The recipient's name and care-of lines: the first `bytesNome` bytes of the
+// name (trimmed when asked) and, when des_acd is not blank, its first
+// `bytesAcd` bytes upper-cased and trimmed (or only upper-cased).
+struct FormaNome {
+    int bytesNome;  // 0: the whole name
+    bool aparaNome;
+    int bytesAcd;  // 0: the whole text
+    bool aparaAcd;
+};
+QStringList linhasNome(const Registro& r, FormaNome forma);
+
+// The street, complement and district: one line "log cpl - brr" (or "log brr"
+// without a complement), or two lines "log" and "cpl - brr" (or "brr").
+enum class FormaEndereco { UmaLinha, DuasLinhas };
+QStringList linhasEndereco(const Registro& r, FormaEndereco forma);
+
+// The service line "lblservico". The two label handlers differ only in what a
+// record without a service kind does to the look of the line.
+struct FormaServico {
+    double fonteSemTipo;
+    bool ajustaQuebraEAltura;  // word wrap on and height 50 as well
+};
+void linhaServico(report::ReportObject& view, const Registro& r, FormaServico forma);
+
+// The closing note "Fechamento": shown for printed matter and the registered
+// direct-mail services unless the printing page says not to.
+void notaFechamento(report::ReportObject& view, const Evento& e);
+
+// The day, as the labels print it.
+QString linhaData();
+
+// The invoice test shared by the labels and the content declarations.
+bool imprimeNotaFiscal(const Evento& e);
+
+// A rule table: each row names the objects it applies to and what it does.
+// The handler applies every row whose name matches, top to bottom.
+enum class Casa {
+    Exato,          // the exact name
+    QualquerCaixa,  // the name lower-cased (ASCII letters) equals the rule's name
+    Contem,         // the name contains the rule's name
+};
+struct Regra {
+    Casa casa;
+    QStringList nomes;
+    std::function<void(const Evento&, report::ReportObject&)> aplica;
+};
+bool casa(const Regra& regra, const QString& nome);
+void aplicaRegras(std::span<const Regra> regras, const Evento& e, report::ReportObject& view);
+
+// The handlers themselves, one event each (FillHandlers.h binds them to a
+// report's data source).
+void ECT4FolhaEnterRect(const Evento& e, report::ReportObject& View);
+void ZebraEnterRect(const Evento& e, report::ReportObject& View);
+void AREnterRect(const Evento& e, report::ReportObject& View);
+void ARDataMatrixEnterRect(const Evento& e, report::ReportObject& View);
+void DiscConteudoEnterRect(const Evento& e, report::ReportObject& View);
+void NelkEnterRect(const Evento& e, report::ReportObject& View);
+
+}  // namespace qlk::engine::fill

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "tests/engine/FillTestSupport.h"
+
+namespace qlk::engine {
+namespace {
+
+using report::ReportObject;
+using ContentDeclarationFill = testing::FillFixture;
+
+const QString kDc = QStringLiteral("DiscConteudoEnterRect");
+
+TEST_F(ContentDeclarationFill, LongItemDescriptionsTakeSmallerType) {
+    struct Caso {
+        QString objeto, coluna;
+        int bytes;
+        double fonte;
+    };
+    const Caso casos[] = {
+        {"txtCtd01", "disc_cont_1", 85, 8},
+        {"txtCtd01", "disc_cont_1", 86, 7},
+        {"txtCtd20", "disc_cont_20", 98, 7},
+        {"txtCtd07", "disc_cont_7", 0, 8},
+        {"txtCtt05", "disc_cont_5", 60, 6},
+        {"txtCtt05", "disc_cont_5", 61, 5},
+        // Outside the numbered ranges the template's size stays.
+        {"txtCtd21", "disc_cont_21", 98, 10},
+        {"txtCtt06", "disc_cont_6", 98, 10},
+        {"txtCtd1", "disc_cont_1", 98, 10},
+    };
+    for (const Caso& c : casos) {
+        registro({{c.coluna, QString(c.bytes, 'x')}});
+        EXPECT_EQ(desenha(kDc, texto(c.objeto)).fontSize(), c.fonte)
+            << c.objeto.toStdString() << " " << c.bytes;
+    }
+    // Bytes, not characters: 43 two-byte letters are 86 bytes.
+    registro({{"disc_cont_3", QString(43, QChar(0xE7))}});
+    EXPECT_EQ(desenha(kDc, texto("txtCtd03")).fontSize(), 7);
+}
+
+TEST_F(ContentDeclarationFill, DateObjectsInvoiceAndSignature) {
+    for (const bool data : {false, true}) {
+        ImprimeData = data;
+        registro({});
+        for (const char* nome : {"txtDia", "txtMes", "txtAno", "txtCidade"}) {
+            ReportObject o = texto(nome);
+            o.setVisible(!data);
+            EXPECT_EQ(desenha(kDc, o).visible(), data) << nome;
+        }
+    }
+    estado.opcoes().codBarDecCont = true;
+    registro({{"not_num", "4711"}});
+    EXPECT_EQ(desenha(kDc, texto("txtNroNfeObs")).text(), QStringList{"Nº Nota Fiscal: 4711"});
+    EXPECT_TRUE(desenha(kDc, texto("CodBarDecCont")).visible());
+    EXPECT_FALSE(desenha(kDc, texto("TxtObs")).visible());
+
+    ReportObject assinatura = imagem("PicAssinatura");
+    testing::preenche(kDc, dados, assinatura);
+    EXPECT_TRUE(assinatura.picture().isNull());
+    gravaImagem("img/assinaturas/assinatura.jpg", Qt::black);
+    testing::preenche(kDc, dados, assinatura);
+    EXPECT_FALSE(assinatura.picture().isNull());
+    QFile::remove(install.path("img/assinaturas/assinatura.jpg"));
+    testing::preenche(kDc, dados, assinatura);
+    EXPECT_TRUE(assinatura.picture().isNull());
+}
+
+TEST_F(ContentDeclarationFill, LabelObjectsGetThePostalLabelRules) {
+    NovosModelos = true;
+    registro({{"des_nom", "Ana"},
+              {"des_log", "RUA A, 1"},
+              {"des_brr", "Centro"},
+              {"ctt_cbo", "0"},
+              {"ect_srv", "3298"},
+              {"ser_dsc", "PAC"}});
+    EXPECT_EQ(desenha(kDc, texto("txtDestinatario")).text(),
+              (QStringList{"Ana", "RUA A, 1 Centro"}));
+    const ReportObject servico = desenha(kDc, texto("lblservico"));
+    EXPECT_EQ(servico.text(), QStringList{"3298 - PAC"});
+    EXPECT_EQ(servico.height(), 50);
+    // The postal rules run after the declaration's own: the item sizes are
+    // the declaration's, the number of the label is the label's.
+    estado.opcoes().numerarImpressao = false;
+    ReportObject numero = texto("txtNroEtq");
+    EXPECT_FALSE(desenha(kDc, numero).visible());
+}
+
+}  // namespace
+}  // namespace qlk::engine
