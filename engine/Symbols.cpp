@@ -1,0 +1,208 @@
+#include "engine/Symbols.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
+
+#include "engine/Errors.h"
+#include "engine/FrmFuncoes.h"
+#include "engine/JobReader.h"
+#include "engine/LabelDataSet.h"
+#include "engine/ProgramEnd.h"
+#include "engine/Progress.h"
+#include "engine/SymbolsImage.h"
+#include "engine/SymbolsText.h"
+#include "engine/TextHelpers.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+namespace qlk::engine {
+namespace {
+
+const QString kFolderNotCreated = QStringLiteral(
+    "Erro: Não Consegui Criar O Diretório TempDM. Dê Permissão Ao Usuário Logado De Controle "
+    "Total No Diretório (E Sub-diretórios) Onde O QLK Foi Instalado");
+
+// A value from the job used as a file name must stay inside TempDM.
+bool usableAsFileName(const QString& name) {
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// Recreates TempDM with nothing in it; failures show only in whether it exists
+// afterwards.
+void makeFreshFolder(const QString& folder) {
+    if (QDir(folder).exists()) {
+        QDir(folder).removeRecursively();
+    }
+    QDir().mkdir(folder);
+}
+
+// Keeps its plain files out, its sub-folders and hidden files in.
+void emptyOrCreateFolder(const QString& folder) {
+    if (QDir(folder).exists()) {
+        ApagaArquivos(folder);
+    } else {
+        QDir().mkdir(folder);
+    }
+}
+
+// The data set's rows; a missing or unreadable file is the print's own error.
+QList<LinhaDataSet> readRows(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EngineError(QStringLiteral("Não Foi Possível Abrir O Arquivo %1: %2")
+                              .arg(path, file.errorString()));
+    }
+    file.close();
+    return lerDataSet(path);
+}
+
+void writeBitmap(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
+                              .arg(path, file.errorString()));
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        // No half-written picture for the report to load.
+        file.remove();
+        throw EngineError(
+            QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2").arg(path, reason));
+    }
+}
+
+// Moves on one position every `step` rows (every row when the job has fewer
+// than 200 records), never beyond the bar's end.
+class BarStepper {
+public:
+    explicit BarStepper(int records) : step_(records / 100) {}
+    // True when this row moved the bar.
+    bool advance() {
+        if (++counter_ < step_) {
+            return false;
+        }
+        counter_ = 0;
+        return true;
+    }
+
+private:
+    int step_;
+    int counter_ = 0;
+};
+
+struct BuildPlan {
+    SymbolKind kind;
+    ProgressView::Symbol display;
+    QByteArray (*text)(const LinhaDataSet&);
+    bool movesBar;
+};
+
+// Shows the symbol just built in the progress window, when it is the window
+// that shows progress (headless runs have none).
+void showSymbol(ProgressView::Symbol display, const QImage& picture) {
+    if (auto* window = dynamic_cast<FrmFuncoes*>(&progress())) {
+        window->setSymbolImage(display, picture);
+        window->QWidget::repaint();
+    }
+}
+
+// Builds the bitmap of every row; the failure's text when a row fails (the
+// rows after it are not processed).
+std::optional<QString> buildAll(const BuildPlan& plan, const QList<LinhaDataSet>& rows) {
+    const QString folder = pastaSimbolos() + QLatin1Char('/');
+    const qsizetype regColumn = numeroColuna(QStringLiteral("ect_reg")) - 1;
+    ProgressView& view = progress();
+    BarStepper stepper(ContadorRegistros);
+    for (const LinhaDataSet& row : rows) {
+        const bool tick = stepper.advance();
+        if (tick && plan.movesBar) {
+            view.setBarPosition(std::min(100, view.barPosition() + 1));
+            view.repaint();
+        }
+        try {
+            const QImage picture = drawSymbol(encodeSymbol(plan.kind, plan.text(row)));
+            if (tick) {
+                showSymbol(plan.display, picture);
+            }
+            const QString name =
+                QString::fromUtf8(regColumn < row.size() ? row[regColumn] : QByteArray());
+            if (usableAsFileName(name)) {
+                writeBitmap(folder + name + QStringLiteral(".bmp"), bmpBytes(picture));
+            }
+        } catch (const EngineError& failure) {
+            return failure.message();
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString pastaSimbolos() {
+    return platform::programFolder() + QStringLiteral("TempDM");
+}
+
+bool GeraDataMatrix(const QString& ArquivoCsv) {
+    // A folder that cannot be made shows as the first bitmap's failure.
+    emptyOrCreateFolder(pastaSimbolos());
+    const QList<LinhaDataSet> rows = readRows(ArquivoCsv);
+
+    ProgressView& view = progress();
+    view.setSymbolVisible(ProgressView::Symbol::DataMatrix, true);
+    view.setSymbolVisible(ProgressView::Symbol::QrCode, false);
+    view.setMessage(QStringLiteral("Aguarde, Criando Códigos De Barras ... "));
+    view.setBarStyle(ProgressView::BarStyle::Normal);
+    view.setBarPosition(0);
+
+    const BuildPlan plan{SymbolKind::DataMatrix, ProgressView::Symbol::DataMatrix, &textoDataMatrix,
+                         true};
+    if (const std::optional<QString> failure = buildAll(plan, rows)) {
+        platform::showError(*failure);
+        view.close();
+        return false;
+    }
+    return true;
+}
+
+bool GeraQrCode(const QString& ArquivoCsv) {
+    makeFreshFolder(pastaSimbolos());
+    const QList<LinhaDataSet> rows = readRows(ArquivoCsv);
+
+    ProgressView& view = progress();
+    view.setSymbolVisible(ProgressView::Symbol::DataMatrix, false);
+    view.setSymbolVisible(ProgressView::Symbol::QrCode, true);
+
+    const BuildPlan plan{SymbolKind::QrCode, ProgressView::Symbol::QrCode, &textoQrCode, false};
+    if (const std::optional<QString> failure = buildAll(plan, rows)) {
+        platform::showError(*failure);
+        return false;
+    }
+    return true;
+}
+
+bool GeraDataMatrixAR(const QString& ArquivoCsv) {
+    const QString folder = pastaSimbolos();
+    makeFreshFolder(folder);
+    if (!QFileInfo(folder).isDir()) {
+        platform::showError(kFolderNotCreated);
+        requestProgramEnd();
+        return false;
+    }
+    const QList<LinhaDataSet> rows = readRows(ArquivoCsv);
+
+    const BuildPlan plan{SymbolKind::DataMatrix, ProgressView::Symbol::DataMatrix,
+                         &textoDataMatrixAR, false};
+    if (const std::optional<QString> failure = buildAll(plan, rows)) {
+        platform::showError(*failure);
+        requestProgramEnd();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qlk::engine
