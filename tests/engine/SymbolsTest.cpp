@@ -6,16 +6,20 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTimer>
 
 #include "engine/Errors.h"
+#include "engine/FrmFuncoes.h"
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
 #include "engine/ProgramEnd.h"
 #include "engine/Progress.h"
+#include "engine/Settings.h"
 #include "engine/Symbols.h"
 #include "engine/SymbolsImage.h"
 #include "engine/SymbolsText.h"
+#include "engine/TestJobs.h"
 #include "tests/engine/JobFixtures.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -539,6 +543,57 @@ INSTANTIATE_TEST_SUITE_P(Steps, BarStepTest,
                                            BarCase{150, 150, 150, 100},  // every row, up to 100
                                            BarCase{199, 5, 5, 5}, BarCase{250, 5, 2, 2},
                                            BarCase{0, 2, 2, 2}));
+
+// The whole way: a test job read by the job reader, its symbols built from
+// the data set the reader wrote.
+TEST_F(SymbolBuilderTest, TestJobRowsReadBackThroughTheReader) {
+    install.fixClock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+    GravaIni("Autenticacao", "Constante", "QLKSYMBOLS12");
+    GeraXmlTeste("1", 0);
+    ASSERT_TRUE(LerXml(caminhoXmlTeste(), false, 0).Ok);
+    ASSERT_TRUE(GeraDataMatrix(caminhoDataSet()));
+    EXPECT_EQ(bitmaps().size(), 8);
+
+    const auto text = [](const QByteArray& reg, const QByteArray& services,
+                         const QByteArray& service, const QByteArray& declared) {
+        return joined({"01310100", "00000", "01310100", "00000", "4", "51", reg, services,
+                       "0067599079", service, "01", "1500 ", "3 Andar - 39 Sem Che", declared,
+                       "001133334444", "-00.000000", "-00.000000", "|",
+                       "PRIMEIRA OBSERVACAO           "});
+    };
+    // No declared value: only the return receipt and own-hands codes.
+    EXPECT_EQ(decode(bitmap("SS000000015BR"), ZXing::BarcodeFormat::DataMatrix),
+              text("SS000000015BR", "010200000000", "12556", "00000"));
+    // "100.22" reads 10022 for the reader's " VD" and 100 in the symbol.
+    EXPECT_EQ(decode(bitmap("SS000000045BR"), ZXing::BarcodeFormat::DataMatrix),
+              text("SS000000045BR", "010219000000", "14745", "00100"));
+
+    ASSERT_TRUE(GeraDataMatrixAR(caminhoDataSet()));
+    EXPECT_EQ(decode(bitmap("SS000000045BR"), ZXing::BarcodeFormat::DataMatrix),
+              QByteArray("SS000000045AATST"));
+}
+
+// With the real progress window the symbol being built shows in its display.
+TEST_F(SymbolBuilderTest, ProgressWindowShowsTheSymbol) {
+    FrmFuncoes window;
+    setProgressView(&window);
+    window.show();
+    writeDataSet({postalRow("AB123456789BR")});
+    const bool built = GeraQrCode(dataSet());
+    EXPECT_TRUE(window.isSymbolVisible(ProgressView::Symbol::QrCode));
+    EXPECT_FALSE(window.isSymbolVisible(ProgressView::Symbol::DataMatrix));
+    const auto* display = window.findChild<QLabel*>("CodQR");
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->pixmap().isNull());
+
+    // A failed label build closes (hides) the window.
+    QFile::remove(install.path("TempDM/AB123456789BR.bmp"));
+    install.writeFile("TempDM/AB123456789BR.bmp/inside", "x");
+    EXPECT_FALSE(GeraDataMatrix(dataSet()));
+    EXPECT_FALSE(window.isVisible());
+    setProgressView(&view);
+    EXPECT_TRUE(built);
+}
 
 TEST(ProgramEndTest, RequestTakesEffectInTheEventLoop) {
     bool returned = false;
