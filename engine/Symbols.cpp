@@ -102,8 +102,10 @@ struct BuildPlan {
     bool movesBar;
 };
 
-// Shows the symbol just built in the progress window, when it is the window
-// that shows progress (headless runs have none).
+// Shows the symbol just built in the progress window when that window is the
+// progress view (headless runs have none). Called at the bar's pace, at most
+// about a hundred times a build: repainting the window for every one of
+// thousands of rows would cost more than building the symbols.
 void showSymbol(ProgressView::Symbol display, const QImage& picture) {
     if (auto* window = dynamic_cast<FrmFuncoes*>(&progress())) {
         window->setSymbolImage(display, picture);
