@@ -1,0 +1,413 @@
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "engine/FillHandlers.h"
+#include "engine/LabelDataSet.h"
+#include "engine/PrintPipeline.h"
+#include "engine/ProgramState.h"
+#include "engine/Settings.h"
+#include "engine/Urls.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/ShellOpen.h"
+#include "shell/MainWindowErrors.h"
+#include "shell/MainWindowHints.h"
+#include "shell/ProgramVersion.h"
+#include "shell/SettingsPagesCredentials.h"
+#include "shell/SettingsPagesLoad.h"
+#include "shell/SettingsPagesPrinting.h"
+#include "shell/SettingsPagesTravik.h"
+#include "shell/SignatureForm.h"
+#include "shell/TestPrint.h"
+
+namespace qlk::shell {
+namespace {
+
+// A function key acts whatever modifier keys are held; the menu shows the
+// bare key, the first of the list.
+QList<QKeySequence> teclaComQualquerModificador(Qt::Key tecla) {
+    const Qt::KeyboardModifier modificadores[] = {Qt::ShiftModifier, Qt::ControlModifier,
+                                                  Qt::AltModifier, Qt::MetaModifier};
+    QList<QKeySequence> sequencias;
+    for (int combinacao = 0; combinacao < 16; ++combinacao) {
+        Qt::KeyboardModifiers mods;
+        for (int bit = 0; bit < 4; ++bit) {
+            if ((combinacao & (1 << bit)) != 0) {
+                mods |= modificadores[bit];
+            }
+        }
+        sequencias.append(QKeySequence(QKeyCombination(mods, tecla)));
+    }
+    return sequencias;
+}
+
+QAction* item(QMenu* menu, const char* nome, const QString& legenda, const QString& dica = {}) {
+    QAction* acao = menu->addAction(legenda);
+    acao->setObjectName(QString::fromLatin1(nome));
+    if (!dica.isEmpty()) {
+        defineDica(acao, dica);
+    }
+    return acao;
+}
+
+QLabel* painel(QWidget* pai, int largura, Qt::Alignment alinhamento) {
+    auto* rotulo = new QLabel(pai);
+    rotulo->setFrameShape(QFrame::Panel);
+    rotulo->setFrameShadow(QFrame::Sunken);
+    rotulo->setMinimumWidth(largura);
+    rotulo->setAlignment(alinhamento | Qt::AlignVCenter);
+    return rotulo;
+}
+
+}  // namespace
+
+FrmPrincipal::FrmPrincipal(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      motor_(std::make_unique<engine::MotorImpressao>()) {
+    setObjectName(QStringLiteral("FrmPrincipal"));
+    setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
+    setFixedSize(846, 630);
+    motor_->setFabricaManipuladores(&engine::criaManipulador);
+
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    TabBuscarImprimir = new QWidget(Tabs);
+    TabBuscarImprimir->setObjectName(QStringLiteral("TabBuscarImprimir"));
+    TabconfiguracoesImpressao = new PaginaImpressao(Tabs);
+    TabCredenciais = new PaginaCredenciais(Tabs);
+    TabTravik = new PaginaTravik(Tabs);
+    Tabs->addTab(TabBuscarImprimir, QStringLiteral("Buscar/Imprimir"));
+    Tabs->addTab(TabconfiguracoesImpressao, QStringLiteral("Configurações/Impressão"));
+    Tabs->addTab(TabCredenciais, QStringLiteral("Configurações - Buscar (Credenciais)"));
+    Tabs->addTab(TabTravik, QStringLiteral("Configurações Travik"));
+    Tabs->setTabVisible(3, false);
+    Tabs->setCurrentIndex(0);
+
+    const AcoesTeste acoesTeste{
+        [this](const QString& arquivo, int tipo, bool encerrar) {
+            imprimir(arquivo, tipo, encerrar);
+        },
+        [this] { return TabconfiguracoesImpressao->opcoes().impressoraZebra; }};
+    testes = new GrupoTestes(acoesTeste, TabconfiguracoesImpressao);
+    TabconfiguracoesImpressao->colocaTestes(testes);
+    configuracoes_ =
+        new Configuracoes(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
+    // The print engine reads the printing page's controls as they are when it
+    // asks, saved or not.
+    engine::setFonteOpcoes([this] { return TabconfiguracoesImpressao->opcoes(); });
+
+    auto* centro = new QWidget(this);
+    auto* coluna = new QVBoxLayout(centro);
+    coluna->setContentsMargins(2, 2, 2, 2);
+    coluna->addWidget(Tabs, 1);
+    coluna->addWidget(criaBarraInferior());
+    setCentralWidget(centro);
+    criaMenus();
+    criaBandeja();
+
+    Relogio = new QTimer(this);
+    Relogio->setObjectName(QStringLiteral("Relogio"));
+    Relogio->setInterval(1000);
+    connect(Relogio, &QTimer::timeout, this, &FrmPrincipal::RelogioTimer);
+    Relogio->start();
+    RelogioTimer();
+
+    if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+        move(tela->availableGeometry().center() - rect().center());
+    }
+}
+
+FrmPrincipal::~FrmPrincipal() {
+    engine::setFonteOpcoes({});
+}
+
+void FrmPrincipal::criaMenus() {
+    QMenu* arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    MnuArquivoAbrir = item(arquivo, "MnuArquivoAbrir", QStringLiteral("&Abrir Arquivo .qlk"),
+                           QStringLiteral("Abrir Um Arquivo .qlk para impressão"));
+    MnuArquivoAbrir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    MnuArquivoBusca = item(arquivo, "MnuArquivoBusca", QStringLiteral("Busca/Impressão"),
+                           QStringLiteral("Buscar Um Objeto Para Impressão"));
+    MnuArquivoBusca->setShortcuts(teclaComQualquerModificador(Qt::Key_F2));
+    mnuTestarImpressao = arquivo->addMenu(QStringLiteral("Testar Impressão"));
+    mnuTestarImpressao->setObjectName(QStringLiteral("mnuTestarImpressao"));
+    defineDica(mnuTestarImpressao->menuAction(), QStringLiteral("Testar impressões"));
+    preencheMenuTestes(*mnuTestarImpressao,
+                       {[this](const QString& caminho, int tipo, bool encerrar) {
+                            imprimir(caminho, tipo, encerrar);
+                        },
+                        [this] { return TabconfiguracoesImpressao->opcoes().impressoraZebra; }});
+    arquivo->addSeparator();
+    MnuArquivoSair =
+        item(arquivo, "MnuArquivoSair", QStringLiteral("Sair"), QStringLiteral("Sair Do sistema"));
+    MnuArquivoSair->setShortcuts(teclaComQualquerModificador(Qt::Key_F4));
+
+    QMenu* configuracoes = menuBar()->addMenu(QStringLiteral("Configurações"));
+    defineDica(configuracoes->menuAction(), QStringLiteral("Configurações Gerais"));
+    MnuConfiguracoesImpressao =
+        item(configuracoes, "MnuConfiguracoesImpressao", QStringLiteral("&Impressão"),
+             QStringLiteral("Configurar impressoras e impressões"));
+    MnuconfiguracoesBusca =
+        item(configuracoes, "MnuconfiguracoesBusca", QStringLiteral("&Busca (Credenciais)"),
+             QStringLiteral("Configurar Dados Para Busca"));
+    mnuConfiguracoesTravik = item(configuracoes, "mnuConfiguracoesTravik", QStringLiteral("Travik"),
+                                  QStringLiteral("Configurar Dados Para Travik"));
+    mnuConfiguracoesTravik->setVisible(false);
+    mnuAssDecCont =
+        item(configuracoes, "mnuAssDecCont", QStringLiteral("Assinatura (Declaração Conteúdo)"));
+
+    QMenu* ajuda = menuBar()->addMenu(QStringLiteral("A&juda"));
+    defineDica(ajuda->menuAction(), QStringLiteral("Central de Ajuda"));
+    mnuAjudaAjuda = item(ajuda, "mnuAjudaAjuda", QStringLiteral("&Ajuda"),
+                         QStringLiteral("Ajuda Do sistema QLK (web)"));
+    mnuAjudaAjuda->setShortcuts(teclaComQualquerModificador(Qt::Key_F1));
+    mnuAjudaVerificarAtualizacoes =
+        item(ajuda, "mnuAjudaVerificarAtualizacoes", QStringLiteral("&Verificar Atualizações"),
+             QStringLiteral("Verificar Se Existem Atualizações (WEB)"));
+    mnuForcarAtualizacao =
+        item(ajuda, "mnuForcarAtualizacao", QStringLiteral("&Forçar Atualização"));
+    ajuda->addSeparator();
+    MenuItem13 = item(ajuda, "MenuItem13", QStringLiteral("Chat On Line"));
+    ajuda->addSeparator();
+    mnuAjudaSobre = item(ajuda, "mnuAjudaSobre", QStringLiteral("&Sobre"),
+                         QStringLiteral("Dados do aplicativo local"));
+    mnuAjudaSobre->setShortcuts(teclaComQualquerModificador(Qt::Key_F11));
+
+    const std::pair<QAction*, void (FrmPrincipal::*)()> comandos[] = {
+        {MnuArquivoAbrir, &FrmPrincipal::MnuArquivoAbrirClick},
+        {MnuArquivoBusca, &FrmPrincipal::MnuArquivoBuscaClick},
+        {MnuArquivoSair, &FrmPrincipal::MnuArquivoSairClick},
+        {MnuConfiguracoesImpressao, &FrmPrincipal::MnuConfiguracoesImpressaoClick},
+        {MnuconfiguracoesBusca, &FrmPrincipal::MnuconfiguracoesBuscaClick},
+        {mnuConfiguracoesTravik, &FrmPrincipal::mnuConfiguracoesTravikClick},
+        {mnuAssDecCont, &FrmPrincipal::mnuAssDecContClick},
+        {mnuAjudaAjuda, &FrmPrincipal::mnuAjudaAjudaClick},
+        {mnuAjudaVerificarAtualizacoes, &FrmPrincipal::mnuAjudaVerificarAtualizacoesClick},
+        {mnuForcarAtualizacao, &FrmPrincipal::mnuForcarAtualizacaoClick},
+        {MenuItem13, &FrmPrincipal::MenuItem13Click},
+        {mnuAjudaSobre, &FrmPrincipal::mnuAjudaSobreClick},
+    };
+    for (const auto& [acao, comando] : comandos) {
+        // The keys live on the window's menu items, so one press runs one command.
+        acao->setShortcutContext(Qt::WindowShortcut);
+        connect(acao, &QAction::triggered, this,
+                [this, comando] { comErroPadrao([this, comando] { (this->*comando)(); }); });
+    }
+}
+
+QWidget* FrmPrincipal::criaBarraInferior() {
+    auto* barra = new QWidget(this);
+    auto* linha = new QHBoxLayout(barra);
+    linha->setContentsMargins(0, 0, 0, 0);
+    auto* pnMm = new QWidget(barra);
+    pnMm->setObjectName(QStringLiteral("pnMm"));
+    auto* paineis = new QHBoxLayout(pnMm);
+    paineis->setContentsMargins(0, 0, 0, 0);
+    paineis->setSpacing(2);
+    pnHint = painel(pnMm, 290, Qt::AlignLeft);
+    pnHint->setMaximumWidth(290);
+    pnRelogio = painel(pnMm, 150, Qt::AlignHCenter);
+    // The version panel grows with its text: the system text is wider than
+    // the panel's 110 pixels.
+    pnVersao = painel(pnMm, 110, Qt::AlignHCenter);
+    paineis->addWidget(pnHint);
+    paineis->addWidget(pnRelogio);
+    paineis->addWidget(pnVersao);
+    linha->addWidget(pnMm, 1);
+
+    cmdMinimizar = new QPushButton(QStringLiteral("&Minimizar"), barra);
+    cmdMinimizar->setObjectName(QStringLiteral("cmdMinimizar"));
+    defineDica(cmdMinimizar,
+               QStringLiteral("Minimizar A Janela (Aplicação Ficará Oculta No Tray)"));
+    cmdSair = new QPushButton(QStringLiteral("&Sair (F4)"), barra);
+    cmdSair->setObjectName(QStringLiteral("cmdSair"));
+    defineDica(cmdSair, QStringLiteral("Sair Do Sistema"));
+    linha->addWidget(cmdMinimizar);
+    linha->addWidget(cmdSair);
+    connect(cmdMinimizar, &QPushButton::clicked, this, &FrmPrincipal::cmdSair1Click);
+    connect(cmdSair, &QPushButton::clicked, this, &FrmPrincipal::cmdSairClick);
+    return barra;
+}
+
+void FrmPrincipal::criaBandeja() {
+    mnuTray = new QMenu(this);
+    mnuTray->setObjectName(QStringLiteral("mnuTray"));
+    mnuTray->addSeparator();
+    QAction* voltar = item(mnuTray, "mnuConfigurar", QStringLiteral("&Voltar Ao Normal"));
+    QAction* fechar = item(mnuTray, "mnuFechar", QStringLiteral("Fechar"));
+    connect(voltar, &QAction::triggered, this, &FrmPrincipal::mnuConfigurarClick);
+    connect(fechar, &QAction::triggered, this, &FrmPrincipal::cmdSairClick);
+
+    Minimizador = new QSystemTrayIcon(this);
+    Minimizador->setObjectName(QStringLiteral("Minimizador"));
+    Minimizador->setToolTip(QStringLiteral("QLK - Quelkor"));
+    Minimizador->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    Minimizador->setContextMenu(mnuTray);
+}
+
+void FrmPrincipal::MostraAba(int Indice) {
+    for (int pagina = 0; pagina < Tabs->count(); ++pagina) {
+        Tabs->setTabVisible(pagina, pagina == Indice);
+    }
+    Tabs->setCurrentIndex(Indice);
+}
+
+void FrmPrincipal::MostraHint() {
+    mostraDicas_ = true;
+}
+
+void FrmPrincipal::imprimir(const QString& arquivo, int tipo, bool encerrar) {
+    motor_->imprimir(arquivo, tipo, encerrar);
+}
+
+void FrmPrincipal::LerConfig() {
+    configuracoes_->LerConfig();
+}
+
+void FrmPrincipal::MnuArquivoAbrirClick() {
+    QString escolhido;
+    if (escolhaArquivo_) {
+        escolhido = escolhaArquivo_();
+    } else {
+        QFileDialog dlgAbrir(this, QStringLiteral("Abrir arquivo QLK"));
+        dlgAbrir.setObjectName(QStringLiteral("dlgAbrir"));
+        dlgAbrir.setNameFilter(QStringLiteral("Arquivso QLK (*.qlk)"));
+        dlgAbrir.setDefaultSuffix(QStringLiteral("qlk"));
+        dlgAbrir.setFileMode(QFileDialog::ExistingFile);
+        dlgAbrir.selectFile(QStringLiteral("*.qlk"));
+        if (dlgAbrir.exec() == QDialog::Accepted && !dlgAbrir.selectedFiles().isEmpty()) {
+            escolhido = dlgAbrir.selectedFiles().constFirst();
+        }
+    }
+    if (!escolhido.isEmpty()) {
+        imprimir(escolhido, 0, false);
+    }
+}
+
+void FrmPrincipal::mnuAssDecContClick() {
+    if (formAssinatura_ == nullptr) {
+        formAssinatura_ = new FrmEnviarImagemAssinatura(this);
+    }
+    formAssinatura_->exec();
+}
+
+void FrmPrincipal::mnuAjudaAjudaClick() {
+    platform::openUrl(QUrl(engine::UrlSite() + QStringLiteral("/ajuda/qlkpdf/ManualQLK.pdf")));
+}
+
+QString FrmPrincipal::enderecoChat() {
+    QString servidor = engine::UrlChat();
+    while (servidor.endsWith(QLatin1Char('/'))) {
+        servidor.chop(1);
+    }
+    const QString script = engine::LeIni(QStringLiteral("URLs"), QStringLiteral("ScriptChat"),
+                                         QStringLiteral("suporte"));
+    const QByteArray auxiliares = QByteArrayLiteral("nome=&email=&NomeAgencia=").toBase64();
+    return servidor + QLatin1Char('/') + script +
+           QStringLiteral("/Chat/abreChat.html?SCRIPT_ID=Mg==&Reload=true&dadosAuxiliares=[") +
+           QString::fromLatin1(auxiliares) + QLatin1Char(']');
+}
+
+void FrmPrincipal::MenuItem13Click() {
+    platform::openUrl(QUrl(enderecoChat(), QUrl::TolerantMode));
+}
+
+void FrmPrincipal::mnuAjudaVerificarAtualizacoesClick() {
+    bool haAtualizacao = false;
+    try {
+        haAtualizacao = VerificaAtualizacao();
+    } catch (const std::exception& falha) {
+        platform::showError(QStringLiteral("Erro ao verificar atualização:  ") +
+                            QString::fromUtf8(falha.what()));
+        return;
+    }
+    if (!haAtualizacao) {
+        platform::showInformation(QStringLiteral("A versão Do Seu Sistema Já Está Atualizada."));
+    }
+}
+
+void FrmPrincipal::mnuForcarAtualizacaoClick() {
+    BaixarAtualizacao();
+}
+
+void FrmPrincipal::mnuAjudaSobreClick() {
+    mostraSobre();
+}
+
+void FrmPrincipal::cmdSair1Click() {
+    showMinimized();
+}
+
+void FrmPrincipal::mnuConfigurarClick() {
+    show();
+    Minimizador->hide();
+}
+
+void FrmPrincipal::RelogioTimer() {
+    pnRelogio->setText(platform::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+}
+
+bool FrmPrincipal::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        if (mostraDicas_) {
+            pnHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void FrmPrincipal::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        // Minimised is never a lasting state: the window hides behind the
+        // tray icon. Queued, because whoever minimised it may still make it
+        // visible once the state has changed (showMinimized() does).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                hide();
+                Minimizador->show();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void FrmPrincipal::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    pnVersao->setText(QStringLiteral("Versão: ") + VersaoSistema());
+}
+
+void FrmPrincipal::closeEvent(QCloseEvent* event) {
+    comErroPadrao([] {
+        if (QFileInfo::exists(engine::caminhoDataSet())) {
+            QFile::remove(engine::caminhoDataSet());
+        }
+    });
+    comErroPadrao([this] { verificacaoDiariaAoFechar(); });
+    Minimizador->hide();
+    event->accept();
+}
+
+}  // namespace qlk::shell

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+
+namespace qlk::engine {
+class MotorImpressao;
+}
+
+namespace qlk::shell {
+
+class Configuracoes;
+class FrmEnviarImagemAssinatura;
+class GrupoTestes;
+class PaginaCredenciais;
+class PaginaImpressao;
+class PaginaTravik;
+
+// The program's working window: four pages of which one is shown at a time,
+// the main menu, the status bar, the tray icon, and the print engine with its
+// report objects. Closing it (menu "Sair", F4, "&Sair (F4)", the tray's
+// "Fechar", the close box) runs the close handling and ends the program.
+class FrmPrincipal final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit FrmPrincipal(QWidget* parent = nullptr);
+    ~FrmPrincipal() override;
+
+    // Shows only page `Indice` (0 to 3) of the page control and makes it current.
+    void MostraAba(int Indice);
+    // From now on the hints go to the first panel of the status bar.
+    void MostraHint();
+
+    // The print engine's one way in.
+    void imprimir(const QString& arquivo, int tipo, bool encerrar);
+    engine::MotorImpressao& motor() { return *motor_; }
+
+    // Loads every page from the settings file (also the Cancel buttons).
+    void LerConfig();
+    Configuracoes& configuracoes() { return *configuracoes_; }
+
+    // The signature form that "Assinatura (Declaração Conteúdo)" shows.
+    void setFormAssinatura(FrmEnviarImagemAssinatura* form) { formAssinatura_ = form; }
+
+    // How the open command asks for a job file (tests answer without a dialog);
+    // an empty text means the user cancelled.
+    void setEscolhaArquivo(std::function<QString()> escolha) {
+        escolhaArquivo_ = std::move(escolha);
+    }
+
+    // Menu and button commands.
+    void MnuArquivoAbrirClick();
+    void MnuArquivoBuscaClick() { MostraAba(0); }
+    void MnuArquivoSairClick() { close(); }
+    void MnuConfiguracoesImpressaoClick() { MostraAba(1); }
+    void MnuconfiguracoesBuscaClick() { MostraAba(2); }
+    void mnuConfiguracoesTravikClick() { MostraAba(3); }
+    void mnuAssDecContClick();
+    void mnuAjudaAjudaClick();
+    void mnuAjudaVerificarAtualizacoesClick();
+    void mnuForcarAtualizacaoClick();
+    void MenuItem13Click();  // "Chat On Line"
+    void mnuAjudaSobreClick();
+    void cmdSair1Click();  // "&Minimizar"
+    void cmdSairClick() { close(); }
+    void mnuConfigurarClick();  // tray "&Voltar Ao Normal"
+    void RelogioTimer();
+
+    // The address of the support chat page.
+    static QString enderecoChat();
+
+    // The page control and its pages. The search page is an empty page that
+    // the search and queue controls fill.
+    QTabWidget* Tabs = nullptr;
+    QWidget* TabBuscarImprimir = nullptr;
+    PaginaImpressao* TabconfiguracoesImpressao = nullptr;
+    PaginaCredenciais* TabCredenciais = nullptr;
+    PaginaTravik* TabTravik = nullptr;
+    GrupoTestes* testes = nullptr;
+
+    // Menu items.
+    QAction* MnuArquivoAbrir = nullptr;
+    QAction* MnuArquivoBusca = nullptr;
+    QMenu* mnuTestarImpressao = nullptr;
+    QAction* MnuArquivoSair = nullptr;
+    QAction* MnuConfiguracoesImpressao = nullptr;
+    QAction* MnuconfiguracoesBusca = nullptr;
+    QAction* mnuConfiguracoesTravik = nullptr;
+    QAction* mnuAssDecCont = nullptr;
+    QAction* mnuAjudaAjuda = nullptr;
+    QAction* mnuAjudaVerificarAtualizacoes = nullptr;
+    QAction* mnuForcarAtualizacao = nullptr;
+    QAction* MenuItem13 = nullptr;
+    QAction* mnuAjudaSobre = nullptr;
+
+    // Status bar panels: hint, clock, version.
+    QLabel* pnHint = nullptr;
+    QLabel* pnRelogio = nullptr;
+    QLabel* pnVersao = nullptr;
+    QPushButton* cmdMinimizar = nullptr;
+    QPushButton* cmdSair = nullptr;
+    QTimer* Relogio = nullptr;
+
+    QSystemTrayIcon* Minimizador = nullptr;
+    QMenu* mnuTray = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void criaMenus();
+    QWidget* criaBarraInferior();
+    void criaBandeja();
+
+    // Commands whose windows and checks are not part of this build yet.
+    bool VerificaAtualizacao();
+    void BaixarAtualizacao();
+    void mostraSobre();
+    void verificacaoDiariaAoFechar();
+
+    std::unique_ptr<engine::MotorImpressao> motor_;
+    Configuracoes* configuracoes_ = nullptr;
+    FrmEnviarImagemAssinatura* formAssinatura_ = nullptr;
+    std::function<QString()> escolhaArquivo_;
+    bool mostraDicas_ = false;
+};
+
+}  // namespace qlk::shell

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace qlk::shell {
+
+class PaginaCredenciais;
+class PaginaImpressao;
+class PaginaTravik;
+
+// The settings load of every page and the Save and Cancel buttons of the
+// three settings pages. Each Cancel reloads every page, not only its own.
+class Configuracoes final : public QObject {
+    Q_OBJECT
+public:
+    Configuracoes(PaginaImpressao& impressao, PaginaCredenciais& credenciais, PaginaTravik& travik,
+                  QObject* parent = nullptr);
+
+    // The search page's own part of the load, run where the load reaches the
+    // search page (its controls belong to that page).
+    void setCarregaBusca(std::function<void()> carrega) { carregaBusca_ = std::move(carrega); }
+
+    // Fills every page from the settings file and ends with the printing
+    // page's Save, without its box. Throws engine::EngineError at a stored
+    // number that is no number (the keys after it are not applied) and
+    // engine::SettingsError when the file cannot be written.
+    void LerConfig();
+
+    // The printing page's Save; `doBotao` false (the load) shows no box on success.
+    void cmdSalvarImpressaoClick(bool doBotao = true);
+    void cmdSalvarBuscaClick();
+    void cmdSalvarTravikClick();
+
+private:
+    void carregaImpressao();
+    void carregaPastaMonitorada(bool ativa, const QString& pasta);
+    void gravaPastaMonitorada();
+
+    PaginaImpressao& impressao_;
+    PaginaCredenciais& credenciais_;
+    PaginaTravik& travik_;
+    std::function<void()> carregaBusca_;
+};
+
+}  // namespace qlk::shell

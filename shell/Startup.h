@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qlk::shell {
+
+class FrmPrincipal;
+
+// The program folder, with a trailing separator: set once at start-up and
+// kept to the end. (Offline and EmMassa live with the print engine, which
+// reads them; the automatic run keeps its ArquivoAutomatico.)
+inline QString CaminhoApp;
+
+// The command line's two positions, compared exactly and case-sensitively.
+struct LinhaDeComando {
+    QString primeiro;  // "ImpressaoAutomatica", a job file's path, or empty
+    QString segundo;   // "OFFLINE", "QLKEMMASSA", or anything else
+
+    // From the arguments after the program's name.
+    static LinhaDeComando de(const QStringList& argumentos);
+    bool automatica() const { return primeiro == QLatin1String("ImpressaoAutomatica"); }
+};
+
+// The service-symbol images fetched at start-up when missing, in this order.
+const QStringList& imagensServico();
+
+enum class Partida {
+    Interativa,  // the window opens (a command-line print may have asked for the end)
+    Encerrada,   // the automatic run has ended the program: no window, no close handling
+};
+
+// The start-up that runs while the main window is created: printer lists,
+// command-line switches, program folder, settings, service symbols, then the
+// automatic run or the interactive start with the command-line print. A
+// failure that no step catches is reported in the default error box and ends
+// the steps there; the window then opens for interactive use.
+// `impressoras` lists the installed printers (tests give their own list).
+using FonteImpressoras = std::function<QStringList()>;
+Partida executaPartida(FrmPrincipal& janela, const LinhaDeComando& linha,
+                       const FonteImpressoras& impressoras = {});
+
+// The automatic run of a start with "ImpressaoAutomatica", for the print type
+// chosen on the Travik page. The program ends after it without the window's
+// close handling.
+void impressaoAutomaticaNaPartida(FrmPrincipal& janela);
+
+}  // namespace qlk::shell

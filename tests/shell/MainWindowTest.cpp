@@ -1,0 +1,210 @@
+// The main window's frame: pages, keys, menus, tray, status bar, close.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusTipEvent>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "engine/LabelDataSet.h"
+#include "shell/ProgramVersion.h"
+#include "tests/shell/AppFixture.h"
+
+namespace qlk::test {
+namespace {
+
+QStringList abasVisiveis(const QTabWidget& tabs) {
+    QStringList visiveis;
+    for (int i = 0; i < tabs.count(); ++i) {
+        if (tabs.isTabVisible(i)) {
+            visiveis.append(tabs.tabText(i));
+        }
+    }
+    return visiveis;
+}
+
+class MainWindowTest : public AppTest {
+protected:
+    shell::FrmPrincipal& mostrada() {
+        shell::FrmPrincipal& j = janela();
+        j.show();
+        j.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&j));
+        return j;
+    }
+};
+
+TEST_F(MainWindowTest, FrameCaptionSizeAndDesignState) {
+    shell::FrmPrincipal& j = janela();
+    EXPECT_EQ(j.windowTitle(), "QLK - Quelkor - Morvane Informática");
+    EXPECT_EQ(j.minimumSize(), QSize(846, 630));
+    EXPECT_EQ(j.maximumSize(), QSize(846, 630));
+    EXPECT_FALSE(j.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(j.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(j.Tabs->currentIndex(), 0);
+    EXPECT_EQ(abasVisiveis(*j.Tabs), (QStringList{"Buscar/Imprimir", "Configurações/Impressão",
+                                                  "Configurações - Buscar (Credenciais)"}));
+    EXPECT_FALSE(j.mnuConfiguracoesTravik->isVisible());
+    EXPECT_EQ(j.TabBuscarImprimir->objectName(), "TabBuscarImprimir");
+}
+
+TEST_F(MainWindowTest, EachPageIsShownAlone) {
+    shell::FrmPrincipal& j = janela();
+    const QString captions[] = {"Buscar/Imprimir", "Configurações/Impressão",
+                                "Configurações - Buscar (Credenciais)", "Configurações Travik"};
+    for (int indice = 3; indice >= 0; --indice) {
+        j.MostraAba(indice);
+        EXPECT_EQ(abasVisiveis(*j.Tabs), QStringList{captions[indice]});
+        EXPECT_EQ(j.Tabs->currentIndex(), indice);
+    }
+}
+
+TEST_F(MainWindowTest, MenusCarryTheirCaptionsHintsAndKeys) {
+    shell::FrmPrincipal& j = janela();
+    struct Item {
+        QAction* acao;
+        const char* legenda;
+        const char* dica;
+        const char* tecla;
+    };
+    const Item itens[] = {
+        {j.MnuArquivoAbrir, "&Abrir Arquivo .qlk", "Abrir Um Arquivo .qlk para impressão",
+         "Ctrl+O"},
+        {j.MnuArquivoBusca, "Busca/Impressão", "Buscar Um Objeto Para Impressão", "F2"},
+        {j.MnuArquivoSair, "Sair", "Sair Do sistema", "F4"},
+        {j.MnuConfiguracoesImpressao, "&Impressão", "Configurar impressoras e impressões", ""},
+        {j.MnuconfiguracoesBusca, "&Busca (Credenciais)", "Configurar Dados Para Busca", ""},
+        {j.mnuConfiguracoesTravik, "Travik", "Configurar Dados Para Travik", ""},
+        {j.mnuAssDecCont, "Assinatura (Declaração Conteúdo)", "", ""},
+        {j.mnuAjudaAjuda, "&Ajuda", "Ajuda Do sistema QLK (web)", "F1"},
+        {j.mnuAjudaVerificarAtualizacoes, "&Verificar Atualizações",
+         "Verificar Se Existem Atualizações (WEB)", ""},
+        {j.mnuForcarAtualizacao, "&Forçar Atualização", "", ""},
+        {j.MenuItem13, "Chat On Line", "", ""},
+        {j.mnuAjudaSobre, "&Sobre", "Dados do aplicativo local", "F11"},
+    };
+    for (const Item& item : itens) {
+        SCOPED_TRACE(item.legenda);
+        EXPECT_EQ(item.acao->text(), QString::fromUtf8(item.legenda));
+        EXPECT_EQ(item.acao->statusTip(), QString::fromUtf8(item.dica));
+        EXPECT_EQ(item.acao->shortcut().toString(), QString::fromUtf8(item.tecla));
+    }
+    QStringList menus;
+    for (QAction* menu : j.menuBar()->actions()) {
+        menus.append(menu->text());
+    }
+    EXPECT_EQ(menus, (QStringList{"&Arquivo", "Configurações", "A&juda"}));
+    EXPECT_EQ(j.mnuTestarImpressao->title(), "Testar Impressão");
+}
+
+TEST_F(MainWindowTest, EachKeyRunsItsCommandOnceWhateverTheModifiers) {
+    shell::FrmPrincipal& j = mostrada();
+    int escolhas = 0;
+    j.setEscolhaArquivo([&] {
+        ++escolhas;
+        return QString();
+    });
+    QSignalSpy sobre(j.mnuAjudaSobre, &QAction::triggered);
+
+    QTest::keyClick(&j, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(abertos.size(), 1);
+    QTest::keyClick(&j, Qt::Key_F1);
+    EXPECT_EQ(abertos.size(), 2);
+    EXPECT_EQ(abertos.constFirst().toString(), "http://www.qlk.example/ajuda/qlkpdf/ManualQLK.pdf");
+
+    QTest::keyClick(&j, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(sobre.count(), 1);
+
+    QTest::keyClick(&j, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(escolhas, 0);
+    QTest::keyClick(&j, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(escolhas, 1);
+
+    j.MostraAba(2);
+    QTest::keyClick(&j, Qt::Key_F2, Qt::AltModifier);
+    EXPECT_EQ(abasVisiveis(*j.Tabs), QStringList{"Buscar/Imprimir"});
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(MainWindowTest, F4ClosesWithTheCloseHandling) {
+    shell::FrmPrincipal& j = mostrada();
+    install.writeFile("ImpQlk.csv", "x;\r\n");
+    QTest::keyClick(&j, Qt::Key_F4);
+    EXPECT_FALSE(j.isVisible());
+    EXPECT_FALSE(install.exists("ImpQlk.csv"));
+    EXPECT_EQ(fins, 0);  // closing is the program's end by itself, not an end request
+}
+
+TEST_F(MainWindowTest, TrayRoundTripKeepsThePageAndRefreshesTheVersion) {
+    shell::FrmPrincipal& j = mostrada();
+    j.MostraAba(2);
+    j.cmdMinimizar->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(j.isVisible());
+    EXPECT_TRUE(j.Minimizador->isVisible());
+    EXPECT_FALSE(j.isMinimized());
+
+    j.pnVersao->clear();
+    QAction* voltar = j.mnuTray->findChild<QAction*>("mnuConfigurar");
+    ASSERT_NE(voltar, nullptr);
+    EXPECT_EQ(voltar->text(), "&Voltar Ao Normal");
+    voltar->trigger();
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_FALSE(j.Minimizador->isVisible());
+    EXPECT_EQ(j.windowState() & Qt::WindowMinimized, Qt::WindowNoState);
+    EXPECT_EQ(j.Tabs->currentIndex(), 2);
+    EXPECT_EQ(abasVisiveis(*j.Tabs), QStringList{"Configurações - Buscar (Credenciais)"});
+    EXPECT_EQ(j.pnVersao->text(), "Versão: " + shell::VersaoSistema());
+    EXPECT_EQ(j.Minimizador->toolTip(), "QLK - Quelkor");
+
+    QAction* fechar = j.mnuTray->findChild<QAction*>("mnuFechar");
+    ASSERT_NE(fechar, nullptr);
+    EXPECT_EQ(fechar->text(), "Fechar");
+    fechar->trigger();
+    EXPECT_FALSE(j.isVisible());
+}
+
+TEST_F(MainWindowTest, StatusBarShowsHintsOnlyOnceRoutedAndTheClock) {
+    shell::FrmPrincipal& j = janela();
+    EXPECT_EQ(j.pnRelogio->text(), "09/03/2026 10:20:30");
+    QStatusTipEvent antes(QStringLiteral("Sair Do Sistema"));
+    QApplication::sendEvent(&j, &antes);
+    EXPECT_EQ(j.pnHint->text(), "");
+    j.MostraHint();
+    QStatusTipEvent depois(QStringLiteral("Sair Do Sistema"));
+    QApplication::sendEvent(&j, &depois);
+    EXPECT_EQ(j.pnHint->text(), "Sair Do Sistema");
+    EXPECT_EQ(j.Relogio->interval(), 1000);
+    EXPECT_TRUE(j.Relogio->isActive());
+}
+
+TEST_F(MainWindowTest, ChatPageAddressCarriesTheEncodedVisitorFields) {
+    ini("[URLs]\nUrlChat=http://chat.test:8082/\nScriptChat=apoio\n");
+    janela().MenuItem13->trigger();
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(abertos[0].toString(QUrl::FullyEncoded),
+              "http://chat.test:8082/apoio/Chat/abreChat.html?SCRIPT_ID=Mg==&Reload=true&"
+              "dadosAuxiliares=[bm9tZT0mZW1haWw9Jk5vbWVBZ2VuY2lhPQ==]");
+}
+
+TEST_F(MainWindowTest, OpenCommandPrintsTheChosenFileWithoutEndingTheProgram) {
+    shell::FrmPrincipal& j = janela();
+    install.writeFile("escolhido.qlk", "isto nao e um trabalho");
+    j.setEscolhaArquivo([&] { return install.path("escolhido.qlk"); });
+    dialogs.answer("Sim");  // the printer question, should the lists be empty
+    j.MnuArquivoAbrir->trigger();
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().last().caption, "Atenção:");  // the reader's refusal
+    EXPECT_TRUE(install.exists("escolhido.qlk"));
+    EXPECT_EQ(fins, 0);
+}
+
+}  // namespace
+}  // namespace qlk::test

@@ -1,0 +1,451 @@
+// The settings load and the three Save buttons, against settings files.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <httplib.h>
+
+#include <functional>
+#include <thread>
+
+#include "engine/Errors.h"
+#include "engine/ProgramState.h"
+#include "engine/Settings.h"
+#include "platform/Protection.h"
+#include "shell/SettingsPagesCredentials.h"
+#include "shell/SettingsPagesLoad.h"
+#include "shell/SettingsPagesTravik.h"
+#include "tests/shell/AppFixture.h"
+
+namespace qlk::test {
+namespace {
+
+using engine::LeIni;
+
+QString le(const char* secao, const char* chave) {
+    return LeIni(QString::fromLatin1(secao), QString::fromLatin1(chave), QStringLiteral("<none>"));
+}
+
+class SettingsLoadTest : public AppTest {
+protected:
+    void carrega() { janela().LerConfig(); }
+};
+
+struct LoadCase {
+    const char* name;
+    QByteArray ini;
+    std::function<void(SettingsLoadTest&, shell::PaginaImpressao&)> check;
+};
+
+void PrintTo(const LoadCase& caso, std::ostream* os) {
+    *os << caso.name;
+}
+
+class SettingsLoadCases : public SettingsLoadTest,
+                          public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(SettingsLoadCases, LoadShowsAndStores) {
+    if (!GetParam().ini.isEmpty()) {
+        ini(GetParam().ini);
+    }
+    carrega();
+    GetParam().check(*this, impressao());
+}
+
+const LoadCase kLoadCases[] = {
+    {"NoFileShowsDefaultsAndStoresEveryPrintingKey",
+     {},
+     [](SettingsLoadTest& t, shell::PaginaImpressao& p) {
+         EXPECT_EQ(p.lst_impzebra->currentText(), "Laser_A4");  // the first installed printer
+         EXPECT_EQ(p.lst_implazer->currentText(), "Laser_A4");
+         EXPECT_TRUE(p.chkPaginar->isChecked());
+         EXPECT_EQ(p.spnQtde->value(), 200);
+         EXPECT_TRUE(p.chkNovosModelos1->isChecked());
+         EXPECT_TRUE(engine::NovosModelos);
+         EXPECT_TRUE(p.chkChancela->isChecked());
+         EXPECT_TRUE(p.chkOpenPDF->isChecked());
+         EXPECT_TRUE(t.dialogs.shown().isEmpty());
+         EXPECT_EQ(le("Impressora", "PrtZebra"), "Laser_A4");
+         EXPECT_EQ(le("Impressora", "OrientacaoZebra"), "0");
+         EXPECT_EQ(le("Impressora", "ImpZebra"), "0");
+         EXPECT_EQ(le("Impressora", "chkPaginar"), "1");
+         EXPECT_EQ(le("Impressora", "spnQtde"), "200");
+         EXPECT_EQ(le("Impressao", "NovosModelos"), "1");
+         EXPECT_EQ(le("Impressao", "NovosModelos2"), "0");
+         EXPECT_EQ(le("Impressao", "Chancela"), "1");
+         EXPECT_EQ(le("Impressao", "OpenPDF"), "1");
+         EXPECT_EQ(le("Impressao", "chkImpDirPer"), "0");
+         EXPECT_EQ(le("Impressao", "CaminhoPDF"), "");
+         EXPECT_EQ(le("UltimoArquivo", "chkImpressoAntes"), "0");
+     }},
+    {"BothNewModelsStoredOnLeaveOnlyTheSecond", "[Impressao]\nNovosModelos=1\nNovosModelos2=1\n",
+     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+         EXPECT_FALSE(p.chkNovosModelos1->isChecked());
+         EXPECT_TRUE(p.chkNovosModelos2->isChecked());
+         EXPECT_FALSE(engine::NovosModelos);
+         EXPECT_TRUE(engine::NovosModelos2);
+         EXPECT_EQ(le("Impressao", "NovosModelos"), "0");
+         EXPECT_EQ(le("Impressao", "NovosModelos2"), "1");
+     }},
+    {"DirectPrintOffWithThePdfSheetPrinterIsClearedAndLocked",
+     "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\nImpLaser=0\n[Impressao]\nCaminhoPDF=/tmp/pdf\n",
+     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+         EXPECT_EQ(p.lst_implazer->currentText(), "SALVAR EM ARQUIVO PDF");
+         EXPECT_FALSE(p.chk_vislazer->isChecked());
+         EXPECT_FALSE(p.chk_vislazer->isEnabled());
+         EXPECT_FALSE(engine::ImpDiretoLaser);
+         EXPECT_EQ(le("Impressora", "ImpLaser"), "0");
+     }},
+    {"DirectPrintOnWithThePdfLabelPrinterLocksItsBox",
+     "[Impressora]\nPrtZebra=SALVAR EM ARQUIVO PDF\nImpZebra=1\n[Impressao]\nCaminhoPDF= /tmp/pdf "
+     "\n",
+     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+         EXPECT_TRUE(p.chk_viszebra->isChecked());
+         EXPECT_FALSE(p.chk_viszebra->isEnabled());
+         EXPECT_TRUE(engine::ImpDiretoZebra);
+         EXPECT_EQ(p.txtCaminhoPDF->text(), "/tmp/pdf");
+         EXPECT_EQ(le("Impressao", "CaminhoPDF"), "/tmp/pdf");
+     }},
+    {"BatchesOffShowAndStoreTwoHundred", "[Impressora]\nchkPaginar=0\nspnQtde=700\n",
+     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+         EXPECT_FALSE(p.chkPaginar->isChecked());
+         EXPECT_EQ(p.spnQtde->value(), 200);
+         EXPECT_EQ(le("Impressora", "spnQtde"), "200");
+         EXPECT_FALSE(p.opcoes().paginar);
+     }},
+    {"BatchesOnTakeTheStoredCount", "[Impressora]\nchkPaginar=1\nspnQtde=700\n",
+     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+         EXPECT_EQ(p.spnQtde->value(), 700);
+         EXPECT_EQ(p.opcoes().quantidade, 700);
+     }},
+    {"PrinterNoLongerInstalledShowsNoneAndStoresEmpty",
+     "[Impressora]\nPrtZebra=Velha_Zebra\nPrtLaser=Laser_A4\n",
+     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+         EXPECT_EQ(p.lst_impzebra->currentText(), "");
+         EXPECT_EQ(p.opcoes().impressoraZebra, "");
+         EXPECT_EQ(le("Impressora", "PrtZebra"), "");
+         EXPECT_EQ(le("Impressora", "PrtLaser"), "Laser_A4");
+     }},
+    {"OnlyTheExactTextOneIsOn",
+     "[Impressao]\nImprimeData=true\nImprimePeso=01\nchkDecContInt4Folha=1\n"
+     "[UltimoArquivo]\nchkImpressoAntes=1\n",
+     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+         EXPECT_FALSE(engine::ImprimeData);
+         EXPECT_FALSE(engine::ImprimePeso);
+         EXPECT_TRUE(engine::DecContInt4Folha);
+         EXPECT_TRUE(p.opcoes().impressoAntes);
+         EXPECT_EQ(le("Impressao", "ImprimeData"), "0");
+     }},
+    {"PdfSheetPrinterWithoutFolderRefusesTheLoadsSave",
+     "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\nspnQtde=900\n",
+     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
+         ASSERT_EQ(t.dialogs.shown().size(), 1);
+         EXPECT_EQ(t.dialogs.shown()[0].caption, "Erro:");
+         EXPECT_EQ(t.dialogs.shown()[0].text,
+                   "Para Salvar As Impressões Em PDF, É Necessário Informar O Local Onde Os "
+                   "Arquivos Serão Salvos");
+         EXPECT_EQ(t.ini(), "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\nspnQtde=900\n");
+     }},
+    {"PdfLabelPrinterWithoutFolderIsRefusedToo", "[Impressora]\nPrtZebra=SALVAR EM ARQUIVO PDF\n",
+     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
+         ASSERT_EQ(t.dialogs.shown().size(), 1);
+         EXPECT_EQ(le("Impressora", "PrtLaser"), "<none>");
+     }},
+    {"ActivationWithoutPasswordIsUndone",
+     "[ImpressaoAutomatica]\nUsuario=loja\nSenha=\nAtivaImpressao=1\n",
+     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
+         EXPECT_EQ(t.dialogs.texts(), QStringList{"A Senha Deve Ser Preenchida."});
+         EXPECT_FALSE(t.janela().TabTravik->optConfirmarAtivacao->isChecked());
+     }},
+    {"ActivationWithoutUserIsUndone", "[ImpressaoAutomatica]\nAtivaImpressao=1\n",
+     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
+         EXPECT_EQ(t.dialogs.texts(), QStringList{"O Usuário Deve Ser Preenchido."});
+         EXPECT_FALSE(t.janela().TabTravik->optConfirmarAtivacao->isChecked());
+     }},
+    {"TravikMinutesAreKeptWithinTenToSixty",
+     "[ImpressaoAutomatica]\nTempoBusca=5\nTipoImpressao=12\nOrdemImpressao=8\nConfirmaImp=0\n",
+     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
+         const shell::PaginaTravik& travik = *t.janela().TabTravik;
+         EXPECT_EQ(travik.txtMinutos->value(), 10);
+         EXPECT_EQ(travik.cmbTipoImpressaoAutomatica->currentText(),
+                   "Etiqueta ECT (Zebra) + AR Comum");
+         EXPECT_EQ(travik.cmbOrdemImpressaoAutomatica->currentText(), "Nome do Destinatário");
+         EXPECT_FALSE(travik.optConfirmarAntesDeImprimir->isChecked());
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsLoadCases, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& caso) { return std::string(caso.param.name); });
+
+TEST_F(SettingsLoadTest, AStoredNumberThatIsNoNumberStopsTheLoadAtItsKey) {
+    ini("[Impressora]\nPrtZebra=Zebra_10x15\nOrientacaoZebra=um\nImpZebra=1\n");
+    EXPECT_THROW(carrega(), engine::EngineError);
+    // The keys before it are shown, the ones after it are not, and the
+    // load's Save never ran.
+    EXPECT_EQ(impressao().lst_impzebra->currentText(), "Zebra_10x15");
+    EXPECT_FALSE(impressao().chk_viszebra->isChecked());
+    EXPECT_EQ(ini(), "[Impressora]\nPrtZebra=Zebra_10x15\nOrientacaoZebra=um\nImpZebra=1\n");
+}
+
+TEST_F(SettingsLoadTest, APolledFolderThatIsMissingIsStoredOffAndStaysOff) {
+    QTemporaryDir base;
+    const QString pasta = base.filePath("entrada");
+    ini("[Impressao]\nchkImpDirPer=1\ntxtImpDirPer=" + pasta.toUtf8() + "\n");
+    carrega();
+    EXPECT_FALSE(impressao().chkImpDirPer->isChecked());
+    EXPECT_FALSE(impressao().ImpPerDir->isActive());
+    EXPECT_FALSE(impressao().cmdImpDirPer->isEnabled());
+    EXPECT_EQ(le("Impressao", "chkImpDirPer"), "0");
+    EXPECT_EQ(le("Impressao", "txtImpDirPer"), "");
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    carrega();
+    EXPECT_FALSE(impressao().chkImpDirPer->isChecked());
+    EXPECT_FALSE(impressao().ImpPerDir->isActive());
+}
+
+TEST_F(SettingsLoadTest, AnExistingPolledFolderStartsThePolling) {
+    QTemporaryDir pasta;
+    ini("[Impressao]\nchkImpDirPer=1\ntxtImpDirPer=" + pasta.path().toUtf8() + "\n");
+    carrega();
+    EXPECT_TRUE(impressao().chkImpDirPer->isChecked());
+    EXPECT_EQ(impressao().txtImpDirPer->text(), pasta.path());
+    EXPECT_TRUE(impressao().cmdImpDirPer->isEnabled());
+    EXPECT_TRUE(impressao().ImpPerDir->isActive());
+    EXPECT_EQ(impressao().ImpPerDir->interval(), 5000);
+    EXPECT_EQ(le("Impressao", "txtImpDirPer"), pasta.path());
+}
+
+TEST_F(SettingsLoadTest, TheLiveOptionsAreTheControlsUnsaved) {
+    carrega();
+    impressao().lst_impzebra->setCurrentText("Zebra_10x15");
+    impressao().cmbOrientacaoZebra->setCurrentIndex(1);
+    impressao().chkNumerarImpressao->setChecked(true);
+    const engine::OpcoesImpressao opcoes = engine::opcoesAtuais();
+    EXPECT_EQ(opcoes.impressoraZebra, "Zebra_10x15");
+    EXPECT_EQ(opcoes.orientacaoZebra, 1);
+    EXPECT_TRUE(opcoes.numerarImpressao);
+    EXPECT_EQ(le("Impressora", "PrtZebra"), "Laser_A4");
+}
+
+TEST_F(SettingsLoadTest, PickingThePdfPrinterLocksDirectPrintAtOnce) {
+    carrega();
+    shell::PaginaImpressao& p = impressao();
+    p.lst_implazer->setCurrentText("SALVAR EM ARQUIVO PDF");
+    p.lst_implazerChange();
+    EXPECT_TRUE(p.chk_vislazer->isChecked());
+    EXPECT_FALSE(p.chk_vislazer->isEnabled());
+    EXPECT_TRUE(engine::ImpDiretoLaser);
+    p.lst_implazer->setCurrentText("Laser_A4");
+    p.lst_implazerChange();
+    EXPECT_TRUE(p.chk_vislazer->isEnabled());
+    EXPECT_TRUE(p.chk_vislazer->isChecked());             // the tick stays
+    EXPECT_EQ(le("Impressora", "PrtLaser"), "Laser_A4");  // the file waits for a Save
+}
+
+TEST_F(SettingsLoadTest, TheNewModelBoxesExcludeEachOther) {
+    carrega();
+    impressao().chkNovosModelos2->click();
+    EXPECT_FALSE(impressao().chkNovosModelos1->isChecked());
+    EXPECT_TRUE(engine::NovosModelos2);
+    EXPECT_FALSE(engine::NovosModelos);
+    impressao().chkNovosModelos1->click();
+    EXPECT_FALSE(impressao().chkNovosModelos2->isChecked());
+    EXPECT_TRUE(engine::NovosModelos);
+    EXPECT_FALSE(engine::NovosModelos2);
+}
+
+TEST_F(SettingsLoadTest, PrintingSaveConfirmsAndStoresTheControls) {
+    carrega();
+    impressao().chkPeso->setChecked(true);
+    impressao().chk_viszebra->setChecked(true);
+    impressao().cmdSalvarImpressao->click();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Informação:");
+    EXPECT_EQ(dialogs.shown()[0].text, "Gravado com Sucesso");
+    EXPECT_EQ(dialogs.shown()[0].icon, platform::MessageBox::Icon::Information);
+    EXPECT_EQ(le("Impressao", "ImprimePeso"), "1");
+    EXPECT_EQ(le("Impressora", "ImpZebra"), "1");
+    EXPECT_TRUE(engine::ImprimePeso);
+    EXPECT_TRUE(engine::ImpDiretoZebra);
+}
+
+TEST_F(SettingsLoadTest, PrintingSaveRefusesAPolledFolderThatIsGone) {
+    QTemporaryDir pasta;
+    ini("[Impressao]\nchkImpDirPer=1\ntxtImpDirPer=" + pasta.path().toUtf8() + "\n");
+    carrega();
+    const QString caminho = pasta.path();
+    pasta.remove();
+    impressao().cmdSalvarImpressao->click();
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].text, "O Diretório " + caminho +
+                                           " Não é válido. Opção de Impressão Periódica "
+                                           "Desabilitada.");
+    EXPECT_EQ(dialogs.shown()[1].text, "Gravado com Sucesso");
+    EXPECT_EQ(le("Impressao", "chkImpDirPer"), "0");
+    EXPECT_EQ(le("Impressao", "txtImpDirPer"), "");
+    EXPECT_FALSE(impressao().chkImpDirPer->isChecked());
+    EXPECT_FALSE(impressao().ImpPerDir->isActive());
+    EXPECT_FALSE(impressao().cmdImpDirPer->isEnabled());
+}
+
+TEST_F(SettingsLoadTest, EveryCancelReloadsEveryPage) {
+    ini("[Impressao]\nImprimePeso=1\n[ImpressaoAR]\nUsuario=loja\n");
+    carrega();
+    impressao().chkPeso->setChecked(false);
+    janela().TabCredenciais->txtUsr->setText("outro");
+    janela().TabTravik->cmdCancelarTravik->click();
+    EXPECT_TRUE(impressao().chkPeso->isChecked());
+    EXPECT_EQ(janela().TabCredenciais->txtUsr->text(), "loja");
+}
+
+TEST_F(SettingsLoadTest, ACancelThatFailsIsReportedAndTheProgramGoesOn) {
+    carrega();
+    ini("[Impressora]\nspnQtde=duzentos\n");
+    impressao().cmdCancelarImpressao->click();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("duzentos"));
+}
+
+// --- The two Save buttons that check the login first -----------------------
+
+// A remote login script on 127.0.0.1 that accepts one user and password, and
+// a `crontab` of our own first on PATH that notes every call.
+class LoginSaveTest : public SettingsLoadTest {
+protected:
+    void SetUp() override {
+        SettingsLoadTest::SetUp();
+        servidor.Post(
+            "/LoginRemoto.php", [this](const httplib::Request& req, httplib::Response& res) {
+                ++logins;
+                const bool ok = req.body == "Login=loja&Senha=s3nha";
+                res.set_content(ok ? R"({"Status":true})" : R"({"Status":false})", "text/html");
+            });
+        porta = servidor.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { servidor.listen_after_bind(); });
+        while (!servidor.is_running()) {
+            std::this_thread::yield();
+        }
+        ini("[URLs]\nLoginRemoto=http://127.0.0.1:" + QByteArray::number(porta) +
+            "/LoginRemoto.php\n");
+
+        protecao = std::make_unique<platform::KeyFileProtection>(home.filePath("QLK"));
+        platform::setUserProtection(protecao.get());
+
+        QFile crontab(bin.filePath("crontab"));
+        ASSERT_TRUE(crontab.open(QIODevice::WriteOnly));
+        crontab.write(
+            "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho \"$*\" >> \"$d/calls\"\n"
+            "[ \"$1\" = - ] && cat > \"$d/table\"\nexit 0\n");
+        crontab.close();
+        crontab.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+        carrega();
+    }
+    void TearDown() override {
+        qputenv("PATH", oldPath);
+        platform::setUserProtection(nullptr);
+        servidor.stop();
+        thread.join();
+        SettingsLoadTest::TearDown();
+    }
+    QByteArray crontab(const char* nome) const {
+        QFile file(bin.filePath(nome));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    httplib::Server servidor;
+    std::thread thread;
+    int porta = 0;
+    int logins = 0;
+    QTemporaryDir home;
+    QTemporaryDir bin;
+    QByteArray oldPath;
+    std::unique_ptr<platform::KeyFileProtection> protecao;
+};
+
+TEST_F(LoginSaveTest, CredentialsAcceptedAreStoredTrimmedWithThePasswordSealed) {
+    shell::PaginaCredenciais& c = *janela().TabCredenciais;
+    c.txtUsr->setText("  loja ");
+    c.txtPwd->setText(" s3nha");
+    c.optLiberarAposImpressao->setChecked(true);
+    c.cmdSalvarBusca->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Gravado com Sucesso"});
+    EXPECT_EQ(le("ImpressaoAR", "Usuario"), "loja");
+    const QString guardada = le("ImpressaoAR", "Senha");
+    EXPECT_FALSE(guardada.contains("s3nha"));
+    EXPECT_FALSE(ini().contains("s3nha"));
+    EXPECT_EQ(le("ImpressaoAutomatica", "LiberaAposImpressao"), "1");
+    EXPECT_EQ(le("ImpressaoAutomatica", "CriarPostagemAposImpressao"), "0");
+    // The next load shows the password again.
+    c.txtPwd->clear();
+    carrega();
+    EXPECT_EQ(c.txtPwd->text(), "s3nha");
+}
+
+TEST_F(LoginSaveTest, ARefusedLoginStoresNothing) {
+    const QByteArray antes = ini();
+    janela().TabCredenciais->txtUsr->setText("loja");
+    janela().TabCredenciais->txtPwd->setText("errada");
+    janela().TabCredenciais->cmdSalvarBusca->click();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
+    EXPECT_EQ(dialogs.shown()[0].text, "Usuário e/ou Senha Inválidos");
+    EXPECT_EQ(ini(), antes);
+}
+
+TEST_F(LoginSaveTest, TravikAcceptedInstallsTheTaskAndStoresTheDay) {
+    shell::PaginaTravik& t = *janela().TabTravik;
+    t.txtUsrAuto->setText("loja");
+    t.txtPwdAuto->setText("s3nha");
+    t.txtMinutos->setValue(15);
+    t.cmbTipoImpressaoAutomatica->setCurrentIndex(12);
+    t.optConfirmarAtivacao->setChecked(true);
+    t.cmdSalvarTravik->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Gravado com Sucesso"});
+    EXPECT_EQ(le("ImpressaoAutomatica", "Usuario"), "loja");
+    EXPECT_EQ(le("ImpressaoAutomatica", "TempoBusca"), "15");
+    EXPECT_EQ(le("ImpressaoAutomatica", "TipoImpressao"), "12");
+    EXPECT_EQ(le("ImpressaoAutomatica", "AtivaImpressao"), "1");
+    EXPECT_EQ(le("ImpressaoAutomatica", "DataDaAtivacao"), "20260309");
+    EXPECT_FALSE(ini().contains("s3nha"));
+    EXPECT_TRUE(crontab("table").contains("*/15 * * * *"));
+    EXPECT_TRUE(crontab("table").contains("ImpressaoAutomatica # QLKAutomatico"));
+}
+
+TEST_F(LoginSaveTest, TravikDeactivatedRemovesTheTask) {
+    shell::PaginaTravik& t = *janela().TabTravik;
+    t.txtUsrAuto->setText("loja");
+    t.txtPwdAuto->setText("s3nha");
+    t.cmdSalvarTravik->click();
+    EXPECT_EQ(le("ImpressaoAutomatica", "AtivaImpressao"), "0");
+    EXPECT_TRUE(crontab("calls").contains("-"));
+    EXPECT_FALSE(crontab("table").contains("QLKAutomatico"));
+}
+
+TEST_F(LoginSaveTest, TravikRefusedLeavesTheTaskAlone) {
+    const QByteArray antes = ini();
+    shell::PaginaTravik& t = *janela().TabTravik;
+    t.txtUsrAuto->setText("loja");
+    t.txtPwdAuto->setText("outra");
+    t.optConfirmarAtivacao->setChecked(true);
+    t.cmdSalvarTravik->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Usuário e/ou Senha Inválidos"});
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(crontab("calls").isEmpty());
+    EXPECT_EQ(ini(), antes);
+}
+
+}  // namespace
+}  // namespace qlk::test

@@ -1,0 +1,203 @@
+// Start-up: the command line, the symbol images, the command-line print.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <httplib.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/ProgramState.h"
+#include "engine/TestJobs.h"
+#include "shell/Startup.h"
+#include "tests/shell/AppFixture.h"
+
+namespace qlk::test {
+namespace {
+
+using shell::LinhaDeComando;
+using shell::Partida;
+
+TEST(CommandLineTest, ArgumentsAreComparedExactly) {
+    struct Case {
+        QStringList argumentos;
+        bool offline;
+        bool emMassa;
+        bool automatica;
+        const char* primeiro;
+    };
+    const Case cases[] = {
+        {{}, false, false, false, ""},
+        {{"/tmp/job.qlk"}, false, false, false, "/tmp/job.qlk"},
+        {{"/tmp/job.qlk", "OFFLINE"}, true, false, false, "/tmp/job.qlk"},
+        {{"/tmp/job.qlk", "offline"}, false, false, false, "/tmp/job.qlk"},
+        {{"OFFLINE"}, false, false, false, "OFFLINE"},
+        {{"ImpressaoAutomatica", "QLKEMMASSA"}, false, true, true, "ImpressaoAutomatica"},
+        {{"impressaoautomatica"}, false, false, false, "impressaoautomatica"},
+        {{"/tmp/ação.qlk", "QLKEMMASSA "}, false, false, false, "/tmp/ação.qlk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argumentos.join(' ').toStdString());
+        const LinhaDeComando linha = LinhaDeComando::de(c.argumentos);
+        EXPECT_EQ(linha.primeiro, QString::fromUtf8(c.primeiro));
+        EXPECT_EQ(linha.automatica(), c.automatica);
+        EXPECT_EQ(linha.segundo == "OFFLINE", c.offline);
+        EXPECT_EQ(linha.segundo == "QLKEMMASSA", c.emMassa);
+    }
+}
+
+// A download server on 127.0.0.1 that serves every symbol image and notes
+// the paths asked for, in order.
+class StartupTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        const auto serve = [this](const httplib::Request& req, httplib::Response& res) {
+            const std::lock_guard<std::mutex> guarda(mutex);
+            pedidos.append(QString::fromStdString(req.matches[1]));
+            res.set_content("imagem", "image/png");
+        };
+        servidor.Get(R"(/downloads/imgQLK/(.+))", serve);
+        servidor.Post(R"(/downloads/imgQLK/(.+))", serve);
+        const int porta = servidor.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { servidor.listen_after_bind(); });
+        while (!servidor.is_running()) {
+            std::this_thread::yield();
+        }
+        ini("[URLs]\nUrlSite=http://127.0.0.1:" + QByteArray::number(porta) +
+            "\n"
+            "[Impressora]\nPrtZebra=Zebra_10x15\nPrtLaser=Laser_A4\n"
+            "[Autenticacao]\nConstante=QLKTESTE1234\n");
+    }
+    void TearDown() override {
+        servidor.stop();
+        thread.join();
+        AppTest::TearDown();
+    }
+
+    Partida parte(const QStringList& argumentos) {
+        return shell::executaPartida(janela(), LinhaDeComando::de(argumentos),
+                                     [] { return kImpressorasTeste; });
+    }
+    QStringList pedidosFeitos() {
+        const std::lock_guard<std::mutex> guarda(mutex);
+        return pedidos;
+    }
+
+    // A job of kind 27, which prints nothing and completes.
+    QString trabalhoCompleto(const QByteArray& ajuste = {}) {
+        QByteArray job = engine::montaXmlTeste("27", 0);
+        if (!ajuste.isEmpty()) {
+            job.replace(QRegularExpression("<aut_key>[^<]*</aut_key>")
+                            .match(QString::fromLatin1(job))
+                            .captured(0)
+                            .toLatin1(),
+                        ajuste);
+        }
+        install.writeFile("trabalho.qlk", job);
+        return install.path("trabalho.qlk");
+    }
+
+    httplib::Server servidor;
+    std::thread thread;
+    std::mutex mutex;
+    QStringList pedidos;
+};
+
+TEST_F(StartupTest, NoArgumentsOpensTheSearchPageFetchingMissingSymbols) {
+    install.writeFile("img/Carta.jpg", "ja existe");
+    EXPECT_EQ(parte({}), Partida::Interativa);
+    QStringList esperadas = shell::imagensServico();
+    esperadas.removeAll("Carta.jpg");
+    EXPECT_EQ(pedidosFeitos(), esperadas);
+    EXPECT_TRUE(install.exists("img/Premium.png"));
+    EXPECT_EQ(install.readFile("img/Carta.jpg"), "ja existe");
+
+    shell::FrmPrincipal& j = janela();
+    EXPECT_EQ(j.Tabs->currentIndex(), 0);
+    EXPECT_EQ(j.Tabs->isTabVisible(1), false);
+    EXPECT_TRUE(j.mnuConfiguracoesTravik->isVisible());
+    EXPECT_EQ(j.TabconfiguracoesImpressao->lst_impzebra->currentText(), "Zebra_10x15");
+    EXPECT_EQ(shell::CaminhoApp, install.folder());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(fins, 0);
+    EXPECT_FALSE(engine::Offline);
+}
+
+TEST_F(StartupTest, OfflineFetchesNoSymbolEvenWithAnEmptyImageFolder) {
+    EXPECT_EQ(parte({"", "OFFLINE"}), Partida::Interativa);
+    EXPECT_TRUE(engine::Offline);
+    EXPECT_TRUE(pedidosFeitos().isEmpty());
+    EXPECT_TRUE(install.exists("img"));
+}
+
+TEST_F(StartupTest, AFirstArgumentOfflineIsAJobPathNotTheSwitch) {
+    dialogs.answer("OK");
+    parte({"OFFLINE"});
+    EXPECT_FALSE(engine::Offline);
+    EXPECT_EQ(pedidosFeitos().size(), shell::imagensServico().size());
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Atenção:");  // no such job file
+    EXPECT_EQ(fins, 0);
+}
+
+TEST_F(StartupTest, ACompletedCommandLinePrintEndsTheProgram) {
+    const QString job = trabalhoCompleto();
+    EXPECT_EQ(parte({job, "OFFLINE"}), Partida::Interativa);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(fins, 1);
+    EXPECT_FALSE(install.exists("trabalho.qlk"));
+}
+
+TEST_F(StartupTest, ARefusedCommandLinePrintKeepsTheWindow) {
+    const QString job = trabalhoCompleto("<aut_key>chave errada</aut_key>");
+    EXPECT_EQ(parte({job, "OFFLINE"}), Partida::Interativa);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Atenção:");
+    EXPECT_EQ(fins, 0);
+    EXPECT_TRUE(install.exists("trabalho.qlk"));
+    EXPECT_EQ(janela().Tabs->currentIndex(), 0);
+}
+
+TEST_F(StartupTest, BulkModePrintsAJobWhoseKeysAreNotChecked) {
+    const QString job = trabalhoCompleto("<aut_key>chave errada</aut_key>");
+    EXPECT_EQ(parte({job, "QLKEMMASSA"}), Partida::Interativa);
+    EXPECT_TRUE(engine::EmMassa);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(fins, 1);
+}
+
+TEST_F(StartupTest, TheAutomaticRunEndsWithoutAWindowOrAPrint) {
+    install.writeFile("trabalho.qlk", "nada");
+    EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), Partida::Encerrada);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_TRUE(janela().Tabs->isTabVisible(1));  // no page was chosen
+}
+
+TEST_F(StartupTest, AFailingStepEndsTheStartUpThereWithTheWindowOpen) {
+    ini("[Impressora]\nOrientacaoZebra=x\n");
+    EXPECT_EQ(parte({trabalhoCompleto()}), Partida::Interativa);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
+    EXPECT_TRUE(pedidosFeitos().isEmpty());
+    EXPECT_TRUE(install.exists("trabalho.qlk"));  // the command-line print did not run
+    EXPECT_EQ(fins, 0);
+}
+
+TEST_F(StartupTest, PrintersThatCannotBeReadAreReportedAndStartUpGoesOn) {
+    const Partida partida =
+        shell::executaPartida(janela(), LinhaDeComando::de({"", "OFFLINE"}),
+                              []() -> QStringList { throw std::runtime_error("cups fora do ar"); });
+    EXPECT_EQ(partida, Partida::Interativa);
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown()[0].text, "Erro Na Leitura Das Impressoras cups fora do ar");
+    EXPECT_EQ(janela().Tabs->currentIndex(), 0);
+}
+
+}  // namespace
+}  // namespace qlk::test
