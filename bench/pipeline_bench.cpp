@@ -1,0 +1,152 @@
+// From job file to PDF for the postal label (kind 1, 10 x 15, one Data Matrix
+// per label): labels per second, cost per label and peak memory, each size in
+// a process of its own; and the Data Matrix builder's symbols per second.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/pipeline_bench [labels ...]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "engine/JobReader.h"
+#include "engine/LabelDataSet.h"
+#include "engine/PrintPipeline.h"
+#include "engine/ProgramState.h"
+#include "engine/Settings.h"
+#include "engine/Symbols.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+using namespace qlk;
+
+namespace {
+
+// About thirty objects: texts, the symbol picture, the tracking bar code.
+QByteArray labelTemplate() {
+    QByteArray t = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report version="1"><page width="100" height="150"/><band width="1000" height="1500">
+<picture name="DataMatrix" x="40" y="40" width="300" height="300" smooth="0"/>
+<barcode name="CodBarras" type="code128" x="50" y="560" width="900" height="180">[ect_reg]</barcode>
+<text name="txtRegistro" x="50" y="420" width="900" height="120" size="20" bold="1" align="center">[ect_reg]</text>
+<text name="txtDestinatario" x="50" y="800" width="900" height="260" size="10" wrap="1">[des_nom]
+[des_log] [des_nro]
+[des_cpl] [des_brr]
+[des_cep] [des_cid] [des_uf]</text>
+<text name="txtRemetente" x="50" y="1200" width="900" height="220" size="8" wrap="1">[rem_nom]
+[rem_log] [rem_nro] [rem_cpl]
+[rem_cep] [rem_cid] [rem_uf]</text>
+<box name="Moldura" x="20" y="20" width="960" height="1460" lineWidth="4"/>
+)";
+    for (int i = 0; i < 22; ++i) {
+        t += QStringLiteral(
+                 "<text name=\"txtCampo%1\" x=\"%2\" y=\"%3\" width=\"280\" height=\"40\" "
+                 "size=\"6\">[vol_pes] [ctt_nro] [ser_dsc]</text>\n")
+                 .arg(i)
+                 .arg(360 + (i % 2) * 300)
+                 .arg(40 + (i / 2) * 32)
+                 .toUtf8();
+    }
+    return t + "</band></report>\n";
+}
+
+QByteArray job(int count) {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RECORDS>\n";
+    for (int i = 0; i < count; ++i) {
+        xml +=
+            QStringLiteral(
+                "<RECORD><tip_rel>1</tip_rel><ect_reg>AB%1BR</ect_reg><ect_srv>03220</ect_srv>"
+                "<des_nom>José Antônio da Silva</des_nom><des_log>Rua das Flores</des_log>"
+                "<des_nro>%2</des_nro><des_brr>Centro</des_brr><des_cid>Curitiba</des_cid>"
+                "<des_uf>PR</des_uf><des_cep>80010000</des_cep><rem_nom>Loja Exemplo</rem_nom>"
+                "<rem_log>Av. Paulista</rem_log><rem_nro>1000</rem_nro><rem_cep>01310100</rem_cep>"
+                "<rem_cid>São Paulo</rem_cid><rem_uf>SP</rem_uf><vol_pes>350</vol_pes>"
+                "<ctt_nro>9912345678</ctt_nro><ect_adc>AR</ect_adc></RECORD>\n")
+                .arg(i, 9, 10, QLatin1Char('0'))
+                .arg(i % 900 + 1)
+                .toUtf8();
+    }
+    return xml + "</RECORDS>\n";
+}
+
+class SilentDialogs final : public platform::Dialogs {
+public:
+    int ask(const platform::MessageBox& box) override {
+        std::printf("  box: %s %s\n", qPrintable(box.caption), qPrintable(box.text));
+        return box.defaultButton;
+    }
+};
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void measure(int count) {
+    QTemporaryDir dir;
+    platform::setProgramFolder(dir.path());
+    SilentDialogs dialogs;
+    platform::setDialogs(&dialogs);
+    QDir(dir.path()).mkpath("relatorios");
+    QDir(dir.path()).mkpath("pdf");
+    {
+        QFile t(dir.path() + "/relatorios/Ect10x15R2.lrf");
+        t.open(QIODevice::WriteOnly);
+        t.write(labelTemplate());
+        QFile j(dir.path() + "/job.qlk");
+        j.open(QIODevice::WriteOnly);
+        j.write(job(count));
+    }
+    engine::OpcoesImpressao options;
+    options.impressoraZebra = engine::kSalvarEmPdf;
+    options.impressoraLaser = engine::kSalvarEmPdf;
+    options.caminhoPdf = dir.path() + "/pdf";
+    engine::setFonteOpcoes([options] { return options; });
+    engine::EmMassa = true;
+
+    engine::MotorImpressao motor;
+    QElapsedTimer timer;
+    timer.start();
+    motor.imprimir(dir.path() + "/job.qlk", 0, false);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const QStringList pdfs = QDir(dir.path() + "/pdf").entryList(QDir::Files);
+    std::printf("%6d labels: %8.0f labels/s, %6.2f ms per label, peak %ld kB, %s\n", count,
+                count / seconds, seconds * 1e3 / count, peakKilobytes(),
+                pdfs.isEmpty() ? "no PDF" : qPrintable(pdfs.first()));
+
+    // The symbol builder alone, on the data set that is still there.
+    timer.restart();
+    engine::GeraDataMatrix(engine::caminhoDataSet());
+    const double symbolSeconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%6d symbols: %8.0f symbols/s\n", count, count / symbolSeconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
+    }
+    if (sizes.isEmpty()) {
+        sizes = {100, 1000, 10000};
+    }
+    for (const int count : sizes) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            measure(count);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        waitpid(child, nullptr, 0);
+    }
+    return 0;
+}

@@ -1,0 +1,665 @@
+#include "engine/PrintPipeline.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPrinter>
+#include <cmath>
+
+#include "engine/Downloads.h"
+#include "engine/Errors.h"
+#include "engine/FillHandlers.h"
+#include "engine/JobReader.h"
+#include "engine/LabelDataSet.h"
+#include "engine/Numbers.h"
+#include "engine/ProgramEnd.h"
+#include "engine/ProgramState.h"
+#include "engine/Progress.h"
+#include "engine/Settings.h"
+#include "engine/Symbols.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/Printers.h"
+#include "platform/ShellOpen.h"
+#include "report/ReportError.h"
+
+namespace qlk::engine {
+
+using platform::MessageBox;
+
+namespace {
+
+const QString kSim = QStringLiteral("Sim");
+const QString kCancelar = QStringLiteral("Cancelar");
+
+void erro(const QString& text) {
+    platform::dialogs().ask(
+        {QStringLiteral("Erro:"), text, MessageBox::Icon::Error, {QStringLiteral("OK")}, 0});
+}
+
+void atencao(const QString& text, MessageBox::Icon icon) {
+    platform::dialogs().ask({QStringLiteral("Atenção:"), text, icon, {QStringLiteral("OK")}, 0});
+}
+
+QString caminhoApp() {
+    return platform::programFolder();
+}
+
+QString md5DoArquivo(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EngineError(file.errorString());
+    }
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file)) {
+        throw EngineError(file.errorString());
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void removeDataSet() {
+    if (QFileInfo::exists(caminhoDataSet())) {
+        QFile::remove(caminhoDataSet());
+    }
+}
+
+int inteiroOuZero(const QString& text) {
+    return lerInteiro(text).value_or(0);
+}
+
+// Rounds halves to the even neighbour, as the label size measure wants.
+int arredondaPar(double value) {
+    return int(std::nearbyint(value));
+}
+
+// A failure inside a print that no step catches: the application's default
+// error report, after which the program goes on.
+void falhaPadrao(const QString& message) {
+    erro(message);
+}
+
+}  // namespace
+
+// What one call of imprimir carries through its kind block.
+struct MotorImpressao::Chamada {
+    bool encerrar = false;
+    int largura = 10;
+    int altura = 15;
+    bool pequena = false;
+};
+
+MotorImpressao::MotorImpressao() : dados_(nomesColunasLista()), fabrica_(criaManipulador) {
+    for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
+        auto report = std::make_unique<report::Report>(QString::fromLatin1(objeto.nome));
+        report->setTitle(QString::fromUtf8(objeto.titulo));
+        report->setDataSource(&dados_);
+        relatorios_.emplace(report->name(), std::move(report));
+    }
+}
+
+MotorImpressao::~MotorImpressao() = default;
+
+report::Report* MotorImpressao::relatorio(const QString& nome) {
+    const auto found = relatorios_.find(nome);
+    return found == relatorios_.end() ? nullptr : found->second.get();
+}
+
+void MotorImpressao::imprimir(const QString& arquivo, int tipo, bool encerrar) {
+    if (imprimindo_) {
+        return;
+    }
+    imprimindo_ = true;
+    try {
+        imprimirProtegido(arquivo, tipo, encerrar);
+    } catch (const EngineError& failure) {
+        falhaPadrao(failure.message());
+    } catch (const report::ReportError& failure) {
+        falhaPadrao(QString::fromUtf8(failure.what()));
+    } catch (const std::exception& failure) {
+        falhaPadrao(QString::fromUtf8(failure.what()));
+    }
+    imprimindo_ = false;
+}
+
+bool MotorImpressao::guardaDuplicidade(const QString& arquivo) {
+    // Any failure of the guard (an unreadable job, a settings file that
+    // cannot be read or written) skips it, and the print goes on.
+    try {
+        const QString stored =
+            LeIni(QStringLiteral("UltimoArquivo"), QStringLiteral("ShaArq"), QString());
+        const QString digest = md5DoArquivo(arquivo);
+        if (opcoesAtuais().impressoAntes && stored == digest) {
+            const int answer = platform::dialogs().ask(
+                {QStringLiteral("Confirme:"),
+                 QStringLiteral("Este Arquivo Foi Impresso Recentemente, Imprimir Novamente?"),
+                 MessageBox::Icon::Question,
+                 {kSim, QStringLiteral("Não")},
+                 0});
+            if (answer != 0) {
+                return false;
+            }
+        }
+        GravaIni(QStringLiteral("UltimoArquivo"), QStringLiteral("ShaArq"), digest);
+    } catch (const EngineError&) {
+    }
+    return true;
+}
+
+void MotorImpressao::imprimirProtegido(const QString& arquivo, int tipo, bool encerrar) {
+    ProgressView& janela = progress();
+    if (arquivo.isEmpty()) {
+        return;
+    }
+    if (!guardaDuplicidade(arquivo)) {
+        return;
+    }
+
+    const OpcoesImpressao opcoes = opcoesAtuais();
+    if (opcoes.impressoraZebra.trimmed().isEmpty() || opcoes.impressoraLaser.trimmed().isEmpty()) {
+        const int answer = platform::dialogs().ask(
+            {QStringLiteral("Confirme:"),
+             QStringLiteral("Você Não Tem As Impressoras Configuradas Corretamente, Isso Pode "
+                            "Causar Um Erro No Momento Da Impressão/Visualização. Deseja "
+                            "Continuar Assim Mesmo?"),
+             MessageBox::Icon::Question,
+             {kSim, kCancelar},
+             1});
+        if (answer == 1) {
+            return;
+        }
+    }
+
+    dados_.close();
+    const RetornoXml lido = LerXml(arquivo, EmMassa, tipo);
+    if (!lido.Ok) {
+        atencao(lido.Texto + QStringLiteral("\rReveja As Opções E Faça O Download Novamente.\r"
+                                            "Se Permanecer Com Dúvidas, Entre em contato com o "
+                                            "Suporte Morvane"),
+                MessageBox::Icon::Information);
+        return;
+    }
+    if (!QFileInfo::exists(caminhoDataSet())) {
+        atencao(QStringLiteral("Por Motivos Diversos, Não Foi Possivel Criar O Arquivo ImpQlk "
+                               "Utilizado Pelo Sistema. Reveja As Permissões De Pasta No "
+                               "Diretório De Instalação Do QLK (") +
+                    caminhoApp() +
+                    QStringLiteral(") E Tente Novamente.\rEm Caso De Maiores Dúvidas Ou O Erro "
+                                   "Persistir Após Correção Das Permissões, Entre Em Contato Com "
+                                   "O Suporte Da Morvane"),
+                MessageBox::Icon::Information);
+        return;
+    }
+    if (QFileInfo::exists(arquivo)) {
+        QFile::remove(arquivo);
+    }
+
+    dados_.open(caminhoDataSet());
+    dados_.setRangeAll();
+    const int kind =
+        tipo > 0 ? tipo
+                 : inteiroOuZero(dados_.value(0, dados_.fieldIndex(QStringLiteral("tip_rel"))));
+
+    janela.setMessage(QStringLiteral("Preparando Impressão ..."));
+    janela.setBarPosition(0);
+    janela.setBarStyle(ProgressView::BarStyle::Running);
+    if (opcoes.impressoraLaser == kSalvarEmPdf && !QFileInfo(opcoes.caminhoPdf).isDir()) {
+        QDir().mkdir(opcoes.caminhoPdf);
+    }
+    janela.show();
+
+    if (kind >= 1 && kind <= 48) {
+        if (const TipoImpressao* row = tipoImpressao(kind)) {
+            Chamada chamada;
+            chamada.encerrar = encerrar;
+            if (executaBloco(*row, chamada) == Fim::Para) {
+                return;
+            }
+        }
+    } else {
+        janela.close();
+        erro(
+            QStringLiteral("Modelo De Relatório Não Localizado, Atualize O QLK, E Se O Erro "
+                           "Persistir, Entre Em Contato Com A Morvane"));
+        requestProgramEnd();
+    }
+
+    janela.close();
+    removeDataSet();
+    if (encerrar) {
+        requestProgramEnd();
+    }
+}
+
+std::uint16_t MotorImpressao::condicoes(bool pequena) const {
+    std::uint16_t estado = 0;
+    if (pequena) {
+        estado |= kPequena;
+    }
+    if (NovosModelos && !NovosModelos2) {
+        estado |= kM1;
+    }
+    if (!NovosModelos && NovosModelos2) {
+        estado |= kM2;
+    }
+    if (NovosModelos || NovosModelos2) {
+        estado |= kM;
+    }
+    if (dados_.value(0, dados_.fieldIndex(QStringLiteral("mlivre"))) == QLatin1String("1")) {
+        estado |= kML;
+    }
+    if (dados_.value(0, dados_.fieldIndex(QStringLiteral("sigla_AD"))).size() == 2) {
+        estado |= kS2;
+    }
+    if (opcoesAtuais().naoItensDanfe) {
+        estado |= kNI;
+    }
+    if (DecContInt4Folha) {
+        estado |= kD4;
+    }
+    return estado;
+}
+
+bool MotorImpressao::geraSimbolos(Simbolo simbolo) {
+    const QString csv = caminhoDataSet();
+    bool built = true;
+    switch (simbolo) {
+        case Simbolo::Nenhum:
+            return true;
+        case Simbolo::DM:
+            built = GeraDataMatrix(csv);
+            break;
+        case Simbolo::QR:
+            built = GeraQrCode(csv);
+            break;
+        case Simbolo::DMAR:
+            built = GeraDataMatrixAR(csv);
+            break;
+    }
+    if (!built) {
+        progress().close();
+        erro(simbolo == Simbolo::DMAR
+                 ? QStringLiteral("Não Foi Possivel Gerar O Código De Barras Data Matrix.")
+                 : QStringLiteral("Não Foi Possivel Criar O Data Matrix."));
+    }
+    return built;
+}
+
+bool MotorImpressao::garantirModelo(const QString& nome, bool podeBaixar) {
+    const QString path = caminhoApp() + QStringLiteral("relatorios/") + nome;
+    if (!QFileInfo::exists(path) && podeBaixar) {
+        BaixarRelatorio(nome);
+    }
+    if (QFileInfo::exists(path)) {
+        return true;
+    }
+    progress().close();
+    erro(QStringLiteral("Arquivo de Impressão ") + nome +
+         QStringLiteral(" não encontrado, tente Reinstalar o QLK ou entre em contato com o Suporte "
+                        "Morvane."));
+    return false;
+}
+
+bool MotorImpressao::aplicaRegraTamanho(Regra regra, int w, int h) {
+    QString text;
+    bool aceita = true;
+    switch (regra) {
+        case Regra::Nenhuma:
+        case Regra::R1:
+            return true;
+        case Regra::R2:
+        case Regra::R5:
+            aceita = w >= 10 && h >= 15;
+            break;
+        case Regra::R3:
+            aceita = (w >= 10 && h >= 15) || (w >= 15 && h >= 10);
+            break;
+        case Regra::R4:
+            aceita = h >= 15;
+            break;
+        case Regra::R6:
+            aceita = h >= 13;
+            break;
+    }
+    if (aceita) {
+        return true;
+    }
+    progress().close();
+    switch (regra) {
+        case Regra::R2:
+        case Regra::R3:
+            erro(QStringLiteral("Obrigatório Etiqueta >= 10x15"));
+            break;
+        case Regra::R4:
+            erro(QStringLiteral("Impressão disponivel apenas para etiquetas 10x15 ou maiores."));
+            break;
+        case Regra::R5:
+            erro(QStringLiteral("Disponível apenas para etiquetas 10x15 ou maiores"));
+            break;
+        default:
+            atencao(QStringLiteral("Tamanho do papel inválido. use etiqueta/papel maior ou igual a "
+                                   "10x15"),
+                    MessageBox::Icon::None);
+            break;
+    }
+    return false;
+}
+
+void MotorImpressao::DetectarPapel(int* largura, int* altura) {
+    const QString escolha = opcoesAtuais().impressoraZebra;
+    if (escolha == kSalvarEmPdf) {
+        *largura = 10;
+        *altura = 15;
+        return;
+    }
+    QPrinter printer;
+    if (!platform::configurePrinter(printer, escolha)) {
+        throw EngineError(QStringLiteral("Impressora Inválida: ") + escolha);
+    }
+    const double xdpi = printer.resolution();
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    if (xdpi <= 0 || paper.isEmpty()) {
+        throw EngineError(QStringLiteral("Não Foi Possível Ler O Papel Da Impressora ") + escolha);
+    }
+    // The factor is 2.6, not 2.54: a 100 mm label reads 10, a 4 in one 10.
+    *largura = arredondaPar(paper.width() / xdpi * 2.6);
+    *altura = arredondaPar(paper.height() / xdpi * 2.6);
+    impressoraSelecionada_ = escolha;
+}
+
+void MotorImpressao::passoOrientacao(report::Report& relatorio, bool apontaMedida) {
+    orientacaoImpressora_ = opcoesAtuais().orientacaoZebra == 1 ? report::Orientation::Landscape
+                                                                : report::Orientation::Portrait;
+    relatorio.setCustomPaper(800, 2000);
+    relatorio.setOrientation(orientacaoImpressora_);
+    if (apontaMedida) {
+        relatorio.setPrinterIndex(platform::printerIndex(impressoraSelecionada_));
+    }
+}
+
+void MotorImpressao::aplicaMargens(report::Report& relatorio, const char* secao) {
+    const QString section = QLatin1String(secao);
+    if (LeIni(section, QStringLiteral("ativo"), QStringLiteral("0")) != QLatin1String("1")) {
+        return;
+    }
+    relatorio.setUseMargins(true);
+    const auto margin = [&section](const char* key) {
+        return inteiroOuZero(LeIni(section, QLatin1String(key), QStringLiteral("0")));
+    };
+    const int top = margin("superior");
+    const int bottom = margin("inferior");
+    const int left = margin("esquerda");
+    const int right = margin("direita");
+    relatorio.setMargins(top, bottom, left, right);
+}
+
+MotorImpressao::Fim MotorImpressao::executaBloco(const TipoImpressao& tipo, Chamada& chamada) {
+    const OpcoesImpressao opcoes = opcoesAtuais();
+    const bool pdf = (tipo.lado == Lado::Etiqueta ? opcoes.impressoraZebra
+                                                  : opcoes.impressoraLaser) == kSalvarEmPdf;
+
+    if (tipo.momento == Momento::AntesDoTamanho && !geraSimbolos(tipo.simbolo)) {
+        return Fim::Para;
+    }
+    if (tipo.regra != Regra::Nenhuma) {
+        if ((tipo.notas & kMedidaGuardada) != 0) {
+            try {
+                DetectarPapel(&chamada.largura, &chamada.altura);
+            } catch (const EngineError&) {
+                chamada.largura = 10;
+                chamada.altura = 15;
+            }
+        } else {
+            DetectarPapel(&chamada.largura, &chamada.altura);
+        }
+        chamada.pequena = chamada.altura < 13;
+        if (!aplicaRegraTamanho(tipo.regra, chamada.largura, chamada.altura)) {
+            return Fim::Para;
+        }
+    }
+    const std::uint16_t estado = condicoes(chamada.pequena);
+    const bool antes = tipo.momento == Momento::Antes ||
+                       (tipo.momento == Momento::AntesComModelo && (estado & kM) != 0);
+    if (antes && !geraSimbolos(tipo.simbolo)) {
+        return Fim::Para;
+    }
+
+    const Modelos modelos = escolheModelos(tipo, estado);
+    for (const QString& nome : modelos.garantir) {
+        if (!garantirModelo(nome, (tipo.notas & kNuncaBaixa) == 0)) {
+            return Fim::Para;
+        }
+    }
+    report::Report* relatorio = this->relatorio(modelos.objeto);
+    relatorio->loadFromFile(caminhoApp() + QStringLiteral("relatorios/") + modelos.usado);
+    for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
+        if (relatorio->name() == QLatin1String(objeto.nome)) {
+            relatorio->setFillHandler(
+                fabrica_ ? fabrica_(QString::fromLatin1(objeto.manipulador), dados_)
+                         : report::FillHandler());
+        }
+    }
+    dados_.first();
+
+    const auto visivel = [relatorio](const char* name, bool on) {
+        if (report::ReportObject* object = relatorio->findObject(QLatin1String(name))) {
+            object->setVisible(on);
+        }
+    };
+    if ((tipo.notas & kTxtData) != 0) {
+        visivel("txtData", ImprimeData);
+    }
+    if ((tipo.notas & kOcultaTxtDataAR) != 0) {
+        visivel("txtDataAR", false);
+    }
+    if ((tipo.notas & kMostraTxtData) != 0) {
+        visivel("txtData", true);
+    }
+
+    if (tipo.momento == Momento::Depois && !geraSimbolos(tipo.simbolo)) {
+        return Fim::Para;
+    }
+    if ((tipo.notas & kFechaAposSimbolos) != 0) {
+        progress().close();
+    }
+
+    relatorio->setRebuildable((tipo.notas & kRefazivel) != 0);
+    if (pdf) {
+        if ((tipo.notas & kOrientacaoNosDois) != 0) {
+            passoOrientacao(*relatorio, false);
+        }
+        if ((tipo.notas & kMargensNosDois) != 0) {
+            aplicaMargens(*relatorio, tipo.margens);
+        }
+        SaidaPDF(tipo, *relatorio, chamada.encerrar);
+        return Fim::Para;
+    }
+    caminhoImpressora(tipo, *relatorio);
+    return Fim::Retorna;
+}
+
+void MotorImpressao::caminhoImpressora(const TipoImpressao& tipo, report::Report& relatorio) {
+    const OpcoesImpressao opcoes = opcoesAtuais();
+    const bool zebra = tipo.saida == Saida::DiretoZebra || tipo.saida == Saida::LotesZebra;
+    const QString escolha = zebra ? opcoes.impressoraZebra : opcoes.impressoraLaser;
+    relatorio.setPrinterIndex(platform::printerIndex(escolha));
+
+    if ((tipo.notas & kPaisagemEspecial) != 0) {
+        orientacaoImpressora_ = report::Orientation::Landscape;
+        relatorio.setCustomPaper(1000, 1500);
+        relatorio.setOrientation(report::Orientation::Landscape);
+        relatorio.setUseMargins(false);
+        const auto margin = [](const char* key) {
+            return inteiroOuZero(
+                LeIni(QStringLiteral("MargemLaser"), QLatin1String(key), QStringLiteral("0")));
+        };
+        const int top = margin("superior");
+        const int bottom = margin("inferior");
+        const int left = margin("esquerda");
+        const int right = margin("direita");
+        relatorio.setMargins(top, bottom, left, right);
+    } else {
+        if ((tipo.notas & (kOrientacaoNaImpressora | kOrientacaoNosDois)) != 0) {
+            passoOrientacao(relatorio, (tipo.notas & kApontaMedida) != 0);
+        }
+        aplicaMargens(relatorio, tipo.margens);
+        if ((tipo.notas & kEsquerda50) != 0 &&
+            LeIni(QStringLiteral("MargemZebra"), QStringLiteral("ativo"), QStringLiteral("0")) ==
+                QLatin1String("1")) {
+            relatorio.setUseMargins(true);
+            relatorio.setLeftPosition(50);
+        }
+    }
+
+    const auto saida = [&] {
+        switch (tipo.saida) {
+            case Saida::LotesZebra:
+                ImprimePaginadoZebra(relatorio.name());
+                return;
+            case Saida::LotesLaser:
+                ImprimePaginadoLaser(relatorio.name());
+                return;
+            case Saida::DiretoZebra:
+            case Saida::DiretoLaser:
+                break;
+        }
+        const bool direto = zebra ? ImpDiretoZebra : ImpDiretoLaser;
+        if (!direto) {
+            progress().close();
+            relatorio.showPreview();
+        } else if (relatorio.prepare()) {
+            relatorio.print();
+        }
+    };
+    if ((tipo.notas & kFalhaImpressaoMostrada) != 0) {
+        try {
+            saida();
+        } catch (const std::exception& failure) {
+            progress().close();
+            erro(QString::fromUtf8(failure.what()));
+        }
+    } else {
+        saida();
+    }
+}
+
+void MotorImpressao::SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar) {
+    const OpcoesImpressao opcoes = opcoesAtuais();
+    const bool fechaJanela = (tipo.notas & kExportacaoGuardada) != 0 && tipo.tipo != 9;
+    // A page printer that is not installed leaves the report as it was.
+    relatorio.setPrinterIndex(platform::printerIndex(QString::fromLatin1(tipo.impressoraPdf)));
+    if (tipo.paginaPdfLargura > 0) {
+        relatorio.setCustomPaper(tipo.paginaPdfLargura, tipo.paginaPdfAltura);
+        relatorio.setOrientation(report::Orientation::Portrait);
+    }
+    if ((tipo.notas & kLimpaRefazivelAntesPdf) != 0) {
+        relatorio.setRebuildable(false);
+    }
+    if (!relatorio.prepare()) {
+        if (fechaJanela) {
+            progress().close();
+        }
+        return;
+    }
+    const QString arquivo = opcoes.caminhoPdf + QLatin1Char('/') + QLatin1String(tipo.prefixo) +
+                            platform::now().toString(QStringLiteral("ddMMyyyy_HHmmss")) +
+                            QStringLiteral(".pdf");
+    const bool mensagens = (tipo.notas & kMensagemPdf) != 0;
+    if (mensagens) {
+        progress().setMessage(QStringLiteral("Aguarde, Criando Arquivo PDF..."));
+        QCoreApplication::processEvents();
+    }
+    if ((tipo.notas & kExportacaoGuardada) != 0) {
+        try {
+            relatorio.exportPdf(arquivo);
+        } catch (const std::exception& failure) {
+            progress().close();
+            erro(QString::fromUtf8(failure.what()));
+        }
+    } else {
+        relatorio.exportPdf(arquivo);
+    }
+    if (opcoes.abrirPdf) {
+        platform::openFile(arquivo);
+    }
+    if (encerrar) {
+        removeDataSet();
+        if (fechaJanela) {
+            progress().close();
+        }
+        requestProgramEnd();
+    } else {
+        if (mensagens) {
+            progress().setMessage(QStringLiteral("Aguarde..."));
+        }
+        progress().close();
+    }
+}
+
+void MotorImpressao::ImprimePaginadoLaser(const QString& NomeRelatorio) {
+    imprimePaginado(NomeRelatorio, ImpDiretoLaser);
+}
+
+void MotorImpressao::ImprimePaginadoZebra(const QString& NomeRelatorio) {
+    imprimePaginado(NomeRelatorio, ImpDiretoZebra);
+}
+
+void MotorImpressao::imprimePaginado(const QString& nome, bool direto) {
+    report::Report* relatorio = this->relatorio(nome);
+    if (relatorio == nullptr) {
+        return;
+    }
+    const auto umaSaida = [relatorio, direto] {
+        if (!direto) {
+            relatorio->showPreview();
+        } else if (relatorio->prepare()) {
+            relatorio->print();
+        }
+    };
+    try {
+        progress().close();
+        const OpcoesImpressao opcoes = opcoesAtuais();
+        const int k = opcoes.quantidade;
+        const int n = dados_.recordCount();
+        if (!opcoes.paginar || k <= 0 || n <= k) {
+            umaSaida();
+            return;
+        }
+        const int c = (n + k - 1) / k;
+        dados_.setRangeFromCurrent(k);
+        for (int i = 1; i <= c; ++i) {
+            if (!direto) {
+                const int answer = platform::dialogs().ask(
+                    {QStringLiteral("Confirme:"),
+                     QStringLiteral("Impressão %1 de %2 (%3 registros cada). Continuar?")
+                         .arg(i)
+                         .arg(c)
+                         .arg(k),
+                     MessageBox::Icon::Question,
+                     {kSim, kCancelar},
+                     0});
+                if (answer == 1) {
+                    break;
+                }
+            }
+            umaSaida();
+            for (int moved = 0; moved < k && !dados_.eof(); ++moved) {
+                dados_.next();
+            }
+        }
+        dados_.setRangeAll();
+    } catch (const std::exception& failure) {
+        dados_.setRangeAll();
+        progress().close();
+        platform::dialogs().ask({QStringLiteral("Erro na Impressão:"),
+                                 QString::fromUtf8(failure.what()),
+                                 MessageBox::Icon::Error,
+                                 {QStringLiteral("Entendido")},
+                                 0});
+    }
+}
+
+}  // namespace qlk::engine

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "engine/PrintKinds.h"
+#include "report/DataSource.h"
+#include "report/Report.h"
+
+namespace qlk::engine {
+
+// Makes the fill handler of a report object for one print: the handler's
+// name ("ZebraEnterRect", ...) and the data set it reads. An empty function
+// means the report prints its template as it is.
+using FabricaManipuladores =
+    std::function<report::FillHandler(const QString& nome, report::DataSource& dados)>;
+
+// The print engine of the main window: its report objects, the label data set
+// they read, and the one way in, imprimir. Not re-entrant: there is one data
+// set file and one set of report objects, so a call made while a print runs
+// is refused quietly.
+class MotorImpressao {
+public:
+    MotorImpressao();
+    ~MotorImpressao();
+    MotorImpressao(const MotorImpressao&) = delete;
+    MotorImpressao& operator=(const MotorImpressao&) = delete;
+
+    // Prints the job file `arquivo` as print kind `tipo` (0 or less: the job's
+    // first record decides) and, when `encerrar` is set and the print
+    // completes, asks the program to end.
+    void imprimir(const QString& arquivo, int tipo, bool encerrar);
+    bool imprimindo() const { return imprimindo_; }
+
+    // The batch printing of a loaded report on each side.
+    void ImprimePaginadoLaser(const QString& NomeRelatorio);
+    void ImprimePaginadoZebra(const QString& NomeRelatorio);
+
+    // The report object of that name, or nullptr.
+    report::Report* relatorio(const QString& nome);
+    report::DataSource& SdfDataSet1() { return dados_; }
+
+    // The handlers come from criaManipulador unless something else is set.
+    void setFabricaManipuladores(FabricaManipuladores fabrica) { fabrica_ = std::move(fabrica); }
+
+private:
+    struct Chamada;
+    enum class Fim { Retorna, Para };
+
+    void imprimirProtegido(const QString& arquivo, int tipo, bool encerrar);
+    bool guardaDuplicidade(const QString& arquivo);
+    Fim executaBloco(const TipoImpressao& tipo, Chamada& chamada);
+    bool geraSimbolos(Simbolo simbolo);
+    bool garantirModelo(const QString& nome, bool podeBaixar);
+    bool aplicaRegraTamanho(Regra regra, int largura, int altura);
+    std::uint16_t condicoes(bool pequena) const;
+    void DetectarPapel(int* largura, int* altura);
+    void passoOrientacao(report::Report& relatorio, bool apontaMedida);
+    void aplicaMargens(report::Report& relatorio, const char* secao);
+    void caminhoImpressora(const TipoImpressao& tipo, report::Report& relatorio);
+    void SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar);
+    void imprimePaginado(const QString& nome, bool direto);
+
+    report::DataSource dados_;
+    std::map<QString, std::unique_ptr<report::Report>> relatorios_;
+    FabricaManipuladores fabrica_;
+    bool imprimindo_ = false;
+    // The platform's one printer object: measuring leaves the label printer
+    // selected on it, and the orientation step acts on whatever it holds.
+    QString impressoraSelecionada_;
+    report::Orientation orientacaoImpressora_ = report::Orientation::Portrait;
+};
+
+}  // namespace qlk::engine

@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include "engine/JobReader.h"
+#include "engine/PrintPipeline.h"
+#include "engine/ProgramEnd.h"
+#include "engine/ProgramState.h"
+#include "engine/Settings.h"
+#include "platform/Http.h"
+#include "platform/Printers.h"
+#include "platform/ShellOpen.h"
+#include "report/Output.h"
+#include "tests/engine/JobFixtures.h"
+#include "tests/platform/HttpTestServer.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+
+namespace qlk::engine {
+namespace {
+
+using test::Record;
+
+// A template that prints the recipient and the tracking code of each record.
+const QByteArray kTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report version="1">
+  <page width="100" height="150"/>
+  <band width="1000" height="1500">
+    <text name="txtDestinatario" x="50" y="100" width="900" height="100" size="12">[des_nom]</text>
+    <text name="txtRegistro" x="50" y="300" width="900" height="100" size="12">[ect_reg]</text>
+    <text name="txtData" x="50" y="500" width="900" height="100">DATA</text>
+  </band>
+</report>
+)";
+
+// Records what the previews were asked to show.
+class RecordingPreview final : public report::PreviewWindow {
+public:
+    RecordingPreview() { report::setPreviewWindow(this); }
+    ~RecordingPreview() override { report::setPreviewWindow(nullptr); }
+    void exec(report::Report& report) override {
+        report.prepare();
+        const auto [first, end] = report.dataSource()->rangeBounds();
+        shown.push_back({report.name(), first, end - first, report.prepared().pageCount()});
+    }
+    struct Shown {
+        QString report;
+        int first;
+        int records;
+        int pages;
+    };
+    std::vector<Shown> shown;
+};
+
+class PrintPipelineTest : public ::testing::Test {
+protected:
+    PrintPipelineTest() {
+        install.fixClock(QDateTime(QDate(2026, 12, 15), QTime(14, 30, 5)));
+        GravaIni("Autenticacao", "Constante", "QLKTESTE1234");
+        GravaIni("URLs", "UrlSite", "http://127.0.0.1:9");  // nothing listens there
+        setProgramEndHandler([this] { ++endRequests; });
+        platform::setShellOpenHook([this](const QUrl& url) {
+            opened.append(url.toLocalFile());
+            return true;
+        });
+        options.impressoraZebra = kSalvarEmPdf;
+        options.impressoraLaser = kSalvarEmPdf;
+        options.caminhoPdf = install.path("pdf");
+        setFonteOpcoes([this] { return options; });
+        EmMassa = true;
+        NovosModelos = true;
+        NovosModelos2 = false;
+        ImpDiretoZebra = false;
+        ImpDiretoLaser = false;
+    }
+    ~PrintPipelineTest() override {
+        setProgramEndHandler({});
+        platform::setShellOpenHook({});
+        setFonteOpcoes({});
+        EmMassa = false;
+    }
+
+    // A job of `count` records of print kind `kind`.
+    QString job(int count, const QString& kind = "4", const QString& name = "job.qlk") {
+        QList<Record> records;
+        for (int i = 0; i < count; ++i) {
+            records.append({{"tip_rel", kind},
+                            {"ect_reg", QStringLiteral("AB%1BR").arg(i, 9, 10, QLatin1Char('0'))},
+                            {"des_nom", QStringLiteral("Destinatario %1").arg(i)}});
+        }
+        install.writeFile(name, test::jobXml(records));
+        return install.path(name);
+    }
+    void templates(const QStringList& names) {
+        for (const QString& name : names) {
+            install.writeFile("relatorios/" + name, kTemplate);
+        }
+    }
+    QStringList pdfs() const { return QDir(install.path("pdf")).entryList(QDir::Files); }
+
+    test::TempInstall install;
+    test::ScriptedDialogs dialogs;
+    OpcoesImpressao options;
+    int endRequests = 0;
+    QStringList opened;
+    MotorImpressao motor;
+};
+
+TEST_F(PrintPipelineTest, EmptyPathDoesNothing) {
+    motor.imprimir("", 0, true);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(endRequests, 0);
+    EXPECT_EQ(LeIni("UltimoArquivo", "ShaArq", "none"), "none");
+}
+
+TEST_F(PrintPipelineTest, PdfPathNamesTheFileByPrefixAndTimeAndEndsWhenAsked) {
+    templates({"Nelk.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    options.abrirPdf = true;
+    const QString path = job(3, "4");
+    motor.imprimir(path, 0, true);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(pdfs(), QStringList{"NelkZebra_15122026_143005.pdf"});
+    EXPECT_EQ(opened, QStringList{install.path("pdf/NelkZebra_15122026_143005.pdf")});
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the job file is deleted once read";
+    EXPECT_FALSE(install.exists("ImpQlk.csv"));
+    EXPECT_EQ(endRequests, 1);
+
+    QProcess text;
+    text.start("pdftotext", {install.path("pdf/NelkZebra_15122026_143005.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(content.contains("Destinatario 0"));
+    EXPECT_TRUE(content.contains("AB000000002BR"));
+}
+
+TEST_F(PrintPipelineTest, WithoutEndTheDataSetStaysAfterAPdf) {
+    templates({"Nelk.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    motor.imprimir(job(1, "4"), 0, false);
+    EXPECT_EQ(pdfs().size(), 1);
+    EXPECT_TRUE(install.exists("ImpQlk.csv"));
+    EXPECT_EQ(endRequests, 0);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(PrintPipelineTest, DuplicateGuardAsksOnlyForTheSameBytesWhenTicked) {
+    templates({"Nelk.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    const QByteArray bytes = test::jobXml({{{"tip_rel", "27"}, {"ect_reg", "X"}}});
+    const QString digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+
+    install.writeFile("a.qlk", bytes);
+    motor.imprimir(install.path("a.qlk"), 0, false);
+    EXPECT_EQ(LeIni("UltimoArquivo", "ShaArq", ""), digest);
+    install.writeFile("a.qlk", bytes);
+    motor.imprimir(install.path("a.qlk"), 0, false);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << "guard off: no question";
+
+    options.impressoAntes = true;
+    install.writeFile("a.qlk", bytes);
+    dialogs.answer("Não");
+    motor.imprimir(install.path("a.qlk"), 0, false);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Confirme:");
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "Este Arquivo Foi Impresso Recentemente, Imprimir Novamente?");
+    EXPECT_EQ(dialogs.shown()[0].icon, platform::MessageBox::Icon::Question);
+    EXPECT_EQ(dialogs.shown()[0].defaultButton, 0);
+    EXPECT_TRUE(install.exists("a.qlk")) << "No stops before the job is read";
+
+    install.writeFile("b.qlk", bytes + " ");
+    motor.imprimir(install.path("b.qlk"), 0, false);
+    EXPECT_EQ(dialogs.shown().size(), 1) << "one byte more is another job";
+}
+
+TEST_F(PrintPipelineTest, ARefusedJobIsRememberedAndStays) {
+    EmMassa = false;
+    install.writeFile("r.qlk",
+                      test::jobXml({{{"tip_rel", "4"}, {"ect_reg", "X"}, {"aut_key", "bad"}}}));
+    motor.imprimir(install.path("r.qlk"), 0, true);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Atenção:");
+    EXPECT_EQ(dialogs.shown()[0].text,
+              "Autenticação Inválida\rReveja As Opções E Faça O Download Novamente.\rSe "
+              "Permanecer Com Dúvidas, Entre em contato com o Suporte Morvane");
+    EXPECT_TRUE(install.exists("r.qlk"));
+    EXPECT_FALSE(LeIni("UltimoArquivo", "ShaArq", "").isEmpty());
+    EXPECT_EQ(endRequests, 0);
+}
+
+TEST_F(PrintPipelineTest, MissingPrintersAskOnceAndCancelStops) {
+    options.impressoraZebra = " ";
+    options.impressoraLaser = "";
+    const QString path = job(1, "4");
+    motor.imprimir(path, 0, true);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    const platform::MessageBox& box = dialogs.shown()[0];
+    EXPECT_EQ(box.caption, "Confirme:");
+    EXPECT_EQ(box.buttons, (QStringList{"Sim", "Cancelar"}));
+    EXPECT_EQ(box.defaultButton, 1);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(endRequests, 0);
+}
+
+TEST_F(PrintPipelineTest, KindsOutsideTheTableAndKind27) {
+    struct Case {
+        const char* kind;
+        bool encerrar;
+        bool message;
+    };
+    for (const Case& c : {Case{"27", true, false}, Case{"27", false, false}, Case{"0", false, true},
+                          Case{"49", false, true}}) {
+        SCOPED_TRACE(c.kind);
+        endRequests = 0;
+        const int before = int(dialogs.shown().size());
+        const QString path = job(2, c.kind);
+        motor.imprimir(path, 0, c.encerrar);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(install.exists("ImpQlk.csv"));
+        EXPECT_EQ(int(dialogs.shown().size()) - before, c.message ? 1 : 0);
+        if (c.message) {
+            EXPECT_EQ(dialogs.shown().last().text,
+                      "Modelo De Relatório Não Localizado, Atualize O QLK, E Se O Erro Persistir, "
+                      "Entre Em Contato Com A Morvane");
+            EXPECT_EQ(dialogs.shown().last().caption, "Erro:");
+        }
+        EXPECT_EQ(endRequests, (c.message ? 1 : 0) + (c.encerrar ? 1 : 0));
+    }
+}
+
+TEST_F(PrintPipelineTest, TheFirstRecordDecidesTheKind) {
+    templates({"AR.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    QList<Record> records = {{{"tip_rel", "5"}, {"ect_reg", "A"}},
+                             {{"tip_rel", "1"}, {"ect_reg", "B"}}};
+    install.writeFile("k.qlk", test::jobXml(records));
+    motor.imprimir(install.path("k.qlk"), 0, false);
+    EXPECT_EQ(pdfs(), QStringList{"AR_15122026_143005.pdf"});
+}
+
+TEST_F(PrintPipelineTest, MissingTemplatesAreFetchedOrRefused) {
+    test::HttpTestServer server;
+    server.server().Get("/downloads/relatoriosQLK/Nelk.lrf", [](const auto&, auto& res) {
+        res.set_content(kTemplate.toStdString(), "application/octet-stream");
+    });
+    server.start();
+    GravaIni("URLs", "UrlSite", server.url(""));
+    QDir().mkpath(options.caminhoPdf);
+
+    motor.imprimir(job(1, "4"), 0, false);
+    EXPECT_TRUE(install.exists("relatorios/Nelk.lrf"));
+    EXPECT_EQ(pdfs().size(), 1);
+
+    // The server has no AR template: the call stops with the name in the box.
+    const QString ar = job(1, "5");
+    motor.imprimir(ar, 0, true);
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().last().text,
+              "Arquivo de Impressão AR.lrf não encontrado, tente Reinstalar o QLK ou entre em "
+              "contato com o Suporte Morvane.");
+    EXPECT_FALSE(QFileInfo::exists(ar)) << "the job was read before the template was looked for";
+    EXPECT_TRUE(install.exists("ImpQlk.csv"));
+    EXPECT_EQ(endRequests, 0);
+
+    // Kind 16 never fetches.
+    const size_t requests = server.seen().size();
+    motor.imprimir(job(1, "16"), 0, false);
+    EXPECT_EQ(server.seen().size(), requests);
+    EXPECT_TRUE(dialogs.shown().last().text.contains("DeclaracaoConteudo15.lrf"));
+}
+
+TEST_F(PrintPipelineTest, ObjectSettingsFollowTheDateFlag) {
+    templates({"AR.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    for (const bool on : {false, true}) {
+        ImprimeData = on;
+        motor.imprimir(job(1, "5", QString("d%1.qlk").arg(on)), 0, false);
+        EXPECT_EQ(motor.relatorio("AR")->findObject("txtData")->visible(), on);
+    }
+    ImprimeData = false;
+}
+
+TEST_F(PrintPipelineTest, BatchesAskBeforeEachPreviewAndStopAtCancel) {
+    templates({"DeclaracaoConteudo_v2.lrf"});
+    options.impressoraLaser = "Laser_A4";
+    options.impressoraZebra = "Zebra_10x15";
+    RecordingPreview previews;
+    struct Case {
+        int records;
+        int batch;
+        bool paginate;
+        QStringList answers;
+        QStringList questions;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {450,
+         200,
+         true,
+         {},
+         {"Impressão 1 de 3 (200 registros cada). Continuar?",
+          "Impressão 2 de 3 (200 registros cada). Continuar?",
+          "Impressão 3 de 3 (200 registros cada). Continuar?"},
+         {200, 200, 50}},
+        {400,
+         200,
+         true,
+         {},
+         {"Impressão 1 de 2 (200 registros cada). Continuar?",
+          "Impressão 2 de 2 (200 registros cada). Continuar?"},
+         {200, 200}},
+        {200, 200, true, {}, {}, {200}},
+        {450, 0, true, {}, {}, {450}},
+        {450, 200, false, {}, {}, {450}},
+        {450,
+         200,
+         true,
+         {"Sim", "Cancelar"},
+         {"Impressão 1 de 3 (200 registros cada). Continuar?",
+          "Impressão 2 de 3 (200 registros cada). Continuar?"},
+         {200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 records, %2 a batch").arg(c.records).arg(c.batch).toStdString());
+        options.quantidade = c.batch;
+        options.paginar = c.paginate;
+        previews.shown.clear();
+        const int before = int(dialogs.shown().size());
+        for (const QString& a : c.answers) {
+            dialogs.answer(a);
+        }
+        motor.imprimir(job(c.records, "14"), 0, false);
+        QStringList asked;
+        for (int i = before; i < dialogs.shown().size(); ++i) {
+            asked.append(dialogs.shown()[i].text);
+        }
+        EXPECT_EQ(asked, c.questions);
+        std::vector<int> records;
+        for (const auto& s : previews.shown) {
+            records.push_back(s.records);
+            EXPECT_EQ(s.report, "DiscConteudo");
+        }
+        EXPECT_EQ(records, c.shown);
+        EXPECT_EQ(motor.SdfDataSet1().range().fromCurrent, false) << "the range is whole again";
+    }
+}
+
+// The printers come from CUPS; these tests need the queues of the set-up script.
+class PrintPipelineCupsTest : public PrintPipelineTest {
+protected:
+    void SetUp() override {
+        for (const char* queue : {"Zebra_10x15", "Zebra_10x10", "Zebra_15x10", "Laser_A4"}) {
+            if (platform::printerIndex(queue) < 0) {
+                GTEST_SKIP() << "printer " << queue
+                             << " is not installed (scripts/setup-printers.sh)";
+            }
+        }
+    }
+};
+
+TEST_F(PrintPipelineCupsTest, SizeRulesAgainstTheLabelPrinters) {
+    templates({"NelkATM.lrf", "ARCompacto10x15.lrf", "ZebraMercadoEnviosConteudos.lrf"});
+    options.impressoraLaser = "Laser_A4";
+    RecordingPreview previews;
+    struct Case {
+        const char* printer;
+        const char* kind;
+        const char* refusal;  // nullptr: accepted
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Zebra_10x15", "21", nullptr, nullptr},
+        {"Zebra_15x10", "21", "Obrigatório Etiqueta >= 10x15", "Erro:"},
+        {"Zebra_15x10", "20", nullptr, nullptr},
+        {"Zebra_10x10", "20", "Obrigatório Etiqueta >= 10x15", "Erro:"},
+        {"Zebra_10x10", "47",
+         "Tamanho do papel inválido. use etiqueta/papel maior ou igual a 10x15", "Atenção:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + " kind " + c.kind);
+        options.impressoraZebra = c.printer;
+        previews.shown.clear();
+        const int before = int(dialogs.shown().size());
+        motor.imprimir(job(1, c.kind), 0, false);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(int(dialogs.shown().size()), before);
+            EXPECT_EQ(previews.shown.size(), 1u);
+        } else {
+            ASSERT_EQ(int(dialogs.shown().size()), before + 1);
+            EXPECT_EQ(dialogs.shown().last().text, c.refusal);
+            EXPECT_EQ(dialogs.shown().last().caption, c.caption);
+            EXPECT_TRUE(previews.shown.empty());
+        }
+    }
+}
+
+TEST_F(PrintPipelineCupsTest, DirectPrintReachesTheLabelQueue) {
+    templates({"Nelk.lrf"});
+    options.impressoraZebra = "Zebra_10x15";
+    options.impressoraLaser = "Laser_A4";
+    ImpDiretoZebra = true;
+    const QString spool =
+        qEnvironmentVariable("QLK_PRINT_DIR", "/var/spool/qlk-print") + "/Zebra_10x15";
+    const QStringList before = QDir(spool).entryList(QDir::Files);
+    motor.imprimir(job(2, "4"), 0, false);
+    ImpDiretoZebra = false;
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+    QStringList now;
+    for (int i = 0; i < 100; ++i) {
+        now = QDir(spool).entryList(QDir::Files);
+        if (now.size() > before.size()) {
+            break;
+        }
+        QThread::msleep(100);
+    }
+    ASSERT_GT(now.size(), before.size());
+}
+
+}  // namespace
+}  // namespace qlk::engine
