@@ -1,0 +1,66 @@
+#include "shell/Queue.h"
+
+namespace qlk::shell {
+namespace {
+
+char16_t asciiUpper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
+
+bool dentro(int indice, std::size_t tamanho) {
+    return indice >= 0 && std::size_t(indice) < tamanho;
+}
+
+}  // namespace
+
+bool campoRecusadoNoMarketplace(int campo) {
+    return campo == 2 || campo == 4;
+}
+
+std::optional<int> tipoDaFila(int indice) {
+    if (!dentro(indice, kTiposFila.size())) {
+        return std::nullopt;
+    }
+    return kTiposFila[std::size_t(indice)].tipo;
+}
+
+int quantidadeDaFila(int indice) {
+    return dentro(indice, kTiposFila.size()) ? kTiposFila[std::size_t(indice)].quantidade : 3;
+}
+
+bool mesmoRegistro(const QString& a, const QString& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiUpper(a[i].unicode()) != asciiUpper(b[i].unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FilaImpressao::contem(const QString& registro) const {
+    for (const QString& entrada : registros_) {
+        if (mesmoRegistro(entrada, registro)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FilaImpressao::inclui(const QString& registro) {
+    if (contem(registro)) {
+        return false;
+    }
+    registros_.append(registro);
+    return true;
+}
+
+void FilaImpressao::remove(qsizetype posicao) {
+    if (posicao >= 0 && posicao < registros_.size()) {
+        registros_.removeAt(posicao);
+    }
+}
+
+}  // namespace qlk::shell

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include "tests/shell/WidgetInput.h"
+
+#include <stdexcept>
+
+#include "engine/ProgramState.h"
+#include "shell/FolderPoll.h"
+#include "tests/shell/PrintRecorder.h"
+
+namespace qlk::shell {
+namespace {
+
+void cria(const QString& caminho, const QByteArray& conteudo = "<RECORDS/>") {
+    QFile file(caminho);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << caminho.toStdString();
+    file.write(conteudo);
+}
+
+// The printing page's folder controls and timer, a dropped-files folder and
+// a recorder in place of the print engine. The tick is driven directly.
+class FolderPollTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pasta.isValid());
+        timer.setInterval(5000);
+        monitor = std::make_unique<MonitorPasta>(
+            ControlesPasta{&chk, &txt, &cmd, &timer},
+            ServicosPasta{impressora.funcao(), [this] { return ocupado; },
+                          [this](QWidget*, const QString& atual) {
+                              atualNoSeletor = atual;
+                              return escolhida;
+                          }});
+        chk.setChecked(true);
+        txt.setText(pasta.path());
+        txt.setEnabled(true);
+        cmd.setEnabled(true);
+        timer.start();
+    }
+    void TearDown() override { engine::EmMassa = false; }
+
+    QString em(const QString& nome) const { return pasta.path() + "/" + nome; }
+    QStringList impressos() const {
+        QStringList nomes;
+        for (const auto& call : impressora.calls) {
+            nomes.append(call.arquivo.section('/', -1));
+        }
+        return nomes;
+    }
+
+    QTemporaryDir pasta;
+    QCheckBox chk;
+    QLabel txt;
+    QPushButton cmd;
+    QTimer timer;
+    test::PrintRecorder impressora;
+    bool ocupado = false;
+    QString escolhida;
+    QString atualNoSeletor;
+    std::unique_ptr<MonitorPasta> monitor;
+};
+
+TEST(FolderPollChoiceTest, OnlyTheFirstMatchCountsAndOnlyWhenItIsAPlainName) {
+    struct Case {
+        const char* descricao;
+        QStringList arquivos;
+        QStringList pastas;
+        QString esperado;
+    };
+    const Case cases[] = {
+        {"empty folder", {}, {}, ""},
+        {"no job files", {"a.txt", "qlk", "b.qlk.bak"}, {}, ""},
+        {"first by name", {"c.qlk", "a.qlk", "b.qlk"}, {}, "a.qlk"},
+        {"extension in any case", {"B.QLK", "c.qlk"}, {}, "B.QLK"},
+        {"a blank holds the folder", {"lote 1.qlk", "m.qlk"}, {}, ""},
+        {"a blank further on does not", {"a.qlk", "lote 1.qlk"}, {}, "a.qlk"},
+        {"a folder holds it too", {"b.qlk"}, {"a.qlk"}, ""},
+        {"hidden files are met", {".x.qlk", "y.qlk"}, {}, ".x.qlk"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        for (const QString& nome : c.arquivos) {
+            cria(dir.path() + "/" + nome);
+        }
+        for (const QString& nome : c.pastas) {
+            QDir(dir.path()).mkdir(nome);
+        }
+        const QString escolhido = arquivoDaVez(dir.path());
+        EXPECT_EQ(escolhido, c.esperado.isEmpty() ? QString() : dir.path() + "/" + c.esperado)
+            << c.descricao;
+    }
+}
+
+TEST_F(FolderPollTest, FilesDroppedTogetherPrintOnePerTickInBulkMode) {
+    for (const char* nome : {"b.qlk", "c.qlk", "a.qlk"}) {
+        cria(em(nome), nome);
+    }
+    for (int tick = 0; tick < 4; ++tick) {
+        monitor->ImpPerDirTimer();
+        EXPECT_TRUE(timer.isActive()) << tick;
+        EXPECT_FALSE(engine::EmMassa) << tick;
+    }
+    EXPECT_EQ(impressos(), QStringList({"a.qlk", "b.qlk", "c.qlk"}));
+    for (const auto& call : impressora.calls) {
+        EXPECT_EQ(call.tipo, 0);
+        EXPECT_FALSE(call.encerrar);
+        EXPECT_TRUE(call.emMassa);
+        EXPECT_EQ(call.conteudo, call.arquivo.section('/', -1).toUtf8());
+    }
+    EXPECT_EQ(timer.interval(), 5000);
+}
+
+TEST_F(FolderPollTest, ANameWithABlankIsNeverPrintedAndHoldsTheRest) {
+    cria(em("lote 1.qlk"));
+    cria(em("m.qlk"));
+    for (int tick = 0; tick < 3; ++tick) {
+        monitor->ImpPerDirTimer();
+    }
+    EXPECT_TRUE(impressora.calls.empty());
+    EXPECT_TRUE(QFile::exists(em("m.qlk")));
+    QFile::rename(em("lote 1.qlk"), em("lote1.qlk"));
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(impressos(), QStringList({"lote1.qlk"}));
+}
+
+TEST_F(FolderPollTest, APrintInProgressHoldsTheTickUntilALaterOne) {
+    cria(em("a.qlk"));
+    ocupado = true;
+    monitor->ImpPerDirTimer();
+    EXPECT_TRUE(impressora.calls.empty());
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_FALSE(engine::EmMassa);
+    ocupado = false;
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(impressos(), QStringList({"a.qlk"}));
+}
+
+TEST_F(FolderPollTest, ATickDoesNothingWithTheOptionOffOrTheFolderMissing) {
+    cria(em("a.qlk"));
+    chk.setChecked(false);
+    monitor->ImpPerDirTimer();
+    chk.setChecked(true);
+    txt.setText(em("sumiu"));
+    monitor->ImpPerDirTimer();
+    txt.setText(QString());
+    const QString anterior = QDir::currentPath();
+    QDir::setCurrent(pasta.path());  // an empty folder text is no folder, not the working one
+    monitor->ImpPerDirTimer();
+    QDir::setCurrent(anterior);
+    EXPECT_TRUE(impressora.calls.empty());
+    EXPECT_TRUE(timer.isActive());
+}
+
+TEST_F(FolderPollTest, AFailedPrintLeavesBulkModeOffAndPollingOn) {
+    cria(em("a.qlk"));
+    engine::EmMassa = true;  // as a start with QLKEMMASSA leaves it
+    monitor = std::make_unique<MonitorPasta>(
+        ControlesPasta{&chk, &txt, &cmd, &timer},
+        ServicosPasta{[](const QString&, int, bool) { throw std::runtime_error("falhou"); },
+                      [] { return false; },
+                      {}});
+    EXPECT_THROW(monitor->ImpPerDirTimer(), std::runtime_error);
+    EXPECT_FALSE(engine::EmMassa);
+    EXPECT_TRUE(timer.isActive());
+}
+
+TEST_F(FolderPollTest, AJobTheEngineKeepsIsOfferedAgainAtEveryTick) {
+    cria(em("a.qlk"));
+    cria(em("b.qlk"));
+    impressora.apagaLido = false;
+    monitor->ImpPerDirTimer();
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(impressos(), QStringList({"a.qlk", "a.qlk"}));
+}
+
+TEST_F(FolderPollTest, UncheckingStopsAtOnceAndAnotherFolderTakesEffectWithoutASave) {
+    QTemporaryDir outra;
+    cria(outra.path() + "/z.qlk");
+    cria(em("a.qlk"));
+    escolhida = outra.path();
+    cmd.click();
+    EXPECT_EQ(atualNoSeletor, pasta.path());
+    EXPECT_EQ(txt.text(), outra.path());
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(impressos(), QStringList({"z.qlk"}));
+
+    chk.click();
+    EXPECT_FALSE(chk.isChecked());
+    EXPECT_FALSE(timer.isActive());
+    EXPECT_TRUE(txt.text().isEmpty());
+    EXPECT_FALSE(txt.isEnabled());
+    EXPECT_FALSE(cmd.isEnabled());
+
+    chk.click();
+    EXPECT_TRUE(txt.isEnabled());
+    EXPECT_TRUE(cmd.isEnabled());
+    EXPECT_FALSE(timer.isActive()) << "the timer waits for a Save";
+}
+
+TEST_F(FolderPollTest, TheChooserOpensFromThePanelAndCancellingOrAMissingFolderChangesNothing) {
+    escolhida = QString();
+    test::cliqueEm(&txt);
+    EXPECT_EQ(atualNoSeletor, pasta.path());
+    EXPECT_EQ(txt.text(), pasta.path());
+    escolhida = em("nao-existe");
+    cmd.click();
+    EXPECT_EQ(txt.text(), pasta.path());
+    txt.setEnabled(false);
+    atualNoSeletor = "<não aberto>";
+    test::cliqueEm(&txt);
+    EXPECT_EQ(atualNoSeletor, QString::fromUtf8("<não aberto>"));
+}
+
+}  // namespace
+}  // namespace qlk::shell
