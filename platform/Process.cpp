@@ -4,6 +4,15 @@
 
 namespace qlk::platform {
 
+namespace {
+
+ProcessStartError startError(const QString& program, const QString& reason) {
+    return ProcessStartError(
+        QStringLiteral("Não foi possível executar \"%1\": %2").arg(program, reason));
+}
+
+}  // namespace
+
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
                          const QByteArray& input) {
     QProcess process;
@@ -11,8 +20,7 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments,
     process.setArguments(arguments);
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(-1)) {
-        throw ProcessStartError(QStringLiteral("Não foi possível executar \"%1\": %2")
-                                    .arg(program, process.errorString()));
+        throw startError(program, process.errorString());
     }
     if (!input.isEmpty()) {
         process.write(input);
@@ -26,6 +34,18 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments,
     result.output = process.readAllStandardOutput();
     result.errors = process.readAllStandardError();
     return result;
+}
+
+void startDetached(const QString& program, const QStringList& arguments) {
+    // QProcess starts detached programs with fork and exec and learns of a
+    // failed exec through a pipe, so a missing program is reported here.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!process.startDetached()) {
+        throw startError(program, process.errorString());
+    }
 }
 
 }  // namespace qlk::platform

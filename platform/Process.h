@@ -35,4 +35,11 @@ private:
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
                          const QByteArray& input = {});
 
+// Starts `program` with `arguments` as its own process and returns at once:
+// no shell, no wait, no hold on it afterwards (it outlives this program).
+// Each argument reaches the program as one argument, blanks and quotes
+// included. A program name without a "/" is looked up in PATH.
+// Throws ProcessStartError when the process cannot be started.
+void startDetached(const QString& program, const QStringList& arguments);
+
 }  // namespace qlk::platform

@@ -1,0 +1,290 @@
+#include "shell/UpdateCheck.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <exception>
+
+#include "engine/Errors.h"
+#include "engine/LabelDataSet.h"
+#include "engine/ProgramEnd.h"
+#include "engine/ProgramState.h"
+#include "engine/Progress.h"
+#include "engine/Settings.h"
+#include "engine/Urls.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Http.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "shell/ProgramVersion.h"
+#include "shell/UpdateAnswer.h"
+
+namespace qlk::shell {
+
+using platform::MessageBox;
+
+namespace {
+
+const QString kSecaoAtualizacoes = QStringLiteral("Atualizacoes");
+
+IniciaAtualizador& iniciadorInstalado() {
+    static IniciaAtualizador inicia;
+    return inicia;
+}
+
+void erro(const QString& texto) {
+    platform::showError(texto);
+}
+
+void escondeAguarde() {
+    engine::progress().close();
+}
+
+QString caminhoAtualizador() {
+    return platform::currentDirectory() + kNomeAtualizador;
+}
+
+// The updater is looked for, and started, in the current directory: that is
+// where the installation being replaced lies. Started by its full path, no
+// program search can put another "AtualizadorQLK" in its place.
+bool atualizadorPresente() {
+    if (QFileInfo(caminhoAtualizador()).isFile()) {
+        return true;
+    }
+    erro(QStringLiteral("O Atualizador do QLK Não Foi Localizado (") + caminhoAtualizador() +
+         QStringLiteral("). Será necessário Re-instalar o Sistema"));
+    return false;
+}
+
+void iniciaAtualizador(const QStringList& argumentos) {
+    if (const IniciaAtualizador& inicia = iniciadorInstalado()) {
+        inicia(caminhoAtualizador(), argumentos);
+        return;
+    }
+    platform::startDetached(caminhoAtualizador(), argumentos);
+}
+
+QStringList argumentosAtualizador(const QString& enderecoArquivo, bool reabrirPrograma) {
+    const QString diretorio = platform::currentDirectory();
+    QStringList argumentos{QStringLiteral("--url=") + enderecoArquivo,
+                           QStringLiteral("--diretorio=") + diretorio};
+    if (reabrirPrograma) {
+        argumentos.append(QStringLiteral("--executar=") + diretorio + kNomePrograma);
+    }
+    argumentos.append(QStringLiteral("--finaliza=1"));
+    return argumentos;
+}
+
+long long numeroVersao() {
+    const QString versao = VersaoExe();
+    const std::optional<long long> numero = versaoNumerica(versao);
+    if (!numero) {
+        throw std::runtime_error(
+            QStringLiteral("Versão do programa ilegível: \"%1\"").arg(versao).toStdString());
+    }
+    return *numero;
+}
+
+// The listed archive is newer than the running program. Only the first
+// field that begins with "qlk" counts, whatever the later ones hold.
+bool arquivoMaisNovo(const RespostaAtualizacao& resposta, long long versao) {
+    const auto entrada = resposta.primeiraEntrada(QStringLiteral("qlk"));
+    if (!entrada) {
+        return false;
+    }
+    const std::optional<long long> numero = numeroArquivo(entrada->nomeArquivo);
+    return numero && *numero > versao;
+}
+
+QString mensagemDe(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+QString endereco(const char* pagina) {
+    QString base = engine::UrlAtualizador();
+    // The setting names the server without a final "/"; one left there would
+    // double the page's own.
+    if (base.endsWith(QLatin1Char('/'))) {
+        base.chop(1);
+    }
+    return base + QLatin1String(pagina) + codigoProduto();
+}
+
+QChar separadorDeData() {
+    // The user's short date format, e.g. "dd/MM/yyyy" or "dd.MM.yy": the
+    // first character that is no part of a field is the separator. A format
+    // that names the month in words has no separator of numbers; "/" then.
+    const QString formato = QLocale().dateFormat(QLocale::ShortFormat);
+    if (formato.contains(QLatin1String("MMM"))) {
+        return QLatin1Char('/');
+    }
+    for (const QChar c : formato) {
+        if (!c.isLetter() && c != QLatin1Char('\'')) {
+            return c;
+        }
+    }
+    return QLatin1Char('/');
+}
+
+}  // namespace
+
+QString BaixaTexto(const QString& url) {
+    const platform::HttpResponse resposta = platform::HttpClient().get(url);
+    if (!resposta.completed() || resposta.body.isEmpty()) {
+        return kSemInternet;
+    }
+    const QByteArray& corpo = resposta.body;
+    qsizetype fim = 0;
+    while (fim < corpo.size() && corpo.at(fim) != '\r' && corpo.at(fim) != '\n') {
+        ++fim;
+    }
+    return QString::fromUtf8(corpo.left(fim));
+}
+
+QString codigoProduto() {
+    return engine::LeIni(kSecaoAtualizacoes, QStringLiteral("CodigoProduto"),
+                         QStringLiteral("00002601"));
+}
+
+QString enderecoLista64() {
+    return endereco("/index64.php?codsto=");
+}
+
+QString enderecoLista() {
+    return endereco("/index.php?codsto=");
+}
+
+ResultadoVerificacao VerificaAtualizacao() {
+    try {
+        const long long versao = numeroVersao();
+        const RespostaAtualizacao resposta(BaixaTexto(enderecoLista64()));
+        ResultadoVerificacao semOferta = ResultadoVerificacao::SemNovaVersao;
+        if (!resposta.listaSegue()) {
+            erro(QStringLiteral("Erro ao baixar atualização: ") + resposta.campo(1));
+            semOferta = ResultadoVerificacao::Falhou;
+        }
+        if (!arquivoMaisNovo(resposta, versao)) {
+            return semOferta;
+        }
+        const int escolha = platform::dialogs().ask(
+            {QStringLiteral("Informação:"),
+             QStringLiteral("Existe uma nova versão deste Executável.\r\rDeseja Atualizar Agora?"),
+             MessageBox::Icon::Question,
+             {QStringLiteral("Sim"), QStringLiteral("Não")},
+             1});
+        if (escolha == 0) {
+            BaixarAtualizacao();
+        }
+        return ResultadoVerificacao::NovaVersaoOferecida;
+    } catch (const std::exception& e) {
+        escondeAguarde();
+        erro(QStringLiteral("Erro Na Verificação De Atualizações ") + mensagemDe(e));
+        return ResultadoVerificacao::Falhou;
+    }
+}
+
+void BaixarAtualizacao() {
+    if (!atualizadorPresente()) {
+        return;
+    }
+    const RespostaAtualizacao resposta(BaixaTexto(enderecoLista64()));
+    if (resposta.status() == QLatin1String("B")) {
+        escondeAguarde();
+        erro(QStringLiteral("Erro Ao Baixar A Atualizações ") + resposta.campo(1));
+    }
+    // One updater only: two unpacking into the same folder at once would
+    // leave a mixture of both archives.
+    if (const auto entrada = resposta.primeiraEntrada(QStringLiteral("qlk64_"))) {
+        iniciaAtualizador(argumentosAtualizador(entrada->endereco, true));
+        engine::requestProgramEnd();
+    }
+}
+
+void VerificaAtualizacaoSilenciosa() {
+    try {
+        atualizadorPresente();
+        const long long versao = numeroVersao();
+        const RespostaAtualizacao resposta(BaixaTexto(enderecoLista64()));
+        if (arquivoMaisNovo(resposta, versao)) {
+            ExecutaAtualizador();
+        }
+    } catch (const std::exception&) {
+        escondeAguarde();
+    }
+}
+
+void ExecutaAtualizador() {
+    atualizadorPresente();
+    const RespostaAtualizacao resposta(BaixaTexto(enderecoLista()));
+    if (resposta.status() == QLatin1String("B")) {
+        escondeAguarde();
+    }
+    // A "qlk64_" entry begins with "qlk" too. As with the forced update, one
+    // updater at most.
+    if (const auto entrada = resposta.primeiraEntrada(QStringLiteral("qlk"))) {
+        try {
+            iniciaAtualizador(argumentosAtualizador(entrada->endereco, false));
+        } catch (const platform::ProcessStartError&) {
+            erro(QStringLiteral("Erro Na Atualização"));
+        }
+    }
+}
+
+QString dataDaVerificacao() {
+    const QChar separador = separadorDeData();
+    return platform::now()
+        .date()
+        .toString(QStringLiteral("dd/MM/yyyy"))
+        .replace(QLatin1Char('/'), separador);
+}
+
+void aoFecharJanelaPrincipal(const QString& textoDtaUltAtu) {
+    const QString dataSet = engine::caminhoDataSet();
+    if (QFileInfo::exists(dataSet)) {
+        QFile::remove(dataSet);
+    }
+    if (engine::NaoVerificarAtualizacoes) {
+        return;
+    }
+    const QString hoje = dataDaVerificacao();
+    if (hoje == textoDtaUltAtu) {
+        return;
+    }
+    try {
+        // Stored before the check, so a check that fails still counts for
+        // the day.
+        engine::GravaIni(kSecaoAtualizacoes, QStringLiteral("DtaUltAtu"), hoje);
+    } catch (const engine::SettingsError&) {
+        // An unwritable settings file must not stop the window from closing;
+        // the check is still made, only its day is not kept.
+    }
+    VerificaAtualizacaoSilenciosa();
+}
+
+void verificarAtualizacoesPeloMenu() {
+    try {
+        if (VerificaAtualizacao() == ResultadoVerificacao::SemNovaVersao) {
+            platform::showInformation(
+                QStringLiteral("A versão Do Seu Sistema Já Está Atualizada."));
+        }
+    } catch (const std::exception& e) {
+        erro(QStringLiteral("Erro ao verificar atualização:  ") + mensagemDe(e));
+    }
+}
+
+void forcarAtualizacaoPeloMenu() {
+    try {
+        BaixarAtualizacao();
+    } catch (const std::exception& e) {
+        // What the application's default error box would show.
+        erro(mensagemDe(e));
+    }
+}
+
+void setIniciaAtualizador(IniciaAtualizador inicia) {
+    iniciadorInstalado() = std::move(inicia);
+}
+
+}  // namespace qlk::shell
