@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev libssl-dev openssl
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-client cups-bsd cups-filters cups-ppdc printer-driver-cups-pdf
-  poppler-utils xvfb xauth locales fonts-dejavu-core zip unzip
+  poppler-utils xvfb xauth locales fonts-dejavu-core fonts-urw-base35 zip unzip
 )
 
 missing=()

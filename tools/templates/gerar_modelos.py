@@ -1,0 +1,1017 @@
+#!/usr/bin/env python3
+"""Writes every report template of relatorios/ from the document families below.
+
+One layout per family (postal label 10x15, label 10x10, return receipt, content
+declaration, simplified invoice, registered letter, the maker's own labels); the
+sheet variants only arrange it (scaled into 2 x 2 or 2 x 3 cells, or beside
+another family's layout), so a change to a label is made once, here.
+
+Units are tenths of a millimetre (see report/TEMPLATE_FORMAT.md). Run from the
+repository root:  python3 tools/templates/gerar_modelos.py
+The output is committed: the build never runs this script.
+"""
+
+import os
+import sys
+from xml.sax.saxutils import escape, quoteattr
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+OUT = os.path.join(ROOT, "relatorios")
+
+
+# --------------------------------------------------------------------------
+# Objects
+
+
+class Obj:
+    def __init__(self, kind, name, x, y, w, h, content="", **attrs):
+        self.kind, self.name = kind, name
+        self.x, self.y, self.w, self.h = x, y, w, h
+        self.content = content
+        self.attrs = attrs
+
+    def scaled(self, s, dx=0, dy=0, prefix=""):
+        a = dict(self.attrs)
+        if "size" in a:
+            a["size"] = round(a["size"] * s, 1)
+        if "lineWidth" in a and a["lineWidth"] > 0:
+            a["lineWidth"] = max(1, round(a["lineWidth"] * s))
+        o = Obj(self.kind, prefix + self.name, round(self.x * s) + dx, round(self.y * s) + dy,
+                round(self.w * s), round(self.h * s), self.content, **a)
+        return o
+
+    def xml(self):
+        parts = [f'<{self.kind} name={quoteattr(self.name)} x="{self.x}" y="{self.y}" '
+                 f'width="{self.w}" height="{self.h}"']
+        for k, v in self.attrs.items():
+            if isinstance(v, bool):
+                v = "1" if v else "0"
+            parts.append(f" {k}={quoteattr(str(v))}")
+        if self.content:
+            return "".join(parts) + ">" + escape(self.content) + f"</{self.kind}>"
+        return "".join(parts) + "/>"
+
+
+# Height of one line of type: about 5 units per point (the line spacing of
+# Arial's metric twin on Linux, Nimbus Sans, is 1.39 em).
+LINE = 5.0
+
+
+def T(name, x, y, w, h, content, size=8, **a):
+    """A text box. A box whose lines are fixed (no word wrap) is made tall
+    enough for them, so that no fixed text is cut at the bottom."""
+    if not a.get("wrap"):
+        need = int((content.count("\n") + 1) * size * LINE) + 3
+        h = max(h, need)
+    return Obj("text", name, x, y, w, h, content, size=size, **a)
+
+
+def P(name, x, y, w, h, **a):
+    return Obj("picture", name, x, y, w, h, **a)
+
+
+def B(name, x, y, w, h, data, kind="code128", **a):
+    return Obj("barcode", name, x, y, w, h, data, type=kind, **a)
+
+
+def L(name, x, y, w, h=0, lineWidth=3):
+    return Obj("line", name, x, y, w, h, lineWidth=lineWidth)
+
+
+def R(name, x, y, w, h, lineWidth=3, **a):
+    return Obj("box", name, x, y, w, h, lineWidth=lineWidth, **a)
+
+
+def title_bar(name, x, y, w, h, text, size=8, **a):
+    """A heading printed white on black, as the postal forms mark their blocks."""
+    return T(name, x, y, w, h, text, size=size, bold=True, colour="#ffffff", fill="#000000",
+             valign="center", **a)
+
+
+# --------------------------------------------------------------------------
+# Pages and arrangements
+
+A4 = (210, 297)
+
+
+class Layout:
+    """A family layout: its objects in a cell of w x h units."""
+
+    def __init__(self, w, h, objs):
+        self.w, self.h, self.objs = w, h, objs
+
+    def scaled(self, s):
+        return Layout(round(self.w * s), round(self.h * s), [o.scaled(s) for o in self.objs])
+
+    def beside(self, other, dx=0, dy=0, prefix=""):
+        """Another layout's objects placed at (dx, dy) of this one."""
+        moved = [o.scaled(1, dx, dy, prefix) for o in other.objs]
+        return Layout(max(self.w, dx + other.w), max(self.h, dy + other.h), self.objs + moved)
+
+
+def write(name, layout, page=(100, 150), cols=1, rows=1, margins=(0, 0), orientation="portrait"):
+    names = [o.name for o in layout.objs]
+    dup = {n for n in names if names.count(n) > 1}
+    if dup:
+        sys.exit(f"{name}: repeated object names {sorted(dup)}")
+    ml, mt = margins
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', '<report version="1">',
+             f'  <page width="{page[0]}" height="{page[1]}" orientation="{orientation}" '
+             f'marginLeft="{ml}" marginTop="{mt}" marginRight="0" marginBottom="0"/>',
+             f'  <band width="{layout.w}" height="{layout.h}" columns="{cols}" rows="{rows}">']
+    lines += ["    " + o.xml() for o in layout.objs]
+    lines += ["  </band>", "</report>", ""]
+    with open(os.path.join(OUT, name), "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines))
+    return name
+
+
+def one_per_label(name, layout):
+    return write(name, layout, page=(layout.w / 10, layout.h / 10))
+
+
+def sheet(name, layout, cols, rows, page=A4):
+    """Cells centred on the sheet; the cell keeps the layout's own size."""
+    ml = (page[0] * 10 - cols * layout.w) // 2
+    mt = (page[1] * 10 - rows * layout.h) // 2
+    # Letter paper (the PDF page printer) is 18 mm shorter than A4: keep the
+    # grid high on the page so that it fits both.
+    mt = max(0, min(mt, 40, (2794 - rows * layout.h) // 2))
+    return write(name, layout, page=page, cols=cols, rows=rows, margins=(ml, mt))
+
+
+def four_per_sheet(name, layout):
+    # A 10 x 15 layout at 93 %: 2 x 2 cells of 93 x 139.5 mm, as large as a
+    # letter-size page allows (the fill sets some type sizes itself).
+    return sheet(name, layout.scaled(0.93), 2, 2)
+
+
+def six_per_sheet(name, layout):
+    # A 10 x 10 layout at 90 %: 2 x 3 cells of 90 x 90 mm.
+    return sheet(name, layout.scaled(0.9), 2, 3)
+
+
+# --------------------------------------------------------------------------
+# Shared blocks
+
+SERVICE_PICTURES = [("Expressa", "Expressa.png"), ("Economico", "Economico.png"),
+                    ("Standard", "Standard.png"), ("Premium", "Premium.png")]
+
+SENDER = "[rem_log], [rem_nro] [rem_cpl]\n[rem_brr]\n[rem_cep]  [rem_cid] / [rem_uf]"
+RECIPIENT_FULL = ("[des_nom]\n[des_log] [des_cpl]\n[des_brr]\n"
+                  "[des_cep]  [des_cid] / [des_uf]")
+
+
+def service_symbol(x, y, w, h, old_model):
+    """The service symbol: four fixed pictures (one shows) on the old models,
+    the record's own symbol picture on the new ones; the franking holder of
+    letters and printed matter below it."""
+    objs = []
+    if old_model:
+        for name, file in SERVICE_PICTURES:
+            objs.append(P(name, x, y, w, h, file="img/" + file))
+    else:
+        objs.append(P("SimboloRemessa", x, y, w, h))
+    return objs
+
+
+def tracking(x, y, w, big=16, bar_h=150):
+    """The tracking code in large type with its Code 128 bar code."""
+    text_h = int(big * LINE) + 3
+    return [T("txtRastreio", x, y, w, text_h, "[ect_reg]", size=big, bold=True, align="center"),
+            B("CodBarras", x + 40, y + text_h, w - 80, bar_h, "[ect_reg]")]
+
+
+def receiver_lines(x, y, w, size=6):
+    return [T("txtRecebedor", x, y, w, 0,
+              "Recebedor: __________  Assinatura: __________  Doc.: ________",
+              size=size)]
+
+
+def sender_block(x, y, w, address_w=None, size=6):
+    """REMETENTE bar, the sender's name (two lines at most) and address."""
+    address_w = address_w or w
+    return [title_bar("TitRem", x, y, 250, 32, "REMETENTE", size=7),
+            T("txtNomRem", x + 260, y, w - 260, 66, "[rem_nom]", size=size, bold=True,
+              wrap=True),
+            T("txtEndRem", x, y + 68, address_w, 96, SENDER, size=size, wrap=True)]
+
+
+def danfe_strip(x, y, w):
+    """The invoice part of the integrated labels: number, access key and its
+    bar code (135 units high)."""
+    return [title_bar("txtTituloDanfe", x, y, w, 30,
+                      "DANFE SIMPLIFICADO   NF-e [not_num]   Série [not_ser]   "
+                      "[data_notafiscal]", size=6),
+            T("txtChave", x, y + 32, w, 28, "[chave_acesso]", size=6, align="center",
+              font="DejaVu Sans Mono"),
+            B("CodChave", x, y + 60, w, 75, "[chave_acesso]")]
+
+
+# --------------------------------------------------------------------------
+# Family: postal label 10 x 15 (ECT4FolhaEnterRect)
+
+
+def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
+                 receiver=True, sender=True, integrated=False):
+    """model "old": the four service pictures and txtData; "new": the
+    record's service symbol. Both have the neighbour strip, shown when the
+    recipient block and the sender are drawn 36 lower.
+    Without `receiver` the recipient block moves up into the receiver line's
+    place; without `sender` the label ends after the recipient (integrated
+    documents put their own part from `h_used` on). `integrated` makes the
+    upper part shorter for the labels that carry a second document, and
+    leaves the observation box to that document."""
+    old = model == "old"
+    o = []
+    # Row 1, left: logo, mark, numbering, the operator's name and envelope.
+    o.append(P("UsrLogo", 30, 30, 290, 140, file="img/logo_teste.png" if plain else ""))
+    o.append(T("txtEtqSigla", 30, 175, 150, 78, "[EtqSigla]", size=14, bold=True,
+               align="center", valign="center", frame=True))
+    o.append(T("txtNroEtq", 190, 175, 130, 0, "Nº [NroEtq]", size=8, bold=True,
+               visible=False))
+    o.append(T("rfx_idx", 190, 220, 130, 0, "[rfxidx]", size=6, visible=False))
+    if integrated:
+        o.append(T("lblcontrato", 30, 258, 290, 63, "Contrato: [ctt_nro]  [AnoContrato]",
+                   size=6, bold=True, wrap=True))
+    else:
+        o.append(T("lblcorreios", 30, 260, 150, 0, "CORREIOS", size=7, bold=True,
+                   align="center", fill="#ffd200"))
+        o.append(P("LogoPequeno", 190, 258, 130, 60, file="img/LogoPequeno.png"))
+    if atm:
+        o.append(T("txtATM", 190, 220, 130, 0, "ATM", size=6, bold=True, align="right"))
+    # Row 1: the 2-D symbol, at 5 printer dots a module on a 203 dpi label.
+    o.append(P("DataMatrix", 340, 30, 290, 290, smooth=False))
+    # Row 1, right: the service.
+    o += service_symbol(650, 30, 320, 130, old)
+    # Two lines of 9 points (the size the fill gives long service names),
+    # also at 93 % on the sheets.
+    o.append(T("lblservico", 640, 162, 340, 104, "[ser_dsc]", size=9, bold=True, align="center",
+               wrap=True))
+    o.append(T("chancelacontrato", 640, 266, 340, 60, "[nomechancela]", size=6,
+               align="center", wrap=True))
+    if integrated:
+        # The tracking code, with invoice and volume lines on either side of
+        # its bar code.
+        o.append(T("txtRastreio", 30, 330, 940, 0, "[ect_reg]", size=14, bold=True,
+                   align="center"))
+        o.append(T("txtNF", 30, 403, 230, 108, "", size=7))
+        o.append(B("CodBarras", 270, 403, 460, 108, "[ect_reg]"))
+        o.append(T("txtVolumePeso", 740, 403, 230, 72, "", size=7, align="right"))
+        top = 514
+    else:
+        # Row 2: invoice, order, volume; the contract.
+        o.append(T("txtNF", 30, 328, 470, 108, "", size=7))
+        o.append(T("txtVolumePeso", 520, 328, 450, 72, "", size=7, align="right"))
+        o.append(T("lblcontrato", 520, 400, 450, 0, "Contrato: [ctt_nro]  [AnoContrato]",
+                   size=8, bold=True, align="right"))
+        # Row 3: the tracking code.
+        o += tracking(30, 446, 940, bar_h=120)
+        top = 652
+    if receiver:
+        o += receiver_lines(30, top, 640)
+        o.append(T("CodRast", 680, top, 290, 0, "Rastreio: [cod_rast]", size=6, align="right",
+                   visible=False))
+        top += 36
+    # The recipient. The neighbour strip shows only when the recipient block
+    # and the sender are drawn 36 lower, so it takes the block's place. (The
+    # old model is printed with the new models' rules too when both are on.)
+    o.append(title_bar("TitViz", 30, top, 330, 33, "ENTREGA NO VIZINHO", size=6,
+                       visible=False))
+    o.append(T("EndViz", 370, top, 600, 0, "[nro_viz]", size=6, bold=True, valign="center",
+               visible=False))
+    o.append(L("DivDest", 30, top, 940))
+    block = 462 if integrated else 544  # the recipient block's height
+    o.append(R("ImgDest", 25, top + 4, 950, block - 8, lineWidth=3))
+    o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=8))
+    if marketplace:
+        o.append(T("mlivre_sku", 370, top + 6, 360, 0, "SKU: [mlivre_sku]", size=6,
+                   valign="center"))
+        o.append(T("mlivre_quantidade", 740, top + 6, 220, 0, "Qtd: [mlivre_quantidade]",
+                   size=6, align="right", valign="center"))
+    elif m2:
+        o.append(T("NomAcf", 370, top + 6, 590, 0, "[nom_acf]", size=6, align="right",
+                   valign="center"))
+    # Seven lines of 8 points: a name and a care-of line of 100 bytes and
+    # the long address line.
+    o.append(T("txtDestinatario", 45, top + 50, 910, 300, RECIPIENT_FULL, size=9, wrap=True))
+    o.append(T("CepDest", 45, top + 352, 230, 0, "[des_cep]", size=10, bold=True))
+    o.append(T("txtCepDest", 280, top + 354, 680, 0, "[des_cid] / [des_uf]", size=9,
+               bold=True))
+    o.append(B("BarDest", 45, top + 408, 420, 45, "[des_cep]", kind="cepnet"))
+    if integrated:
+        o.append(T("Fechamento", 480, top + 408, 480, 0, "", size=6, bold=True, visible=False))
+    else:
+        o.append(T("ObsDest", 480, top + 408, 480, 128, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
+                   size=5, wrap=True))
+    s = top + block
+    lay = Layout(1000, 1500, o)
+    # Where an integrated document may begin: below the recipient block,
+    # also when the neighbour strip has moved it.
+    lay.h_used = s + 36
+    if sender:
+        o += sender_block(30, s, 940)
+        o.append(T("Fechamento", 30, s + 166, 680, 0, "", size=6, bold=True, visible=False))
+        if old:
+            o.append(T("txtData", 720, s + 166, 250, 0, "[dta_ar]", size=6, align="right"))
+        if marketplace:
+            o.append(T("mlivre_des_nick_email", 30, s + 202, 940, 0,
+                       "Comprador: [mlivre_des_nick_email]", size=6))
+    return lay
+
+
+# --------------------------------------------------------------------------
+# Family: label 10 x 10 (ZebraEnterRect), also the 6-per-sheet cell
+
+
+def small_label(model="new", marketplace=False, sender=True):
+    old = model == "old"
+    o = []
+    o.append(P("UsrLogo", 25, 25, 200, 125))
+    o.append(T("txtEtqSigla", 25, 155, 130, 0, "[EtqSigla]", size=14, bold=True,
+               align="center", valign="center", frame=True))
+    o.append(P("Picture1", 160, 155, 65, 40, file="img/LogoPequeno.png"))
+    o.append(T("rfx_idx", 160, 200, 65, 0, "[rfxidx]", size=5, visible=False))
+    o.append(T("txtNroEtq", 25, 235, 200, 0, "Nº [NroEtq]", size=8, bold=True,
+               visible=False))
+    # The symbol at 5 printer dots a module on a 203 dpi label.
+    o.append(P("DataMatrix", 235, 25, 290, 290, smooth=False))
+    o += service_symbol(540, 25, 215, 120, old)
+    o.append(T("lblservico", 535, 147, 225, 104, "[ser_dsc]", size=9, bold=True,
+               align="center", wrap=True))
+    o.append(T("chancelacontrato", 535, 252, 225, 63, "[nomechancela]", size=6,
+               align="center", wrap=True))
+    o.append(T("txtNF", 770, 25, 205, 220, "", size=6, wrap=True))
+    o.append(T("txtRastreio", 25, 318, 950, 0, "[ect_reg]", size=14, bold=True, align="center"))
+    o.append(B("CodBarras", 80, 391, 840, 80, "[ect_reg]"))
+    o.append(L("DivDest", 25, 474, 950))
+    o.append(title_bar("TitDest", 25, 478, 280, 0, "DESTINATÁRIO", size=8))
+    if marketplace:
+        o.append(T("mlivre_sku", 320, 478, 655, 0, "SKU: [mlivre_sku]", size=7,
+                   align="right"))
+    # Five lines of 8 points: name and care-of line of 40 or 50 bytes and the
+    # address on one line.
+    o.append(T("txtDestinatario", 40, 522, 930, 205, RECIPIENT_FULL, size=8, wrap=True))
+    o.append(T("CepDest", 40, 729, 230, 0, "[des_cep]", size=10, bold=True))
+    o.append(T("txtCepDest", 275, 731, 700, 0, "[des_cid] / [des_uf]", size=9, bold=True))
+    o.append(B("BarDest", 40, 784, 380, 40, "[des_cep]", kind="cepnet"))
+    o.append(T("txtPeso", 450, 784, 250, 0, "Peso: [vol_pes] g", size=6, visible=False))
+    o.append(T("txtData", 720, 784, 255, 0, "[dta_ar]", size=6, align="right", visible=False))
+    if sender:
+        o.append(L("DivRem", 25, 828, 950))
+        o.append(T("txtRemetente", 25, 831, 950, 80,
+                   "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=5, wrap=True))
+    o.append(T("CodRast", 25, 912, 600, 0, "Rastreio do cliente: [cod_rast]", size=5,
+               visible=False))
+    o.append(T("Fechamento", 25, 942, 950, 0, "", size=6, bold=True, visible=False))
+    return Layout(1000, 1000, o)
+
+
+# --------------------------------------------------------------------------
+# Family: registered letter (ZebraLogo on a label and four a sheet, ECT6Folha
+# six a sheet)
+
+
+def registered_letter(h=1000):
+    w = 1000
+    o = [title_bar("txtTitulo", 25, 25, w - 50, 0, "CARTA REGISTRADA", size=11)]
+    o += tracking(25, 90, w - 50, big=15, bar_h=105)
+    o += [T("lblcontrato", 25, 276, 600, 0, "Contrato: [ctt_nro]", size=8),
+          T("txtPeso", w - 325, 276, 300, 0, "Peso: [vol_pes] g", size=8, align="right",
+            visible=False),
+          L("DivDest", 25, 322, w - 50),
+          title_bar("TitDest", 25, 326, 280, 0, "DESTINATÁRIO", size=8),
+          T("txtNomeDest", 40, 372, w - 80, 96, "[des_nom]", size=9, bold=True, wrap=True),
+          T("txtEndereco", 40, 470, w - 80, 168, "[des_log] [des_cpl] [des_brr]", size=8,
+            wrap=True),
+          T("CepDest", 40, 640, 240, 0, "[des_cep]", size=10, bold=True),
+          T("txtCepDest", 290, 642, w - 330, 0, "[des_cid] / [des_uf]", size=9, bold=True),
+          B("BarDest", 40, 696, 380, 45, "[des_cep]", kind="cepnet"),
+          T("txtData", w - 250, 700, 225, 0, "[dta_ar]", size=7, align="right", visible=False),
+          L("DivRem", 25, 746, w - 50)]
+    o += sender_block(25, 750, w - 50)
+    o.append(T("txtNroEtq", 25, 912, 300, 0, "Nº [NroEtq]", size=8, bold=True,
+               visible=False))
+    if h > 1000:
+        o.append(T("txtConteudo", 25, 970, w - 50, 120, "Conteúdo: [conteudo]", size=8,
+                   wrap=True))
+        o += receiver_lines(25, 1100, w - 50, size=7)
+    return Layout(w, h, o)
+
+
+# --------------------------------------------------------------------------
+# Family: simplified invoice document (DANFE simplificado)
+
+
+def danfe(w=1000, h=1500, items=True, compact=False):
+    """The invoice: number, access key with its bar code, protocol, issuer,
+    recipient, value, items (optional) and the invoice remark."""
+    fs = 6 if compact else 7
+    o = []
+    y = 25
+    o.append(title_bar("txtTituloDanfe", 25, y, w - 50, 48, "DANFE SIMPLIFICADO - ETIQUETA",
+                       size=8 if compact else 10))
+    y += 54
+    o.append(T("txtNotaFiscal", 25, y, w - 50, 0,
+               "NF-e Nº [not_num]   Série [not_ser]   Emissão: [data_notafiscal]", size=fs + 1,
+               bold=True))
+    y += int((fs + 1) * LINE) + 6
+    o.append(T("lblChave", 25, y, w - 50, 0, "CHAVE DE ACESSO", size=5, bold=True))
+    y += int(5 * LINE) + 4
+    o.append(T("txtChave", 25, y, w - 50, 0, "[chave_acesso]", size=fs, align="center",
+               font="DejaVu Sans Mono"))
+    y += int(fs * LINE) + 6
+    bar_h = 110 if compact else 150
+    o.append(B("CodChave", 25, y, w - 50, bar_h, "[chave_acesso]"))
+    y += bar_h + 8
+    o.append(T("txtProtocolo", 25, y, w - 50, 0,
+               "Protocolo de autorização: [protocolo_autorizacao]", size=fs))
+    y += int(fs * LINE) + 6
+    block = int(6 * fs * LINE) + 6
+    o.append(L("DivEmit", 25, y, w - 50))
+    o.append(T("txtEmitente", 25, y + 4, w - 50, block,
+               "EMITENTE: [rem_nom]\nCNPJ/CPF: [rem_doc]   IE: [rem_ie]\n"
+               "[rem_log], [rem_nro] [rem_cpl] - [rem_brr] - [rem_cid] / [rem_uf]",
+               size=fs, wrap=True))
+    y += block + 8
+    o.append(L("DivDestNf", 25, y, w - 50))
+    o.append(T("txtDestNf", 25, y + 4, w - 50, block,
+               "DESTINATÁRIO: [des_nom]\nCNPJ/CPF: [des_doc]\n"
+               "[des_log] [des_cpl] - [des_brr] - [des_cep] [des_cid] / [des_uf]",
+               size=fs, wrap=True))
+    y += block + 8
+    o.append(T("txtValorNf", 25, y, w - 50, 0, "Valor total da nota: R$ [not_vlr]", size=fs + 1,
+               bold=True))
+    y += int((fs + 1) * LINE) + 6
+    if items:
+        o.append(title_bar("TitItens", 25, y, w - 50, 28, "ITENS", size=6))
+        y += 30
+        n = 6
+        rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
+                         for i in range(1, n + 1))
+        item_h = int(2 * n * 5 * LINE) + 6
+        o.append(T("txtItens", 25, y, w - 50, item_h, rows, size=5, wrap=True))
+        y += item_h + 6
+    o.append(T("txtObsNf", 25, y, w - 50, max(int(3 * 5 * LINE) + 6, h - y - 20),
+               "[obs_notafiscal]", size=5, wrap=True))
+    return Layout(w, h, o)
+
+
+# --------------------------------------------------------------------------
+# Family: content declaration
+
+
+DECLARATION_TEXT = (
+    "Declaro que não me enquadro no conceito de contribuinte previsto no art. 4º da Lei "
+    "Complementar nº 87/1996, uma vez que não realizo, com habitualidade ou em volume que "
+    "caracterize intuito comercial, operações de circulação de mercadoria. Declaro ainda que não "
+    "estou postando conteúdo inflamável, explosivo, causador de combustão espontânea, tóxico, "
+    "corrosivo, gás ou qualquer outro conteúdo que constitua perigo.")
+
+
+def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_row=None,
+               cols=None):
+    """The item table with its totals row; the description column takes what
+    the other columns leave, so that a 98-character title stays on one line
+    on a sheet-wide table."""
+    a = {"font": font} if font else {}
+    cq, cv, cp = cols or ((110, 200, 160) if w > 1200 else (70, 130, 100))
+    cd = w - cq - cv - cp
+    head_row = head_row or row
+    o = []
+    for i, (label, cx, cw) in enumerate([("ITEM", 0, cq), ("CONTEÚDO", cq, cd),
+                                         ("VALOR R$" if cv < 150 else "VALOR (R$)",
+                                          cq + cd, cv),
+                                         ("PESO (g)", cq + cd + cv, cp)]):
+        o.append(T(f"lblItens{i}", x + cx, y, cw, head_row, label, size=min(fs, 7), bold=True,
+                   align="center", valign="center", frame=True, fill="#e0e0e0", **a))
+    y += head_row
+    for i in range(1, items + 1):
+        o.append(T(f"qtd{i:02d}", x, y, cq, row, f"[disc_qntd_{i}]", size=fs, align="center",
+                   valign="center", frame=True, **a))
+        o.append(T(f"{prefix}{i:02d}", x + cq, y, cd, row, f"[disc_cont_{i}]", size=fs,
+                   valign="center", frame=True, wrap=True, **a))
+        o.append(T(f"vlr{i:02d}", x + cq + cd, y, cv, row, f"[disc_valor_{i}]", size=fs,
+                   align="right", valign="center", frame=True, **a))
+        o.append(T(f"pes{i:02d}", x + cq + cd + cv, y, cp, row, f"[disc_peso_{i}]", size=fs,
+                   align="right", valign="center", frame=True, **a))
+        y += row
+    o.append(T("lblTotais", x, y, cq + cd, head_row, "TOTAIS      Quantidade: [disc_total_qntd]",
+               size=min(fs, 7), bold=True, valign="center", frame=True, **a))
+    o.append(T("txtTotValor", x + cq + cd, y, cv, head_row, "[disc_total_valor]",
+               size=min(fs, 7), bold=True, align="right", valign="center", frame=True, **a))
+    o.append(T("txtTotPeso", x + cq + cd + cv, y, cp, head_row, "[disc_total_peso] kg",
+               size=min(fs, 7), bold=True, align="right", valign="center", frame=True, **a))
+    return o, y + head_row
+
+
+def parties(x, y, w, h, size=7, **a):
+    """Sender and recipient side by side, as the declaration form has them."""
+    half = (w - 20) // 2
+    return [T("txtRemDc", x, y, half, h,
+              "REMETENTE: [rem_nom]\nCPF/CNPJ: [rem_doc]\n[rem_log], [rem_nro] [rem_cpl]\n"
+              "[rem_brr] - [rem_cid] / [rem_uf]   CEP: [rem_cep]", size=size, wrap=True,
+              frame=True, **a),
+            T("txtDesDc", x + half + 20, y, half, h,
+              "DESTINATÁRIO: [des_nom]\nCPF/CNPJ: [des_doc]\n[des_log] [des_cpl]\n"
+              "[des_brr] - [des_cid] / [des_uf]   CEP: [des_cep]", size=size, wrap=True,
+              frame=True, **a)]
+
+
+def signature(x, y, w, size=7):
+    """City and date to be filled in by hand above the signature (its picture
+    when the customer has stored one)."""
+    return [T("txtCidade", x, y, w * 40 // 100, 0, "[rem_cid],", size=size, align="right"),
+            T("txtDia", x + w * 41 // 100, y, w * 10 // 100, 0, "____", size=size),
+            T("txtMes", x + w * 51 // 100, y, w * 30 // 100, 0, "de __________", size=size),
+            T("txtAno", x + w * 81 // 100, y, w * 19 // 100, 0, "de _____", size=size),
+            P("PicAssinatura", x + 100, y + 40, w - 200, 80),
+            L("linAssinatura", x, y + 124, w),
+            T("lblAssinatura", x, y + 128, w, 0, "Assinatura do Declarante/Remetente", size=6,
+              align="center")]
+
+
+def invoice_note(x, y, w, size):
+    """The observation box that turns into the invoice number and its bar code
+    when the printing page asks for it."""
+    return [T("txtNroNfeObs", x, y, w, 0, "Observação", size=size, bold=True),
+            T("TxtObs", x, y + int(size * LINE) + 4, w, 62, "[vol_obs1] [vol_obs2] [vol_obs3]",
+              size=6, wrap=True, frame=True),
+            B("CodBarDecCont", x + 10, y + int(size * LINE) + 4, min(600, w - 20), 62,
+              "[not_num]", visible=False)]
+
+
+def declaration(w=1900, items=20):
+    """The content declaration, as wide as it is given: parties, the item
+    table (one line per item from about 135 mm of description column on),
+    then the declaration text beside the date and signature, and the
+    observation box."""
+    o = [title_bar("txtTituloDc", 0, 0, w, 0, "DECLARAÇÃO DE CONTEÚDO", size=8)]
+    # Six lines of 6 points: a name of 100 bytes takes two.
+    o += parties(0, 48, w, 186, size=6)
+    # One line of 8 points per item (the fill's size for titles up to 85
+    # bytes); items 21 to 35 keep the template's 7 points.
+    rows, y = item_table(0, 242, w, items, row=43, head_row=33, fs=8 if items <= 20 else 7)
+    o += rows
+    y += 8
+    text_w = w - 820
+    o.append(T("txtDeclaracao", 0, y, text_w, 160, "DECLARAÇÃO: " + DECLARATION_TEXT, size=6,
+               wrap=True))
+    o += signature(text_w + 20, y, 800)
+    y += 168
+    o += invoice_note(0, y, min(w, 1100), 7)
+    y += 104
+    return Layout(w, y, o)
+
+
+def declaration_label():
+    """The declaration alone on a 10 x 15 label. Twenty items only fit in
+    narrow 5-point type on two lines each, so its description cells are not
+    named like the sheet forms' (whose type the fill raises to 7 or 8
+    points)."""
+    o = [title_bar("txtTituloDc", 25, 15, 950, 0, "DECLARAÇÃO DE CONTEÚDO", size=7)]
+    o += parties(25, 56, 950, 186, size=5, font="Arial Narrow")
+    rows, y = item_table(25, 246, 950, 20, prefix="txtItem", fs=5, row=53, head_row=28,
+                         font="Arial Narrow", cols=(60, 130, 110))
+    o += rows
+    y += 4
+    o.append(T("txtDeclaracao", 25, y, 450, 53,
+               "Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não postei "
+               "conteúdo perigoso.", size=5, wrap=True))
+    o += [T("txtNroNfeObs", 25, y + 55, 450, 0, "Observação", size=5, bold=True),
+          T("TxtObs", 25, y + 83, 450, 0, "[vol_obs1]", size=5),
+          B("CodBarDecCont", 25, y + 83, 450, 40, "[not_num]", visible=False)]
+    x = 495
+    o += [T("txtCidade", x, y, 200, 0, "[rem_cid],", size=5, align="right"),
+          T("txtDia", x + 205, y, 50, 0, "___", size=5),
+          T("txtMes", x + 255, y, 130, 0, "de ________", size=5),
+          T("txtAno", x + 385, y, 95, 0, "de _____", size=5),
+          P("PicAssinatura", x + 60, y + 30, 360, 55),
+          L("linAssinatura", x, y + 88, 480),
+          T("lblAssinatura", x, y + 90, 480, 0, "Assinatura do Declarante", size=5,
+            align="center")]
+    return Layout(1000, 1500, o)
+
+
+def label_and_declaration(items, marketplace=False):
+    """A4 sideways: the postal label on the left, the declaration beside it,
+    wide enough for one line per item."""
+    label = postal_label("new", marketplace=marketplace).scaled(0.9)
+    dec = declaration(w=1820, items=items)
+    return label.beside(dec, dx=940)
+
+
+def landscape_sheet(name, layout):
+    """One cell on an A4 sheet turned sideways, kept inside letter size too."""
+    return write(name, layout, page=A4, margins=(20, 5), orientation="landscape")
+
+
+def label_with_compact_declaration(marketplace=False):
+    """10 x 15: the shorter label of the integrated documents, the invoice
+    or observation box, and a five-item declaration below."""
+    label = postal_label("new", marketplace=marketplace, receiver=False, sender=False,
+                         integrated=True)
+    o = list(label.objs)
+    y = label.h_used + 4
+    o += invoice_note(30, y, 940, 6)
+    o.append(T("CodRast", 500, y, 470, 0, "Rastreio do cliente: [cod_rast]", size=6,
+               align="right", visible=False))
+    y += 100
+    o.append(title_bar("txtTituloDc", 30, y, 940, 33, "DECLARAÇÃO DE CONTEÚDO", size=6))
+    # Titles up to 60 bytes print at 6 points on one line, longer ones at 5
+    # points on two.
+    rows, y = item_table(30, y + 35, 940, 5, prefix="txtCtt", fs=6, row=54, head_row=33,
+                         cols=(60, 110, 120))
+    o += rows
+    return Layout(1000, 1500, o)
+
+
+# --------------------------------------------------------------------------
+# Family: return receipts (AR)
+
+AR_W, AR_H = 1900, 1300
+
+
+def recipient_object(kind, x, y, w, h, size):
+    name = {"ar": "txtDestinatarioAR", "dm": "txtDestinatario1", "plain": "txtDestinatario"}[kind]
+    return T(name, x, y, w, h, RECIPIENT_FULL, size=size, wrap=True)
+
+
+def delivery_fields(x, y, w, size=7, line_gap=110):
+    """Receiver's signature, legible name, document and date of delivery."""
+    half = w * 55 // 100
+    return [T("lblAssinatura", x, y, half - 40, 0, "ASSINATURA DO RECEBEDOR", size=size,
+              bold=True),
+            L("linAssinatura", x, y + line_gap, half - 40),
+            T("lblDataEntrega", x + half, y, w - half, 0, "DATA DE ENTREGA", size=size,
+              bold=True),
+            T("txtDataEntrega", x + half, y + 40, w - half, 0, "____/____/______", size=size + 2),
+            T("lblNomeLegivel", x, y + line_gap + 10, half - 40, 0, "NOME LEGÍVEL DO RECEBEDOR",
+              size=size, bold=True),
+            L("linNome", x, y + 2 * line_gap, half - 40),
+            T("lblDocumento", x + half, y + line_gap + 10, w - half, 0,
+              "Nº DOCUMENTO DE IDENTIDADE", size=size, bold=True),
+            L("linDocumento", x + half, y + 2 * line_gap, w - half)]
+
+
+def ar_symbol(x, y, side, digital, electronic, two_digits, size=18):
+    """The receipt's 2-D symbol; on the digital receipts a box with the
+    sigla takes its place when the sigla is short."""
+    o = [P("DataMatrix", x, y, side, side, smooth=False)]
+    if digital or electronic:
+        o.append(R("Box", x, y, side, side, lineWidth=4, visible=not electronic))
+    if digital:
+        o.append(T("txtSigla", x, y + side // 3, side, side // 3, "[sigla_AD]",
+                   size=size + 4 if two_digits else size, bold=True, align="center",
+                   valign="center"))
+    return o
+
+
+def ar_heading(w, h, title, title_h, title_size, left, recipient, rec_h, rec_size,
+               track_size, bar_h, adicionais):
+    """Frame and title of a receipt, the recipient on the left, the tracking
+    code with its bar code (and the additional services) on the right."""
+    top = title_h + 20
+    o = [R("Moldura", 0, 0, w, h, lineWidth=4),
+         title_bar("txtTituloAr", 10, 10, w - 20, title_h, title, size=title_size),
+         T("lblDestAr", 20, top, 500, 0, "DESTINATÁRIO", size=rec_size - 1, bold=True),
+         recipient_object(recipient, 20, top + 32, left - 40, rec_h, rec_size),
+         T("txtRastreioAr", left, top, w - left - 20, 0, "[ect_reg]", size=track_size,
+           bold=True, align="center")]
+    bar_y = top + int(track_size * LINE) + 3
+    o.append(B("CodBarrasAr", left + 40, bar_y, w - left - 100, bar_h, "[ect_reg]"))
+    if adicionais:
+        o.append(T(adicionais, left, bar_y + bar_h + 4, w - left - 20, 0, "[ect_adc]", size=8,
+                   bold=True, align="center"))
+    return o
+
+
+def ar_form(recipient="plain", digital=False, electronic=False, adicionais=False,
+            date_ar=False, two_digits=False):
+    """The return receipt: recipient, tracking code with bar code, the
+    delivery attempts, the reasons for return, and the receiver's signature,
+    name, document and date of delivery."""
+    w, h = AR_W, AR_H
+    o = ar_heading(w, h, "AVISO DE RECEBIMENTO - AR" + (" DIGITAL" if digital else "") +
+                   (" ELETRÔNICO" if electronic else ""), 55, 11, w * 55 // 100, recipient,
+                   232, 8, 16, 140, "txtAdicionais" if adicionais else None)
+    y = 340
+    o.append(L("Div1", 10, y, w - 20))
+    o.append(T("lblTentativas", 20, y + 10, 560, 0, "TENTATIVAS DE ENTREGA", size=7, bold=True))
+    o.append(T("txtTentativas", 20, y + 45, 560, 0,
+               "1ª ____/____/______  ____:____ h\n2ª ____/____/______  ____:____ h\n"
+               "3ª ____/____/______  ____:____ h", size=8))
+    o.append(T("lblMotivo", 600, y + 10, 700, 0, "MOTIVO DE DEVOLUÇÃO", size=7, bold=True))
+    o.append(T("txtMotivo1", 600, y + 45, 340, 0,
+               "[  ] Mudou-se\n[  ] Endereço insuficiente\n[  ] Não existe o número\n"
+               "[  ] Desconhecido\n[  ] Recusado", size=7))
+    o.append(T("txtMotivo2", 950, y + 45, 360, 0,
+               "[  ] Não procurado\n[  ] Ausente\n[  ] Falecido\n[  ] Informação escrita\n"
+               "      pelo porteiro ou síndico", size=7))
+    sym = w - 560
+    if digital or electronic:
+        o += ar_symbol(sym + 130, y + 10, 300, digital, electronic, two_digits)
+        o.append(T("AgeStoMcu", sym + 20, y + 318, 520, 0, "Unidade de postagem", size=6,
+                   align="center"))
+    else:
+        o.append(T("txtRubrica", sym + 30, y + 10, 500, 0,
+                   "RUBRICA E MATRÍCULA DO CARTEIRO\n\n\n____________________________", size=7,
+                   align="center"))
+    y = 710
+    o.append(L("Div2", 10, y, w - 20))
+    o += delivery_fields(20, y + 10, w - 40)
+    y = 980
+    o.append(L("Div3", 10, y, w - 20))
+    o.append(T("lblRemAr", 20, y + 10, 900, 0, "ENDEREÇO PARA DEVOLUÇÃO DO AR", size=7,
+               bold=True))
+    o.append(T("txtRemAr", 20, y + 45, 1150, 180,
+               "[rem_nom]\n[rem_log], [rem_nro] [rem_cpl]\n[rem_brr]\n"
+               "[rem_cep]  [rem_cid] / [rem_uf]", size=8, wrap=True))
+    o.append(T("txtDeclaracaoAr", 1200, y + 10, w - 1220, 140,
+               "Declaração de conteúdo: [conteudo]", size=7, wrap=True))
+    o.append(T("txtData", 1200, y + 160, w - 1220, 0, "Postado em [dta_ar]", size=8,
+               align="right"))
+    if date_ar:
+        o.append(T("txtDataAR", 1200, y + 200, w - 1220, 0, "AR de [dta_ar]", size=8,
+                   align="right"))
+    o.append(T("txtNroEtq", 20, h - 50, 300, 0, "Nº [NroEtq]", size=7, visible=False))
+    return Layout(w, h, o)
+
+
+def ar_compact(digital=False, electronic=False, two_digits=False, recipient="plain",
+               adicionais=False):
+    """The compact receipt: the same fields in a third of a sheet."""
+    w, h = 1900, 900
+    o = ar_heading(w, h, "AR" + (" DIGITAL" if digital else "") +
+                   (" ELETRÔNICO" if electronic else "") + " - AVISO DE RECEBIMENTO", 45, 9,
+                   1000, recipient, 206, 7, 14, 120, "txtAdicionais2" if adicionais else None)
+    o.append(L("Div1", 10, 300, w - 20))
+    o.append(T("txtTentativas", 20, 306, 520, 0,
+               "TENTATIVAS DE ENTREGA\n1ª ___/___/____ ___:___ h\n2ª ___/___/____ ___:___ h\n"
+               "3ª ___/___/____ ___:___ h", size=6))
+    o.append(T("txtMotivo1", 560, 306, 640, 0,
+               "MOTIVO DE DEVOLUÇÃO\n[  ] Mudou-se   [  ] Recusado\n[  ] Endereço insuficiente\n"
+               "[  ] Não existe o número   [  ] Ausente\n[  ] Desconhecido   [  ] Falecido\n"
+               "[  ] Não procurado", size=6))
+    if digital or electronic:
+        o += ar_symbol(w - 520, 306, 260, digital, electronic, two_digits, size=16)
+        o.append(T("AgeStoMcu", w - 640, 570, 500, 0, "Unidade de postagem", size=6,
+                   align="center"))
+    else:
+        o.append(T("txtRubrica", w - 620, 306, 600, 0,
+                   "RUBRICA E MATRÍCULA DO CARTEIRO\n\n\n______________________", size=6,
+                   align="center"))
+    o.append(L("Div2", 10, 604, w - 20))
+    o += delivery_fields(20, 610, w - 40, size=6, line_gap=80)
+    o.append(T("txtRemAr", 20, 790, 1300, 100,
+               "Devolver a: [rem_nom] - [rem_log], [rem_nro] [rem_cpl] - [rem_brr] - "
+               "[rem_cep] [rem_cid]/[rem_uf]", size=6, wrap=True))
+    o.append(T("txtData", 1350, 800, w - 1370, 0, "Postado em [dta_ar]", size=7,
+               align="right", visible=False))
+    return Layout(w, h, o)
+
+
+def ar_label(electronic=True):
+    """The return receipt on a 10 x 15 label. The traditional one is printed
+    through the postal label rules as well (kind 47), hence its closing note
+    and numbering."""
+    o = [R("Moldura", 10, 10, 980, 1480, lineWidth=4),
+         title_bar("txtTituloAr", 20, 20, 960, 50,
+                   "AR ELETRÔNICO" if electronic else "AVISO DE RECEBIMENTO - AR", size=10)]
+    o.append(T("txtRastreioAr", 20, 76, 960, 0, "[ect_reg]", size=15, bold=True,
+               align="center"))
+    o.append(B("CodBarrasAr", 80, 146, 840, 140, "[ect_reg]"))
+    o.append(T("lblDestAr", 30, 292, 500, 0, "DESTINATÁRIO", size=7, bold=True))
+    o.append(recipient_object("dm" if electronic else "plain", 30, 324, 640, 266, 7))
+    o.append(P("DataMatrix", 680, 300, 290, 290, smooth=False))
+    if electronic:
+        o.append(R("Box", 680, 300, 290, 290, lineWidth=4, visible=False))
+        o.append(T("txtAdicionais", 30, 594, 540, 0, "[ect_adc]", size=7, bold=True))
+        o.append(T("AgeStoMcu", 580, 594, 390, 0, "Unidade de postagem", size=6,
+                   align="right"))
+    y = 640
+    o.append(L("Div1", 20, y, 960))
+    o.append(T("txtTentativas", 30, y + 8, 450, 0,
+               "TENTATIVAS DE ENTREGA\n1ª ___/___/____ ___:___ h\n2ª ___/___/____ ___:___ h\n"
+               "3ª ___/___/____ ___:___ h", size=7))
+    o.append(T("txtMotivo1", 490, y + 8, 490, 0,
+               "MOTIVO DE DEVOLUÇÃO\n[  ] Mudou-se\n[  ] Endereço insuficiente\n"
+               "[  ] Não existe o número\n[  ] Desconhecido  [  ] Recusado\n"
+               "[  ] Não procurado  [  ] Ausente\n[  ] Falecido", size=6))
+    y = 840
+    o.append(L("Div2", 20, y, 960))
+    o += delivery_fields(30, y + 8, 940, size=6, line_gap=100)
+    y = 1090
+    o.append(L("Div3", 20, y, 960))
+    o.append(T("txtRemAr", 30, y + 8, 940, 175,
+               "Devolver a: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
+               "[rem_cep]  [rem_cid] / [rem_uf]", size=7, wrap=True))
+    o.append(T("txtDeclaracaoAr", 30, 1275, 940, 70, "Declaração de conteúdo: [conteudo]",
+               size=6, wrap=True))
+    o.append(T("txtData", 600, 1350, 370, 0, "Postado em [dta_ar]", size=7, align="right",
+               visible=False))
+    if not electronic:
+        o.append(T("txtNroEtq", 30, 1350, 300, 0, "Nº [NroEtq]", size=7, visible=False))
+        o.append(T("Fechamento", 30, 1400, 940, 0, "", size=6, bold=True, visible=False))
+    return Layout(1000, 1500, o)
+
+
+def integrated_ar(digital=False, two_digits=False):
+    """A4: the postal label on top, the receipt below it. On the digital
+    receipts the symbol is the receipt's, so the label part has none."""
+    label = postal_label("new").scaled(0.8)
+    o = [x for x in label.objs if not (digital and x.name == "DataMatrix")]
+    form = ar_form(recipient="dm" if digital else "plain", digital=digital,
+                   adicionais=digital, date_ar=not digital, two_digits=two_digits)
+    # Names both parts use (the recipient block of the traditional receipt)
+    # stay the label's; the receipt's copy gets its own name.
+    names = {x.name for x in o}
+    o += [x.scaled(1, 0, 1230, "ar" if x.name in names else "") for x in form.objs]
+    return Layout(1900, 1230 + form.h, o)
+
+
+# --------------------------------------------------------------------------
+# Family: the maker's own labels (NelkEnterRect)
+
+
+def nelk_label(h=1500, kind="nelk", atm=False):
+    """kind: "nelk" (the maker's shipping label), "end" (addressing label),
+    "viz" (deliver to the neighbour)."""
+    w = 1000
+    tall = h >= 1400
+    o = [R("Moldura", 10, 10, w - 20, h - 20, lineWidth=4)]
+    logo_h = 250 if tall else 120
+    o.append(P("UsrLogo", 30, 30, 450, logo_h, file="img/logo_teste.png"))
+    head = {"nelk": "[lot_nom]", "end": "ENDEREÇAMENTO", "viz": "ENTREGA NO VIZINHO"}[kind]
+    o.append(T("txtCabecalho", 500, 30, 470, 0, head, size=10 if tall else 8, bold=True,
+               align="right"))
+    if kind == "nelk":
+        o.append(T("txtServico", 500, 80, 470, 110, "[ser_dsc]", size=9, bold=True,
+                   align="right", wrap=True))
+        o.append(T("txtPedido", 500, 190, 470, 0, "Pedido: [nro_pedido]", size=7,
+                   align="right"))
+        if atm:
+            o.append(T("txtATM", 500, 225, 470, 0, "PRÉ-POSTAGEM ATM", size=7, bold=True,
+                       align="right"))
+    y = 30 + logo_h + 15
+    if kind == "nelk":
+        o += tracking(30, y, w - 60, big=15 if tall else 12, bar_h=140 if tall else 100)
+        y += (int((15 if tall else 12) * LINE) + 3) + (140 if tall else 100) + 10
+    o.append(L("DivDest", 30, y, w - 60))
+    o.append(title_bar("TitDest", 30, y + 8, 300, 40, "DESTINATÁRIO", size=8 if tall else 7))
+    if kind == "viz":
+        o.append(T("txtVizinho", 340, y + 8, w - 370, 40, "[nro_viz]", size=6, bold=True,
+                   valign="center", wrap=True))
+    size = 9 if tall else 7
+    # Name and care-of line without cuts: up to nine lines.
+    dest_h = int((10 if tall else 9) * size * LINE) + 6
+    o.append(T("txtDestinatario", 40, y + 54, w - 80, dest_h, RECIPIENT_FULL, size=size,
+               wrap=True))
+    y += 54 + dest_h + 6
+    o.append(B("BarDest", 40, y, 420, 55 if tall else 45, "[des_cep]", kind="cepnet"))
+    o.append(T("txtVolume", 500, y, 460, 0, "Volume [vol_pos]/[vol_qtd]", size=7,
+               align="right"))
+    y += 62 if tall else 50
+    o.append(L("DivRem", 30, y, w - 60))
+    o.append(T("txtRemetente", 40, y + 6, w - 80, h - y - 30,
+               "Remetente: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
+               "[rem_cep]  [rem_cid] / [rem_uf]\n[vol_obs1]", size=6, wrap=True))
+    return Layout(w, h, o)
+
+
+# --------------------------------------------------------------------------
+# Integrated invoice labels
+
+
+def label_with_danfe(items=False):
+    """10 x 15: the shorter label of the integrated documents, the invoice's
+    number, key and key bar code, then the sender (or, with `items`, the
+    first items of the invoice)."""
+    label = postal_label("new", receiver=False, sender=False, integrated=True)
+    o = list(label.objs)
+    y = label.h_used + 6
+    o += danfe_strip(30, y, 940)
+    o.append(T("CodRast", 30, y + 138, 940, 0, "Rastreio do cliente: [cod_rast]", size=6,
+               visible=False))
+    y += 176
+    if items:
+        rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
+                         for i in range(1, 6))
+        o.append(title_bar("TitItens", 30, y, 940, 28, "ITENS DA NOTA", size=5))
+        o.append(T("txtItens", 30, y + 30, 940, 1500 - y - 40, rows, size=5, wrap=True))
+    else:
+        o += sender_block(30, y, 940)
+    return Layout(1000, 1500, o)
+
+
+def small_label_with_danfe():
+    """10 x 10: the small label with the invoice strip in the sender's place."""
+    label = small_label("new", sender=False)
+    o = [x for x in label.objs if x.name not in ("CodRast", "Fechamento")]
+    o.append(L("DivRem", 25, 828, 950))
+    o += danfe_strip(25, 832, 950)
+    o.append(T("CodRast", 25, 968, 450, 0, "Rastreio: [cod_rast]", size=5, visible=False))
+    o.append(T("Fechamento", 480, 968, 495, 0, "", size=5, bold=True, visible=False))
+    return Layout(1000, 1000, o)
+
+
+# --------------------------------------------------------------------------
+# The templates
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    made = []
+    add = made.append
+
+    # Postal labels, one per label (ZebraLogo) and four per sheet (ECT4Folha).
+    add(one_per_label("ZebraLogo.lrf", postal_label("old")))
+    add(one_per_label("Ect10x15.lrf", postal_label("old", plain=True)))
+    add(one_per_label("Ect10x15R2.lrf", postal_label("new")))
+    add(one_per_label("Ect10x15M2R2.lrf", postal_label("new", m2=True)))
+    add(one_per_label("ZebraMercadoEnvios.lrf", postal_label("new", marketplace=True)))
+    add(one_per_label("ZebraLogoATM.lrf", postal_label("old", atm=True)))
+    add(one_per_label("ZebraLogoNovoModeloATM.lrf", postal_label("new", atm=True)))
+    add(four_per_sheet("ECT4Folha.lrf", postal_label("old")))
+    add(four_per_sheet("Ect4xFolha.lrf", postal_label("old", plain=True)))
+    add(four_per_sheet("Ect4xFolhaR2.lrf", postal_label("new")))
+    add(four_per_sheet("ECT4xFolhaM2R2.lrf", postal_label("new", m2=True)))
+    add(four_per_sheet("ECT4FolhaMercadoLivre.lrf", postal_label("new", marketplace=True)))
+
+    # Labels 10 x 10 (Zebra) and six per sheet (ECT6Folha).
+    add(one_per_label("Zebra.lrf", small_label("old")))
+    add(one_per_label("Ect10x10R2.lrf", small_label("new")))
+    add(one_per_label("ZebraMercadoLivre.lrf", small_label("new", marketplace=True)))
+    add(six_per_sheet("ECT6Folha.lrf", small_label("old")))
+    add(six_per_sheet("ECT6FolhaM2R2.lrf", small_label("new")))
+
+    # Registered letters.
+    add(one_per_label("CartaRegistradaEtiqueta.lrf", registered_letter()))
+    add(four_per_sheet("CartaRegistrada4xFolha.lrf", registered_letter(1500)))
+    add(six_per_sheet("CartaRegistrada6xFolha.lrf", registered_letter()))
+
+    # Simplified invoice documents, alone and with the postal label.
+    add(one_per_label("Brontel10x15.lrf", danfe(items=False)))
+    add(one_per_label("BrontelItens10x15.lrf", danfe(items=True)))
+    add(one_per_label("Brontel10x10.lrf", danfe(1000, 1000, items=False, compact=True)))
+    add(four_per_sheet("Brontel4xFolha.lrf", danfe(items=False)))
+    add(four_per_sheet("BrontelItens4xFolha.lrf", danfe(items=True)))
+    add(six_per_sheet("Brontel6xFolha.lrf", danfe(1000, 1000, items=False, compact=True)))
+    add(one_per_label("BrontelIntegrado10x15.lrf", label_with_danfe()))
+    add(one_per_label("BrontelIntegradoItens10x15.lrf", label_with_danfe(items=True)))
+    add(one_per_label("BrontelIntegrado10x10.lrf", small_label_with_danfe()))
+    add(four_per_sheet("BrontelIntegrado4xFolha.lrf", label_with_danfe()))
+    add(four_per_sheet("BrontelIntegradoItens4xFolha.lrf", label_with_danfe(items=True)))
+    add(six_per_sheet("BrontelIntegrado6xFolha.lrf", small_label_with_danfe()))
+
+    # Return receipts.
+    add(sheet("AR.lrf", ar_form(recipient="ar"), 1, 2))
+    add(sheet("ARIntegrado.lrf", integrated_ar(), 1, 1))
+    add(sheet("ARCompacto.lrf", ar_compact(), 1, 3))
+    for digits in (3, 2):
+        two = digits == 2
+        add(sheet(f"ARDigital{digits}Digitos.lrf",
+                  ar_form(recipient="dm", digital=True, adicionais=True, two_digits=two), 1, 2))
+        add(sheet(f"ARDigitalCompacto{digits}Digitos.lrf",
+                  ar_compact(digital=True, two_digits=two, recipient="dm", adicionais=True),
+                  1, 3))
+        add(sheet(f"ARDigitalIntegrado{digits}Digitos.lrf",
+                  integrated_ar(digital=True, two_digits=two), 1, 1))
+    add(sheet("ARe3xFolha.lrf", ar_compact(electronic=True, recipient="dm", adicionais=True),
+              1, 3))
+    add(sheet("ARe3xFolhaIntegrado.lrf",
+              ar_compact(electronic=True, recipient="plain", adicionais=True), 1, 3))
+    add(one_per_label("ARCompacto10x15.lrf", ar_label(electronic=False)))
+    add(one_per_label("AREletronico10x15.lrf", ar_label(electronic=True)))
+
+    # Content declarations.
+    add(sheet("DeclaracaoConteudo_v2.lrf", declaration(items=20), 1, 1))
+    add(sheet("DeclaracaoConteudo15.lrf", declaration(items=35), 1, 1))
+    add(one_per_label("DeclaracaoConteudoZebra.lrf", declaration_label()))
+    add(landscape_sheet("EctCttCarta.lrf", label_and_declaration(20)))
+    add(landscape_sheet("EctCttCarta15.lrf", label_and_declaration(35)))
+    add(landscape_sheet("DeclaracaoConteudoIntegradoMercadoLivre.lrf",
+                        label_and_declaration(20, marketplace=True)))
+    add(four_per_sheet("EctCtd4xFolha.lrf", label_with_compact_declaration()))
+    add(four_per_sheet("DeclaracaoConteudoIntegrado4Folha.lrf",
+                       label_with_compact_declaration()))
+    add(one_per_label("EctCtt10x15.lrf", label_with_compact_declaration()))
+    add(one_per_label("ZebraMercadoEnviosConteudos.lrf",
+                      label_with_compact_declaration(marketplace=True)))
+
+    # The maker's own labels.
+    add(one_per_label("Nelk.lrf", nelk_label()))
+    add(one_per_label("NelkATM.lrf", nelk_label(atm=True)))
+    add(four_per_sheet("Nelk4Folha.lrf", nelk_label()))
+    add(six_per_sheet("Nelk6Folha.lrf", nelk_label(1000)))
+    add(one_per_label("EnderecamentoZebra.lrf", nelk_label(kind="end")))
+    add(four_per_sheet("Enderecamento4Folha.lrf", nelk_label(kind="end")))
+    add(six_per_sheet("Enderecamento6Folha.lrf", nelk_label(1000, kind="end")))
+    add(one_per_label("EntregaVizinhoZebraR2.lrf", nelk_label(kind="viz")))
+    add(four_per_sheet("EntregaVizinho4Folha.lrf", nelk_label(kind="viz")))
+    add(six_per_sheet("EntregaVizinho6Folha.lrf", nelk_label(1000, kind="viz")))
+
+    print(f"{len(made)} templates written to {OUT}")
+
+
+if __name__ == "__main__":
+    main()
