@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+#include "engine/PrintPipeline.h"
+#include "engine/ProgramEnd.h"
+#include "engine/ProgramState.h"
+#include "engine/Settings.h"
+#include "platform/Dialogs.h"
+#include "shell/FolderPoll.h"
+#include "tests/support/TempInstall.h"
+
+namespace qlk::shell {
+namespace {
+
+QByteArray job(const char* registro) {
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RECORDS><RECORD>"
+               "<tip_rel>4</tip_rel><ect_reg>") +
+           registro + "</ect_reg><des_nom>Destinatario</des_nom></RECORD></RECORDS>\n";
+}
+
+// Answers every question "Sim", after running what the test puts in the
+// event loop of the box: a timer tick that arrives while the box is open.
+class DialogsWithTick final : public platform::Dialogs {
+public:
+    DialogsWithTick() { platform::setDialogs(this); }
+    ~DialogsWithTick() override { platform::setDialogs(nullptr); }
+    DialogsWithTick(const DialogsWithTick&) = delete;
+    DialogsWithTick& operator=(const DialogsWithTick&) = delete;
+
+    int ask(const platform::MessageBox& box) override {
+        texts.append(box.text);
+        if (duringBox) {
+            duringBox();
+        }
+        return 0;
+    }
+
+    std::function<void()> duringBox;
+    QStringList texts;
+};
+
+// The poller in front of the real print engine, printing the polled jobs,
+// whose records carry no authentication key, into PDF files.
+class FolderPollEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pasta.isValid());
+        install.fixClock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        engine::GravaIni("Autenticacao", "Constante", "QLKTESTE1234");
+        engine::GravaIni("URLs", "UrlSite", "http://127.0.0.1:9");
+        QFile modelo(QStringLiteral(QLK_TEST_DATA_DIR "/shell/relatorios/Nelk.lrf"));
+        ASSERT_TRUE(modelo.open(QIODevice::ReadOnly));
+        install.writeFile("relatorios/Nelk.lrf", modelo.readAll());
+        QDir().mkpath(install.path("pdf"));
+        opcoes.impressoraZebra = engine::kSalvarEmPdf;
+        opcoes.impressoraLaser = engine::kSalvarEmPdf;
+        opcoes.caminhoPdf = install.path("pdf");
+        engine::setFonteOpcoes([this] { return opcoes; });
+        engine::setProgramEndHandler([] {});
+        engine::EmMassa = false;
+
+        chk.setChecked(true);
+        txt.setText(pasta.path());
+        timer.setInterval(5000);
+        monitor = std::make_unique<MonitorPasta>(
+            ControlesPasta{&chk, &txt, &cmd, &timer},
+            ServicosPasta{[this](const QString& a, int t, bool e) { motor.imprimir(a, t, e); },
+                          [this] { return motor.imprimindo(); },
+                          {}});
+    }
+    void TearDown() override {
+        engine::setFonteOpcoes({});
+        engine::setProgramEndHandler({});
+        engine::EmMassa = false;
+    }
+
+    void solta(const QString& nome, const QByteArray& conteudo) {
+        QFile file(pasta.path() + "/" + nome);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(conteudo);
+    }
+    QStringList naPasta() const { return QDir(pasta.path()).entryList(QDir::Files); }
+    qsizetype pdfs() const { return QDir(install.path("pdf")).entryList(QDir::Files).size(); }
+
+    test::TempInstall install;
+    DialogsWithTick dialogs;
+    engine::OpcoesImpressao opcoes;
+    engine::MotorImpressao motor;
+    QTemporaryDir pasta;
+    QCheckBox chk;
+    QLabel txt;
+    QPushButton cmd;
+    QTimer timer;
+    std::unique_ptr<MonitorPasta> monitor;
+};
+
+TEST_F(FolderPollEngineTest, JobsWithoutKeysPrintInBulkModeOnePerTick) {
+    solta("a.qlk", job("AB000000001BR"));
+    solta("b.qlk", job("AB000000002BR"));
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(naPasta(), QStringList({"b.qlk"})) << dialogs.texts.join("|").toStdString();
+    EXPECT_EQ(pdfs(), 1);
+    EXPECT_FALSE(engine::EmMassa);
+    monitor->ImpPerDirTimer();
+    EXPECT_TRUE(naPasta().isEmpty());
+    EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join("|").toStdString();
+
+    // Outside the poller the keys count again.
+    install.writeFile("aberto.qlk", job("AB000000003BR"));
+    motor.imprimir(install.path("aberto.qlk"), 0, false);
+    EXPECT_TRUE(install.exists("aberto.qlk"));
+    EXPECT_FALSE(dialogs.texts.isEmpty());
+}
+
+// A tick that arrives while the poller's own print waits in a question must
+// neither start a second print nor switch bulk mode off under the first.
+TEST_F(FolderPollEngineTest, ATickDuringAQuestionOfAPrintWaits) {
+    solta("a.qlk", job("AB000000001BR"));
+    solta("b.qlk", job("AB000000002BR"));
+    QFile primeiro(pasta.path() + "/a.qlk");
+    ASSERT_TRUE(primeiro.open(QIODevice::ReadOnly));
+    // The same job printed a moment ago: the engine asks before printing it again.
+    engine::GravaIni("UltimoArquivo", "ShaArq",
+                     QCryptographicHash::hash(primeiro.readAll(), QCryptographicHash::Md5).toHex());
+    opcoes.impressoAntes = true;
+    bool emMassaDuranteAPergunta = false;
+    dialogs.duringBox = [&] {
+        monitor->ImpPerDirTimer();
+        emMassaDuranteAPergunta = engine::EmMassa;
+    };
+
+    monitor->ImpPerDirTimer();
+    ASSERT_EQ(dialogs.texts.size(), 1) << dialogs.texts.join("|").toStdString();
+    EXPECT_TRUE(emMassaDuranteAPergunta);
+    EXPECT_EQ(naPasta(), QStringList({"b.qlk"}));
+    EXPECT_EQ(pdfs(), 1);
+    EXPECT_FALSE(engine::EmMassa);
+    EXPECT_TRUE(timer.isActive());
+}
+
+}  // namespace
+}  // namespace qlk::shell
