@@ -262,7 +262,7 @@ TEST_F(Templates, TemplatesNameTheObjectsTheirHandlersNeed) {
 }
 
 // Prepares a template with its handler on the long record and measures each
-// text it draws at 1200 dpi: nothing may be cut at the lengths the job allows.
+// text it draws: nothing may be cut at the lengths the job allows.
 TEST_F(Templates, LongestTextsFitTheirBoxes) {
     // The boxes are sized for Arial's widths; without it or a metric twin
     // the measure says nothing about the printed labels.
@@ -282,11 +282,15 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
     install.writeFile("TempDM/AB123456789BR.bmp",
                       testing::bytesDaImagem(testing::dataMatrix(QByteArray(160, 'x')), "BMP"));
 
-    QImage device(1, 1, QImage::Format_RGB32);
-    const double dpi = 1200;
-    device.setDotsPerMeterX(qRound(dpi / 0.0254));
-    device.setDotsPerMeterY(qRound(dpi / 0.0254));
-    const double px = dpi / 254.0;
+    // The label printers' 203 dpi, the laser printers' 600 and the PDF's
+    // 1200: type is laid out at whole device pixels, so each may differ.
+    // (A sideways page is written with its portrait width of 210 mm.)
+    std::vector<QImage> devices;
+    for (const double dpi : {203.0, 600.0, 1200.0}) {
+        QImage& device = devices.emplace_back(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    }
     const QString pasta = QProcessEnvironment::systemEnvironment().value("QLK_TEMPLATE_PNG");
 
     for (const auto& [modelo, usos] : usosDosModelos()) {
@@ -295,26 +299,39 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
         r.setDataSource(&dados);
         r.setFillHandler(criaManipulador(manipuladorDe(usos.front().objeto), dados));
         ASSERT_TRUE(r.prepare()) << modelo.toStdString();
-        std::vector<report::DrawItem> itens;
+        std::set<QString> medidos;
         for (int p = 0; p < r.prepared().pageCount(); ++p) {
-            const report::PreparedPage page = r.prepared().page(p);
-            itens.insert(itens.end(), page.items.begin(), page.items.end());
-        }
-        for (const report::DrawItem& item : itens) {
-            if (item.kind != report::ObjectKind::Text || item.text.isEmpty())
-                continue;
-            const report::Appearance& look = *item.look;
-            QFont font(look.fontFamily);
-            font.setPointSizeF(look.fontSize);
-            font.setBold(look.bold);
-            font.setItalic(look.italic);
-            const QRectF box(0, 0, item.rect.width() * px, item.rect.height() * px);
-            const int flags = look.wordWrap ? Qt::TextWordWrap : 0;
-            const QRectF need = QFontMetricsF(font, &device).boundingRect(box, flags, item.text);
-            EXPECT_LE(need.height(), box.height() * 1.02)
-                << modelo.toStdString() << " " << item.name.toStdString() << " cut at the bottom";
-            EXPECT_LE(need.width(), box.width() * 1.02)
-                << modelo.toStdString() << " " << item.name.toStdString() << " cut at the side";
+            for (const report::DrawItem& item : r.prepared().page(p).items) {
+                if (item.kind != report::ObjectKind::Text || item.text.isEmpty())
+                    continue;
+                const report::Appearance& look = *item.look;
+                const QString chave = QStringLiteral("%1|%2|%3|%4")
+                                          .arg(item.name, item.text)
+                                          .arg(look.fontSize)
+                                          .arg(item.rect.height());
+                if (!medidos.insert(chave).second)
+                    continue;
+                QFont font(look.fontFamily);
+                font.setPointSizeF(look.fontSize);
+                font.setBold(look.bold);
+                font.setItalic(look.italic);
+                const int flags = look.wordWrap ? Qt::TextWordWrap : 0;
+                for (QImage& device : devices) {
+                    // Sheets go to laser printers and PDF files only.
+                    if (device.logicalDpiX() < 300 && r.content().page.widthMm > 150)
+                        continue;
+                    const double px = device.logicalDpiX() / 254.0;
+                    const QRectF box(0, 0, item.rect.width() * px, item.rect.height() * px);
+                    const QRectF need =
+                        QFontMetricsF(font, &device).boundingRect(box, flags, item.text);
+                    EXPECT_LE(need.height(), box.height() * 1.02)
+                        << modelo.toStdString() << " " << item.name.toStdString()
+                        << " cut at the bottom at " << device.logicalDpiX() << " dpi";
+                    EXPECT_LE(need.width(), box.width() * 1.02)
+                        << modelo.toStdString() << " " << item.name.toStdString()
+                        << " cut at the side at " << device.logicalDpiX() << " dpi";
+                }
+            }
         }
         if (!pasta.isEmpty()) {
             QDir().mkpath(pasta);

@@ -255,7 +255,7 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         # its bar code.
         o.append(T("txtRastreio", 30, 330, 940, 0, "[ect_reg]", size=14, bold=True,
                    align="center"))
-        o.append(T("txtNF", 30, 403, 230, 108, "", size=7))
+        o.append(T("txtNF", 30, 403, 230, 108, "", size=6))
         o.append(B("CodBarras", 270, 403, 460, 108, "[ect_reg]"))
         o.append(T("txtVolumePeso", 740, 403, 230, 72, "", size=7, align="right"))
         top = 514
@@ -469,6 +469,13 @@ DECLARATION_TEXT = (
     "corrosivo, gás ou qualquer outro conteúdo que constitua perigo.")
 
 
+def cell(name, x, y, w, h, content, fill=None, **a):
+    """A table cell: its frame, and the text kept off the frame."""
+    frame = {"fill": fill} if fill else {}
+    return [R("c" + name, x, y, w, h, lineWidth=2, **frame),
+            T(name, x + 6, y, w - 12, h, content, valign="center", **a)]
+
+
 def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_row=None,
                cols=None):
     """The item table with its totals row; the description column takes what
@@ -478,44 +485,44 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
     cq, cv, cp = cols or ((110, 200, 160) if w > 1200 else (70, 130, 100))
     cd = w - cq - cv - cp
     head_row = head_row or row
+    hs = min(fs, 7)
     o = []
-    for i, (label, cx, cw) in enumerate([("ITEM", 0, cq), ("CONTEÚDO", cq, cd),
-                                         ("VALOR R$" if cv < 150 else "VALOR (R$)",
-                                          cq + cd, cv),
+    for i, (label, cx, cw) in enumerate([("QTD" if cq < 80 else "ITEM", 0, cq),
+                                         ("CONTEÚDO", cq, cd),
+                                         ("VALOR" if cv < 150 else "VALOR (R$)", cq + cd, cv),
                                          ("PESO (g)", cq + cd + cv, cp)]):
-        o.append(T(f"lblItens{i}", x + cx, y, cw, head_row, label, size=min(fs, 7), bold=True,
-                   align="center", valign="center", frame=True, fill="#e0e0e0", **a))
+        o += cell(f"lblItens{i}", x + cx, y, cw, head_row, label, fill="#e0e0e0", size=hs,
+                  bold=True, align="center", **a)
     y += head_row
     for i in range(1, items + 1):
-        o.append(T(f"qtd{i:02d}", x, y, cq, row, f"[disc_qntd_{i}]", size=fs, align="center",
-                   valign="center", frame=True, **a))
-        o.append(T(f"{prefix}{i:02d}", x + cq, y, cd, row, f"[disc_cont_{i}]", size=fs,
-                   valign="center", frame=True, wrap=True, **a))
-        o.append(T(f"vlr{i:02d}", x + cq + cd, y, cv, row, f"[disc_valor_{i}]", size=fs,
-                   align="right", valign="center", frame=True, **a))
-        o.append(T(f"pes{i:02d}", x + cq + cd + cv, y, cp, row, f"[disc_peso_{i}]", size=fs,
-                   align="right", valign="center", frame=True, **a))
+        o += cell(f"qtd{i:02d}", x, y, cq, row, f"[disc_qntd_{i}]", size=fs, align="center", **a)
+        o += cell(f"{prefix}{i:02d}", x + cq, y, cd, row, f"[disc_cont_{i}]", size=fs,
+                  wrap=True, **a)
+        o += cell(f"vlr{i:02d}", x + cq + cd, y, cv, row, f"[disc_valor_{i}]", size=fs,
+                  align="right", **a)
+        o += cell(f"pes{i:02d}", x + cq + cd + cv, y, cp, row, f"[disc_peso_{i}]", size=fs,
+                  align="right", **a)
         y += row
-    o.append(T("lblTotais", x, y, cq + cd, head_row, "TOTAIS      Quantidade: [disc_total_qntd]",
-               size=min(fs, 7), bold=True, valign="center", frame=True, **a))
-    o.append(T("txtTotValor", x + cq + cd, y, cv, head_row, "[disc_total_valor]",
-               size=min(fs, 7), bold=True, align="right", valign="center", frame=True, **a))
-    o.append(T("txtTotPeso", x + cq + cd + cv, y, cp, head_row, "[disc_total_peso] kg",
-               size=min(fs, 7), bold=True, align="right", valign="center", frame=True, **a))
+    o += cell("lblTotais", x, y, cq + cd, head_row, "TOTAIS      Quantidade: [disc_total_qntd]",
+              size=hs, bold=True, **a)
+    o += cell("txtTotValor", x + cq + cd, y, cv, head_row, "[disc_total_valor]", size=hs,
+              bold=True, align="right", **a)
+    o += cell("txtTotPeso", x + cq + cd + cv, y, cp, head_row, "[disc_total_peso] kg", size=hs,
+              bold=True, align="right", **a)
     return o, y + head_row
 
 
 def parties(x, y, w, h, size=7, **a):
     """Sender and recipient side by side, as the declaration form has them."""
     half = (w - 20) // 2
-    return [T("txtRemDc", x, y, half, h,
+    return [R("cRemDc", x, y, half, h, lineWidth=2),
+            T("txtRemDc", x + 8, y + 4, half - 16, h - 8,
               "REMETENTE: [rem_nom]\nCPF/CNPJ: [rem_doc]\n[rem_log], [rem_nro] [rem_cpl]\n"
-              "[rem_brr] - [rem_cid] / [rem_uf]   CEP: [rem_cep]", size=size, wrap=True,
-              frame=True, **a),
-            T("txtDesDc", x + half + 20, y, half, h,
+              "[rem_brr] - [rem_cid] / [rem_uf]   CEP: [rem_cep]", size=size, wrap=True, **a),
+            R("cDesDc", x + half + 20, y, half, h, lineWidth=2),
+            T("txtDesDc", x + half + 28, y + 4, half - 16, h - 8,
               "DESTINATÁRIO: [des_nom]\nCPF/CNPJ: [des_doc]\n[des_log] [des_cpl]\n"
-              "[des_brr] - [des_cid] / [des_uf]   CEP: [des_cep]", size=size, wrap=True,
-              frame=True, **a)]
+              "[des_brr] - [des_cid] / [des_uf]   CEP: [des_cep]", size=size, wrap=True, **a)]
 
 
 def signature(x, y, w, size=7):
@@ -724,7 +731,7 @@ def ar_form(recipient="plain", digital=False, electronic=False, adicionais=False
     o.append(L("Div3", 10, y, w - 20))
     o.append(T("lblRemAr", 20, y + 10, 900, 0, "ENDEREÇO PARA DEVOLUÇÃO DO AR", size=7,
                bold=True))
-    o.append(T("txtRemAr", 20, y + 45, 1150, 180,
+    o.append(T("txtRemAr", 20, y + 45, 1150, 205,
                "[rem_nom]\n[rem_log], [rem_nro] [rem_cpl]\n[rem_brr]\n"
                "[rem_cep]  [rem_cid] / [rem_uf]", size=8, wrap=True))
     o.append(T("txtDeclaracaoAr", 1200, y + 10, w - 1220, 140,
