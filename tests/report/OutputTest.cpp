@@ -1,4 +1,4 @@
-#include "ReportTestSupport.h"
+#include "tests/support/render/RenderSupport.h"
 
 #include "platform/Printers.h"
 #include "report/Output.h"

@@ -1,4 +1,4 @@
-#include "ReportTestSupport.h"
+#include "tests/support/render/RenderSupport.h"
 
 #include "report/ReportError.h"
 #include "report/Template.h"

@@ -1,5 +1,5 @@
 #define ZX_USE_UTF8 1
-#include "ReportTestSupport.h"
+#include "tests/support/render/RenderSupport.h"
 
 #include <ZXing/ReadBarcode.h>
 #include <zint.h>
@@ -81,16 +81,29 @@ QSizeF pdfPageSizePoints(const QString& path) {
     return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
 }
 
-std::string decodeSymbol(const QImage& image) {
+namespace {
+
+std::string decode(const QImage& image, ZXing::BarcodeFormats formats) {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
                                 ZXing::ImageFormat::Lum, static_cast<int>(grey.bytesPerLine()));
     ZXing::DecodeHints hints;
     hints.setTryHarder(true);
+    hints.setFormats(formats);
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
     if (!result.isValid())
         return {};
     return std::string(result.bytes().begin(), result.bytes().end());
+}
+
+}  // namespace
+
+std::string decodeSymbol(const QImage& image) {
+    return decode(image, ZXing::BarcodeFormat::Any);
+}
+
+std::string decodeDataMatrix(const QImage& image) {
+    return decode(image, ZXing::BarcodeFormat::DataMatrix);
 }
 
 QImage dataMatrixImage(const QByteArray& text) {

@@ -39,6 +39,8 @@ QSizeF pdfPageSizePoints(const QString& path);
 
 // Decodes the first symbol in the image (ZXing); empty when none is found.
 std::string decodeSymbol(const QImage& image);
+// The same, looking for Data Matrix symbols only (a label also carries bar codes).
+std::string decodeDataMatrix(const QImage& image);
 
 // A Data Matrix of `text` with one pixel per module and a 4-pixel margin.
 QImage dataMatrixImage(const QByteArray& text);
