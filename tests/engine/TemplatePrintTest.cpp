@@ -1,0 +1,143 @@
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+
+#include "engine/PrintKinds.h"
+#include "engine/PrintPipeline.h"
+#include "engine/ProgramState.h"
+#include "engine/Settings.h"
+#include "engine/TestJobs.h"
+#include "report/Report.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+
+namespace qlk::engine {
+namespace {
+
+QString raizDoProjeto() {
+    return QDir::cleanPath(QStringLiteral(QLK_TEST_DATA_DIR "/../.."));
+}
+
+void copiaPasta(const QString& de, const QString& para) {
+    QDir().mkpath(para);
+    for (const QString& f : QDir(de).entryList(QDir::Files))
+        QFile::copy(de + "/" + f, para + "/" + f);
+}
+
+QSet<QByteArray> simbolos(const QImage& imagem) {
+    const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(cinza.constBits(), cinza.width(), cinza.height(),
+                                ZXing::ImageFormat::Lum, int(cinza.bytesPerLine()));
+    QSet<QByteArray> lidos;
+    const auto hints =
+        ZXing::DecodeHints()
+            .setFormats(ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::QRCode)
+            .setTryHarder(true);
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+        const ZXing::ByteArray& b = r.bytes();
+        lidos.insert(QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
+    }
+    return lidos;
+}
+
+QString executa(const QString& programa, const QStringList& argumentos) {
+    QProcess p;
+    p.start(programa, argumentos);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every kind's built-in test job printed to PDF through the print engine
+// with the shipped templates and images: the page names the recipient and
+// the tracking code, and the symbols read back from the page at 300 dpi are
+// the ones built for the job.
+class TemplatePrint : public ::testing::Test {
+protected:
+    TemplatePrint() {
+        install.fixClock(QDateTime(QDate(2026, 12, 15), QTime(14, 30, 5)));
+        copiaPasta(raizDoProjeto() + "/relatorios", install.path("relatorios"));
+        copiaPasta(raizDoProjeto() + "/img", install.path("img"));
+        GravaIni("URLs", "UrlSite", "http://127.0.0.1:9");  // nothing listens there
+        options.impressoraZebra = kSalvarEmPdf;
+        options.impressoraLaser = kSalvarEmPdf;
+        options.caminhoPdf = install.path("pdf");
+        QDir().mkpath(options.caminhoPdf);
+        setFonteOpcoes([this] { return options; });
+        EmMassa = true;
+        NovosModelos = true;
+        NovosModelos2 = false;
+    }
+    ~TemplatePrint() override {
+        setFonteOpcoes({});
+        EmMassa = false;
+    }
+
+    test::TempInstall install;
+    test::ScriptedDialogs dialogs;
+    OpcoesImpressao options;
+    MotorImpressao motor;
+};
+
+TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
+    int quantos = 0;
+    const TipoImpressao* tipos = todosTipos(&quantos);
+    for (int i = 0; i < quantos; ++i) {
+        const TipoImpressao& tipo = tipos[i];
+        SCOPED_TRACE("kind " + std::to_string(tipo.tipo));
+        for (const QString& f : QDir(options.caminhoPdf).entryList(QDir::Files))
+            QFile::remove(options.caminhoPdf + "/" + f);
+        GeraXmlTeste(QString::number(tipo.tipo), 0);
+        motor.imprimir(caminhoXmlTeste(), tipo.tipo, false);
+        EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+
+        const QStringList pdfs = QDir(options.caminhoPdf).entryList(QDir::Files);
+        ASSERT_EQ(pdfs.size(), 1) << pdfs.join(",").toStdString();
+        const QString pdf = options.caminhoPdf + "/" + pdfs.first();
+        const QString texto = executa("pdftotext", {"-f", "1", "-l", "1", pdf, "-"});
+        EXPECT_TRUE(texto.contains("Loja Exemplo De Testes Ltda")) << texto.toStdString();
+        const bool comRastreio = tipo.tipo != 14 && tipo.tipo != 16 && tipo.tipo != 17 &&
+                                 (tipo.tipo < 28 || tipo.tipo > 33) && tipo.tipo != 38 &&
+                                 tipo.tipo != 39 && tipo.tipo != 40;
+        if (comRastreio) {
+            EXPECT_TRUE(texto.contains("SS000000015BR")) << texto.toStdString();
+        }
+
+        if (tipo.simbolo == Simbolo::Nenhum)
+            continue;
+        QSet<QByteArray> construidos;
+        const QDir pasta(install.path("TempDM"));
+        for (const QString& bmp : pasta.entryList({"*.bmp"}, QDir::Files))
+            construidos += simbolos(QImage(pasta.filePath(bmp)));
+        ASSERT_FALSE(construidos.isEmpty());
+        const QString base = install.path("pagina");
+        executa("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-gray", "-png", pdf, base});
+        const QStringList paginas = QDir(install.folder()).entryList({"pagina*.png"});
+        ASSERT_EQ(paginas.size(), 1);
+        const QImage pagina(install.path(paginas.first()));
+        QFile::remove(install.path(paginas.first()));
+        // The reader finds one symbol in a picture of it, not among the rest of
+        // a page: read each symbol object's place on the first page.
+        report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
+        ASSERT_NE(relatorio, nullptr);
+        QSet<QByteArray> impressos;
+        for (const report::DrawItem& item : relatorio->prepared().page(0).items) {
+            if (item.name != QLatin1String("DataMatrix"))
+                continue;
+            const double px = 300.0 / 254.0;
+            const QRect lugar(int(item.rect.x() * px) - 30, int(item.rect.y() * px) - 30,
+                              int(item.rect.width() * px) + 60, int(item.rect.height() * px) + 60);
+            impressos += simbolos(pagina.copy(lugar));
+        }
+        EXPECT_FALSE(impressos.isEmpty());
+        for (const QByteArray& s : impressos)
+            EXPECT_TRUE(construidos.contains(s)) << s.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace qlk::engine
