@@ -107,6 +107,12 @@ TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
             EXPECT_TRUE(texto.contains("SS000000015BR")) << texto.toStdString();
         }
 
+        if (qEnvironmentVariableIsSet("QLK_TEMPLATE_PNG")) {
+            // For a person to look at: the first page of every kind.
+            executa("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-png", "-singlefile", pdf,
+                                 qEnvironmentVariable("QLK_TEMPLATE_PNG") +
+                                     QStringLiteral("/kind%1").arg(tipo.tipo)});
+        }
         if (tipo.simbolo == Simbolo::Nenhum)
             continue;
         QSet<QByteArray> construidos;

@@ -261,6 +261,36 @@ TEST_F(Templates, TemplatesNameTheObjectsTheirHandlersNeed) {
     }
 }
 
+// Measures one drawn text on each device and reports it when it does not fit
+// its box; the answer is the height it takes at the finest resolution, in
+// page units.
+double mede(const QString& modelo, const report::Template& t, const report::DrawItem& item,
+            std::vector<QImage>& devices) {
+    const report::Appearance& look = *item.look;
+    QFont font(look.fontFamily);
+    font.setPointSizeF(look.fontSize);
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
+    const int flags = look.wordWrap ? Qt::TextWordWrap : 0;
+    double altura = 0;
+    for (QImage& device : devices) {
+        // Sheets go to laser printers and PDF files only.
+        if (device.logicalDpiX() < 300 && t.page.widthMm > 150)
+            continue;
+        const double px = device.logicalDpiX() / 254.0;
+        const QRectF box(0, 0, item.rect.width() * px, item.rect.height() * px);
+        const QRectF need = QFontMetricsF(font, &device).boundingRect(box, flags, item.text);
+        altura = need.height() / px;
+        EXPECT_LE(need.height(), box.height() * 1.02)
+            << modelo.toStdString() << " " << item.name.toStdString() << " cut at the bottom at "
+            << device.logicalDpiX() << " dpi";
+        EXPECT_LE(need.width(), box.width() * 1.02)
+            << modelo.toStdString() << " " << item.name.toStdString() << " cut at the side at "
+            << device.logicalDpiX() << " dpi";
+    }
+    return altura;
+}
+
 // Prepares a template with its handler on the long record and measures each
 // text it draws: nothing may be cut at the lengths the job allows.
 TEST_F(Templates, LongestTextsFitTheirBoxes) {
@@ -299,9 +329,10 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
         r.setDataSource(&dados);
         r.setFillHandler(criaManipulador(manipuladorDe(usos.front().objeto), dados));
         ASSERT_TRUE(r.prepare()) << modelo.toStdString();
-        std::set<QString> medidos;
+        std::map<QString, double> usada;  // the height the text takes, in page units
         for (int p = 0; p < r.prepared().pageCount(); ++p) {
-            for (const report::DrawItem& item : r.prepared().page(p).items) {
+            const report::PreparedPage page = r.prepared().page(p);
+            for (const report::DrawItem& item : page.items) {
                 if (item.kind != report::ObjectKind::Text || item.text.isEmpty())
                     continue;
                 const report::Appearance& look = *item.look;
@@ -309,27 +340,21 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
                                           .arg(item.name, item.text)
                                           .arg(look.fontSize)
                                           .arg(item.rect.height());
-                if (!medidos.insert(chave).second)
-                    continue;
-                QFont font(look.fontFamily);
-                font.setPointSizeF(look.fontSize);
-                font.setBold(look.bold);
-                font.setItalic(look.italic);
-                const int flags = look.wordWrap ? Qt::TextWordWrap : 0;
-                for (QImage& device : devices) {
-                    // Sheets go to laser printers and PDF files only.
-                    if (device.logicalDpiX() < 300 && r.content().page.widthMm > 150)
-                        continue;
-                    const double px = device.logicalDpiX() / 254.0;
-                    const QRectF box(0, 0, item.rect.width() * px, item.rect.height() * px);
-                    const QRectF need =
-                        QFontMetricsF(font, &device).boundingRect(box, flags, item.text);
-                    EXPECT_LE(need.height(), box.height() * 1.02)
-                        << modelo.toStdString() << " " << item.name.toStdString()
-                        << " cut at the bottom at " << device.logicalDpiX() << " dpi";
-                    EXPECT_LE(need.width(), box.width() * 1.02)
-                        << modelo.toStdString() << " " << item.name.toStdString()
-                        << " cut at the side at " << device.logicalDpiX() << " dpi";
+                if (!usada.count(chave))
+                    usada[chave] = mede(modelo, r.content(), item, devices);
+                // No text runs across a dividing line of its page.
+                const double altura = usada[chave];
+                const double topo = look.valign == report::VAlign::Center
+                                        ? item.rect.top() + (item.rect.height() - altura) / 2
+                                        : item.rect.top();
+                for (const report::DrawItem& linha : page.items) {
+                    if (linha.kind == report::ObjectKind::Line && linha.rect.height() == 0 &&
+                        linha.rect.top() > topo + 2 && linha.rect.top() < topo + altura - 2 &&
+                        linha.rect.left() < item.rect.right() &&
+                        linha.rect.right() > item.rect.left()) {
+                        ADD_FAILURE() << modelo.toStdString() << " " << item.name.toStdString()
+                                      << " runs across " << linha.name.toStdString();
+                    }
                 }
             }
         }

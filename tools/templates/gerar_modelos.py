@@ -805,29 +805,46 @@ def ar_label(electronic=True):
                "MOTIVO DE DEVOLUÇÃO\n[  ] Mudou-se\n[  ] Endereço insuficiente\n"
                "[  ] Não existe o número\n[  ] Desconhecido  [  ] Recusado\n"
                "[  ] Não procurado  [  ] Ausente\n[  ] Falecido", size=6))
-    y = 840
+    y = 870
     o.append(L("Div2", 20, y, 960))
     o += delivery_fields(30, y + 8, 940, size=6, line_gap=100)
-    y = 1090
+    y = 1110
     o.append(L("Div3", 20, y, 960))
     o.append(T("txtRemAr", 30, y + 8, 940, 175,
                "Devolver a: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
                "[rem_cep]  [rem_cid] / [rem_uf]", size=7, wrap=True))
-    o.append(T("txtDeclaracaoAr", 30, 1275, 940, 70, "Declaração de conteúdo: [conteudo]",
+    o.append(T("txtDeclaracaoAr", 30, 1295, 940, 62, "Declaração de conteúdo: [conteudo]",
                size=6, wrap=True))
-    o.append(T("txtData", 600, 1350, 370, 0, "Postado em [dta_ar]", size=7, align="right",
+    o.append(T("txtData", 600, 1365, 370, 0, "Postado em [dta_ar]", size=7, align="right",
                visible=False))
     if not electronic:
-        o.append(T("txtNroEtq", 30, 1350, 300, 0, "Nº [NroEtq]", size=7, visible=False))
-        o.append(T("Fechamento", 30, 1400, 940, 0, "", size=6, bold=True, visible=False))
+        o.append(T("txtNroEtq", 30, 1365, 300, 0, "Nº [NroEtq]", size=7, visible=False))
+        o.append(T("Fechamento", 30, 1410, 940, 0, "", size=6, bold=True, visible=False))
     return Layout(1000, 1500, o)
 
 
+def label_printing_itself(label):
+    """The postal label for a report whose fill has no label rules: the
+    texts those rules would write print from the columns, and what only a
+    rule can fill (symbol, logo, mark) is left out."""
+    own = {"txtNF": "NF: [not_num]\nPLP: [plp_num]\nPed: [nro_pedido]",
+           "txtVolumePeso": "Volume: [vol_pos]/[vol_qtd]"}
+    o = []
+    for x in label.objs:
+        if x.name in ("DataMatrix", "UsrLogo", "txtEtqSigla", "SimboloRemessa"):
+            continue
+        if x.name in own:
+            x.content = own[x.name]
+        o.append(x)
+    return Layout(label.w, label.h, o)
+
+
 def integrated_ar(digital=False, two_digits=False):
-    """A4: the postal label on top, the receipt below it. On the digital
-    receipts the symbol is the receipt's, so the label part has none."""
-    label = postal_label("new").scaled(0.8)
-    o = [x for x in label.objs if not (digital and x.name == "DataMatrix")]
+    """A4: the postal label on top, the receipt below it. These reports have
+    no label rules (the digital ones only the receipt's), so the label part
+    prints from the columns; the symbol is the receipt's."""
+    label = label_printing_itself(postal_label("new").scaled(0.8))
+    o = list(label.objs)
     form = ar_form(recipient="dm" if digital else "plain", digital=digital,
                    adicionais=digital, date_ar=not digital, two_digits=two_digits)
     # Names both parts use (the recipient block of the traditional receipt)
