@@ -3,10 +3,6 @@
 // a process of its own; and the Data Matrix builder's symbols per second.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/pipeline_bench [labels ...]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/BenchSupport.h"
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
 #include "engine/PrintPipeline.h"
@@ -82,12 +79,6 @@ public:
     }
 };
 
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 void measure(int count) {
     QTemporaryDir dir;
     platform::setProgramFolder(dir.path());
@@ -117,7 +108,7 @@ void measure(int count) {
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const QStringList pdfs = QDir(dir.path() + "/pdf").entryList(QDir::Files);
     std::printf("%6d labels: %8.0f labels/s, %6.2f ms per label, peak %ld kB, %s\n", count,
-                count / seconds, seconds * 1e3 / count, peakKilobytes(),
+                count / seconds, seconds * 1e3 / count, bench::peakKilobytes(),
                 pdfs.isEmpty() ? "no PDF" : qPrintable(pdfs.first()));
 
     // The symbol builder alone, on the data set that is still there.
@@ -131,22 +122,6 @@ void measure(int count) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
-    }
-    if (sizes.isEmpty()) {
-        sizes = {100, 1000, 10000};
-    }
-    for (const int count : sizes) {
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
-            measure(count);
-            std::fflush(stdout);
-            _exit(0);
-        }
-        waitpid(child, nullptr, 0);
-    }
+    bench::eachInItsOwnProcess(bench::sizesFrom(argc, argv), measure);
     return 0;
 }

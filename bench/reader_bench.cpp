@@ -2,10 +2,6 @@
 // peak memory of a process that reads only that job.
 //
 //   build/bench/reader_bench [records ...]      (default 100 1000 10000)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -13,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/BenchSupport.h"
 #include "engine/JobReader.h"
 #include "engine/Settings.h"
 #include "platform/Clock.h"
@@ -68,12 +65,6 @@ QByteArray makeJob(int count) {
     return xml + "</RECORDS>\n";
 }
 
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 void measure(int count) {
     QTemporaryDir dir;
     platform::setProgramFolder(dir.path());
@@ -84,7 +75,7 @@ void measure(int count) {
         f.open(QIODevice::WriteOnly);
         f.write(makeJob(count));
     }
-    const long before = peakKilobytes();
+    const long before = bench::peakKilobytes();
     QElapsedTimer timer;
     timer.start();
     const engine::RetornoXml result = engine::LerXml(job, false, 0);
@@ -95,7 +86,7 @@ void measure(int count) {
     }
     std::printf(
         "%6d records: %9.0f records/s, %7.2f us per record, peak %ld kB (job file %lld kB)\n",
-        count, count / seconds, seconds * 1e6 / count, std::max(before, peakKilobytes()),
+        count, count / seconds, seconds * 1e6 / count, std::max(before, bench::peakKilobytes()),
         QFile(job).size() / 1024);
 }
 
@@ -103,23 +94,6 @@ void measure(int count) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
-    }
-    if (sizes.isEmpty()) {
-        sizes = {100, 1000, 10000};
-    }
-    for (const int count : sizes) {
-        // One process per size, so each peak is that job's own.
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
-            measure(count);
-            std::fflush(stdout);
-            _exit(0);
-        }
-        waitpid(child, nullptr, 0);
-    }
+    bench::eachInItsOwnProcess(bench::sizesFrom(argc, argv), measure);
     return 0;
 }

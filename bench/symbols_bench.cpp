@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/BenchSupport.h"
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
 #include "engine/Symbols.h"
@@ -66,13 +67,7 @@ void measure(const char* what, bool (*build)(const QString&), int count) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
-    }
-    if (sizes.isEmpty()) {
-        sizes = {100, 1000, 10000};
-    }
+    const QList<int> sizes = bench::sizesFrom(argc, argv);
     for (const int count : sizes) {
         measure("Data Matrix", &engine::GeraDataMatrix, count);
     }
