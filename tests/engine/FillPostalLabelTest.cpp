@@ -491,6 +491,21 @@ TEST_F(PostalLabelLogo, AMissingLogoIsAskedForAgainAndKeepsThePicture) {
     EXPECT_FALSE(install.exists("img/falta.png"));
 }
 
+TEST_F(PostalLabelLogo, AnUnreadableLogoFileIsFetchedAgainInsteadOfStoppingThePrint) {
+    install.writeFile("img/Cliente.PNG", "not a picture");
+    registro({{"usr_logo", "Cliente.PNG"}});
+    const ReportObject v = desenha(kEct4, imagem("UsrLogo"));
+    EXPECT_EQ(logos.pedidos(), std::vector<std::string>{"/qlk/logo_usr/Cliente.png"});
+    EXPECT_EQ(v.picture().convertToFormat(QImage::Format_RGB32), logoServidor());
+    // A broken service symbol leaves the picture as it was.
+    install.writeFile("img/Standard.png", "broken");
+    registro({{"SimboloRemessa", "Standard.png"}});
+    ReportObject simbolo = imagem("SimboloRemessa");
+    simbolo.setVisible(false);
+    EXPECT_FALSE(desenha(kEct4, simbolo).visible());
+    EXPECT_TRUE(desenha(kZebra, simbolo).picture().isNull());
+}
+
 TEST_F(PostalLabelLogo, NamesThatCouldLeaveTheImageFolderEmptyThePicture) {
     for (const char* nome : {"../logo.png", "a/b.png", "..\\x.png", "..", " "}) {
         registro({{"usr_logo", nome}});
