@@ -29,18 +29,34 @@ void copiaPasta(const QString& de, const QString& para) {
         QFile::copy(de + "/" + f, para + "/" + f);
 }
 
-QSet<QByteArray> simbolos(const QImage& imagem) {
+// The symbols read from a picture of them.
+QSet<QByteArray> simbolos(const QImage& imagem,
+                          ZXing::BarcodeFormats formatos = ZXing::BarcodeFormat::DataMatrix |
+                                                           ZXing::BarcodeFormat::QRCode) {
     const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(cinza.constBits(), cinza.width(), cinza.height(),
                                 ZXing::ImageFormat::Lum, int(cinza.bytesPerLine()));
+    // One symbol a picture: the reader's search for several bar codes trips
+    // over its own comparison of stacked 1-D results.
+    const ZXing::Result r =
+        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(formatos).setTryHarder(true));
+    if (!r.isValid())
+        return {};
+    const ZXing::ByteArray& b = r.bytes();
+    return {QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()))};
+}
+
+// The symbols printed by the objects of those names on the first page.
+QSet<QByteArray> simbolosDosObjetos(const QImage& pagina, const report::Report& relatorio,
+                                    const QStringList& nomes, ZXing::BarcodeFormats formatos) {
     QSet<QByteArray> lidos;
-    const auto hints =
-        ZXing::DecodeHints()
-            .setFormats(ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::QRCode)
-            .setTryHarder(true);
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
-        const ZXing::ByteArray& b = r.bytes();
-        lidos.insert(QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
+    const double px = 300.0 / 254.0;
+    for (const report::DrawItem& item : relatorio.prepared().page(0).items) {
+        if (!nomes.contains(item.name))
+            continue;
+        const QRect lugar(int(item.rect.x() * px) - 30, int(item.rect.y() * px) - 30,
+                          int(item.rect.width() * px) + 60, int(item.rect.height() * px) + 60);
+        lidos += simbolos(pagina.copy(lugar), formatos);
     }
     return lidos;
 }
@@ -54,8 +70,8 @@ QString executa(const QString& programa, const QStringList& argumentos) {
 
 // Every kind's built-in test job printed to PDF through the print engine
 // with the shipped templates and images: the page names the recipient and
-// the tracking code, and the symbols read back from the page at 300 dpi are
-// the ones built for the job.
+// the tracking code, its bar code (and the invoice key's) scans, and the
+// symbols read back from the page at 300 dpi are the ones built for the job.
 class TemplatePrint : public ::testing::Test {
 protected:
     TemplatePrint() {
@@ -113,6 +129,26 @@ TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
                                  qEnvironmentVariable("QLK_TEMPLATE_PNG") +
                                      QStringLiteral("/kind%1").arg(tipo.tipo)});
         }
+        const QString base = install.path("pagina");
+        executa("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-gray", pdf, base});
+        const QStringList paginas = QDir(install.folder()).entryList({"pagina*.pgm"});
+        ASSERT_EQ(paginas.size(), 1);
+        const QImage pagina(install.path(paginas.first()));
+        QFile::remove(install.path(paginas.first()));
+        // The bar codes of the tracking code and of the invoice key scan.
+        report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
+        ASSERT_NE(relatorio, nullptr);
+        const QSet<QByteArray> barras =
+            simbolosDosObjetos(pagina, *relatorio, {"CodBarras", "CodBarrasAr", "CodChave"},
+                               ZXing::BarcodeFormat::Code128);
+        if (comRastreio) {
+            EXPECT_TRUE(barras.contains("SS000000015BR"))
+                << QByteArrayList(barras.begin(), barras.end()).join(",").toStdString();
+        }
+        if (tipo.tipo >= 38 && tipo.tipo <= 43) {
+            EXPECT_TRUE(barras.contains("35240111222222000111550010000012341000012345"));
+        }
+
         if (tipo.simbolo == Simbolo::Nenhum)
             continue;
         QSet<QByteArray> construidos;
@@ -120,25 +156,9 @@ TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
         for (const QString& bmp : pasta.entryList({"*.bmp"}, QDir::Files))
             construidos += simbolos(QImage(pasta.filePath(bmp)));
         ASSERT_FALSE(construidos.isEmpty());
-        const QString base = install.path("pagina");
-        executa("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-gray", "-png", pdf, base});
-        const QStringList paginas = QDir(install.folder()).entryList({"pagina*.png"});
-        ASSERT_EQ(paginas.size(), 1);
-        const QImage pagina(install.path(paginas.first()));
-        QFile::remove(install.path(paginas.first()));
-        // The reader finds one symbol in a picture of it, not among the rest of
-        // a page: read each symbol object's place on the first page.
-        report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
-        ASSERT_NE(relatorio, nullptr);
-        QSet<QByteArray> impressos;
-        for (const report::DrawItem& item : relatorio->prepared().page(0).items) {
-            if (item.name != QLatin1String("DataMatrix"))
-                continue;
-            const double px = 300.0 / 254.0;
-            const QRect lugar(int(item.rect.x() * px) - 30, int(item.rect.y() * px) - 30,
-                              int(item.rect.width() * px) + 60, int(item.rect.height() * px) + 60);
-            impressos += simbolos(pagina.copy(lugar));
-        }
+        const QSet<QByteArray> impressos =
+            simbolosDosObjetos(pagina, *relatorio, {"DataMatrix"},
+                               ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::QRCode);
         EXPECT_FALSE(impressos.isEmpty());
         for (const QByteArray& s : impressos)
             EXPECT_TRUE(construidos.contains(s)) << s.toStdString();
