@@ -969,7 +969,7 @@ def main():
     add(six_per_sheet("ECT6FolhaM2R2.lrf", small_label("new")))
 
     # Registered letters.
-    add(one_per_label("CartaRegistradaEtiqueta.lrf", registered_letter()))
+    add(one_per_label("CartaRegistradaEtiqueta.lrf", registered_letter(1500)))
     add(four_per_sheet("CartaRegistrada4xFolha.lrf", registered_letter(1500)))
     add(six_per_sheet("CartaRegistrada6xFolha.lrf", registered_letter()))
 
