@@ -225,7 +225,9 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     old = model == "old"
     o = []
     # Row 1, left: logo, mark, numbering, the operator's name and envelope.
-    o.append(P("UsrLogo", 30, 30, 290, 140, file="img/logo_teste.png" if plain else ""))
+    # The customer's logo comes from the record only: a label without one
+    # must not show somebody else's.
+    o.append(P("UsrLogo", 30, 30, 290, 140))
     o.append(T("txtEtqSigla", 30, 175, 150, 78, "[EtqSigla]", size=14, bold=True,
                align="center", valign="center", frame=True))
     o.append(T("txtNroEtq", 190, 175, 130, 0, "Nº [NroEtq]", size=8, bold=True,
@@ -234,7 +236,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     if integrated:
         o.append(T("lblcontrato", 30, 258, 290, 63, "Contrato: [ctt_nro]  [AnoContrato]",
                    size=6, bold=True, wrap=True))
-    else:
+    elif not plain:
+        # The plain model goes without the operator's tag and the envelope.
         o.append(T("lblcorreios", 30, 260, 150, 0, "CORREIOS", size=7, bold=True,
                    align="center", fill="#ffd200"))
         o.append(P("LogoPequeno", 190, 258, 130, 60, file="img/LogoPequeno.png"))
@@ -865,7 +868,7 @@ def nelk_label(h=1500, kind="nelk", atm=False):
     tall = h >= 1400
     o = [R("Moldura", 10, 10, w - 20, h - 20, lineWidth=4)]
     logo_h = 250 if tall else 120
-    o.append(P("UsrLogo", 30, 30, 450, logo_h, file="img/logo_teste.png"))
+    o.append(P("UsrLogo", 30, 30, 450, logo_h))
     head = {"nelk": "[lot_nom]", "end": "ENDEREÇAMENTO", "viz": "ENTREGA NO VIZINHO"}[kind]
     o.append(T("txtCabecalho", 500, 30, 470, 0, head, size=10 if tall else 8, bold=True,
                align="right"))
