@@ -252,6 +252,10 @@ TEST_F(Templates, TemplatesNameTheObjectsTheirHandlersNeed) {
                 EXPECT_GE(dm->second->height(), 285) << modelo.toStdString();
             }
         }
+        // A record without a logo must not print a logo of the template's.
+        if (const auto logo = objetos.find("UsrLogo"); logo != objetos.end()) {
+            EXPECT_TRUE(logo->second->picture().isNull()) << modelo.toStdString();
+        }
         for (const char* picture : {"SimboloRemessa", "UsrLogo", "PicAssinatura", "Picture1"}) {
             if (const auto p = objetos.find(picture); p != objetos.end()) {
                 EXPECT_EQ(p->second->kind(), report::ObjectKind::Picture)
