@@ -266,17 +266,23 @@ TEST_F(Templates, TemplatesNameTheObjectsTheirHandlersNeed) {
 }
 
 // Measures one drawn text on each device and reports it when it does not fit
-// its box; the answer is the height it takes at the finest resolution, in
-// page units.
-double mede(const QString& modelo, const report::Template& t, const report::DrawItem& item,
+// its box; the answer is where its lines stand at the finest resolution, in
+// page units from the box's corner.
+QRectF mede(const QString& modelo, const report::Template& t, const report::DrawItem& item,
             std::vector<QImage>& devices) {
     const report::Appearance& look = *item.look;
     QFont font(look.fontFamily);
     font.setPointSizeF(look.fontSize);
     font.setBold(look.bold);
     font.setItalic(look.italic);
-    const int flags = look.wordWrap ? Qt::TextWordWrap : 0;
-    double altura = 0;
+    const int alinhamento = (look.align == report::HAlign::Center  ? Qt::AlignHCenter
+                             : look.align == report::HAlign::Right ? Qt::AlignRight
+                                                                   : Qt::AlignLeft) |
+                            (look.valign == report::VAlign::Center   ? Qt::AlignVCenter
+                             : look.valign == report::VAlign::Bottom ? Qt::AlignBottom
+                                                                     : Qt::AlignTop);
+    const int flags = alinhamento | (look.wordWrap ? Qt::TextWordWrap : 0);
+    QRectF usada;
     for (QImage& device : devices) {
         // Sheets go to laser printers and PDF files only.
         if (device.logicalDpiX() < 300 && t.page.widthMm > 150)
@@ -284,7 +290,7 @@ double mede(const QString& modelo, const report::Template& t, const report::Draw
         const double px = device.logicalDpiX() / 254.0;
         const QRectF box(0, 0, item.rect.width() * px, item.rect.height() * px);
         const QRectF need = QFontMetricsF(font, &device).boundingRect(box, flags, item.text);
-        altura = need.height() / px;
+        usada = QRectF(need.x() / px, need.y() / px, need.width() / px, need.height() / px);
         EXPECT_LE(need.height(), box.height() * 1.02)
             << modelo.toStdString() << " " << item.name.toStdString() << " cut at the bottom at "
             << device.logicalDpiX() << " dpi";
@@ -292,7 +298,7 @@ double mede(const QString& modelo, const report::Template& t, const report::Draw
             << modelo.toStdString() << " " << item.name.toStdString() << " cut at the side at "
             << device.logicalDpiX() << " dpi";
     }
-    return altura;
+    return usada;
 }
 
 // Prepares a template with its handler on the long record and measures each
@@ -310,8 +316,11 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
     estado.opcoes().imprimirPostadora = true;
     estado.opcoes().numerarImpressao = true;
     // Item titles of 98 bytes take the smaller type; 85 bytes still the larger.
+    // The second record is direct mail, so the closing note shows too.
     QList<testing::Linha> linhas(6, registroLongo());
-    linhas += QList<testing::Linha>(6, registroLongo(85));
+    testing::Linha malaDireta = registroLongo(85);
+    malaDireta["ect_srv"] = "14770";
+    linhas += QList<testing::Linha>(6, malaDireta);
     registros(linhas);
     install.writeFile("TempDM/AB123456789BR.bmp",
                       testing::bytesDaImagem(testing::dataMatrix(QByteArray(160, 'x')), "BMP"));
@@ -333,33 +342,40 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
         r.setDataSource(&dados);
         r.setFillHandler(criaManipulador(manipuladorDe(usos.front().objeto), dados));
         ASSERT_TRUE(r.prepare()) << modelo.toStdString();
-        std::map<QString, double> usada;  // the height the text takes, in page units
+        std::map<QString, QRectF> usadas;  // where each text's lines stand
         for (int p = 0; p < r.prepared().pageCount(); ++p) {
             const report::PreparedPage page = r.prepared().page(p);
+            std::vector<std::pair<QRectF, QString>> textos;
             for (const report::DrawItem& item : page.items) {
                 if (item.kind != report::ObjectKind::Text || item.text.isEmpty())
                     continue;
                 const report::Appearance& look = *item.look;
-                const QString chave = QStringLiteral("%1|%2|%3|%4")
+                const QString chave = QStringLiteral("%1|%2|%3|%4x%5")
                                           .arg(item.name, item.text)
                                           .arg(look.fontSize)
+                                          .arg(item.rect.width())
                                           .arg(item.rect.height());
-                if (!usada.count(chave))
-                    usada[chave] = mede(modelo, r.content(), item, devices);
-                // No text runs across a dividing line of its page.
-                const double altura = usada[chave];
-                const double topo = look.valign == report::VAlign::Center
-                                        ? item.rect.top() + (item.rect.height() - altura) / 2
-                                        : item.rect.top();
+                if (!usadas.count(chave))
+                    usadas[chave] = mede(modelo, r.content(), item, devices);
+                const QRectF usada =
+                    usadas[chave].translated(item.rect.topLeft()).adjusted(2, 2, -2, -2);
+                // No text runs across a dividing line of its page, nor into
+                // another text.
                 for (const report::DrawItem& linha : page.items) {
                     if (linha.kind == report::ObjectKind::Line && linha.rect.height() == 0 &&
-                        linha.rect.top() > topo + 2 && linha.rect.top() < topo + altura - 2 &&
-                        linha.rect.left() < item.rect.right() &&
-                        linha.rect.right() > item.rect.left()) {
+                        linha.rect.top() > usada.top() && linha.rect.top() < usada.bottom() &&
+                        linha.rect.left() < usada.right() && linha.rect.right() > usada.left()) {
                         ADD_FAILURE() << modelo.toStdString() << " " << item.name.toStdString()
                                       << " runs across " << linha.name.toStdString();
                     }
                 }
+                for (const auto& [outra, nome] : textos) {
+                    if (outra.intersects(usada)) {
+                        ADD_FAILURE() << modelo.toStdString() << " " << item.name.toStdString()
+                                      << " runs into " << nome.toStdString();
+                    }
+                }
+                textos.emplace_back(usada, item.name);
             }
         }
         if (!pasta.isEmpty()) {

@@ -188,13 +188,24 @@ def receiver_lines(x, y, w, size=6):
               size=size)]
 
 
-def sender_block(x, y, w, address_w=None, size=6):
-    """REMETENTE bar, the sender's name (two lines at most) and address."""
+def sender_block(x, y, w, address_w=None, size=6, prefix=""):
+    """REMETENTE bar, the sender's name (two lines at most) and address. The
+    postal labels' names are those the neighbour strip moves; a `prefix`
+    keeps another document's block in place."""
     address_w = address_w or w
-    return [title_bar("TitRem", x, y, 250, 32, "REMETENTE", size=7),
-            T("txtNomRem", x + 260, y, w - 260, 66, "[rem_nom]", size=size, bold=True,
+    return [title_bar(prefix + "TitRem", x, y, 250, 32, "REMETENTE", size=7),
+            T(prefix + "txtNomRem", x + 260, y, w - 260, 66, "[rem_nom]", size=size, bold=True,
               wrap=True),
-            T("txtEndRem", x, y + 68, address_w, 96, SENDER, size=size, wrap=True)]
+            T(prefix + "txtEndRem", x, y + 68, address_w, 96, SENDER, size=size, wrap=True)]
+
+
+def marketplace_row(x, y, w):
+    """The marketplace's stock unit, quantity and buyer on one line."""
+    return [T("mlivre_sku", x, y, w * 40 // 100, 0, "SKU: [mlivre_sku]", size=5),
+            T("mlivre_quantidade", x + w * 40 // 100, y, w * 12 // 100, 0,
+              "Qtd: [mlivre_quantidade]", size=5),
+            T("mlivre_des_nick_email", x + w * 52 // 100, y, w * 48 // 100, 0,
+              "[mlivre_des_nick_email]", size=5, align="right")]
 
 
 def danfe_strip(x, y, w):
@@ -287,14 +298,6 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     block = 462 if integrated else 544  # the recipient block's height
     o.append(R("ImgDest", 25, top + 4, 950, block - 8, lineWidth=3))
     o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=8))
-    if marketplace:
-        o.append(T("mlivre_sku", 370, top + 6, 360, 0, "SKU: [mlivre_sku]", size=6,
-                   valign="center"))
-        o.append(T("mlivre_quantidade", 740, top + 6, 220, 0, "Qtd: [mlivre_quantidade]",
-                   size=6, align="right", valign="center"))
-    elif m2:
-        o.append(T("NomAcf", 370, top + 6, 590, 0, "[nom_acf]", size=6, align="right",
-                   valign="center"))
     # Seven lines of 8 points: a name and a care-of line of 100 bytes and
     # the long address line.
     o.append(T("txtDestinatario", 45, top + 50, 910, 300, RECIPIENT_FULL, size=9, wrap=True))
@@ -303,7 +306,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
                bold=True))
     o.append(B("BarDest", 45, top + 408, 420, 45, "[des_cep]", kind="cepnet"))
     if integrated:
-        o.append(T("Fechamento", 480, top + 408, 480, 0, "", size=6, bold=True, visible=False))
+        o.append(T("Fechamento", 480, top + 406, 480, 53, "", size=5, bold=True, wrap=True,
+                   visible=False))
     else:
         o.append(T("ObsDest", 480, top + 408, 480, 128, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=5, wrap=True))
@@ -317,9 +321,10 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         o.append(T("Fechamento", 30, s + 166, 680, 0, "", size=6, bold=True, visible=False))
         if old:
             o.append(T("txtData", 720, s + 166, 250, 0, "[dta_ar]", size=6, align="right"))
-        if marketplace:
-            o.append(T("mlivre_des_nick_email", 30, s + 202, 940, 0,
-                       "Comprador: [mlivre_des_nick_email]", size=6))
+        # Below where the neighbour strip can push the sender and the note.
+        o += marketplace_row(30, s + 235, 940) if marketplace else []
+        if m2:
+            o.append(T("NomAcf", 30, s + 235, 940, 0, "[nom_acf]", size=6))
     return lay
 
 
@@ -382,18 +387,20 @@ def registered_letter(h=1000):
     o += [T("lblcontrato", 25, 276, 600, 0, "Contrato: [ctt_nro]", size=8),
           T("txtPeso", w - 325, 276, 300, 0, "Peso: [vol_pes] g", size=8, align="right",
             visible=False),
-          L("DivDest", 25, 322, w - 50),
-          title_bar("TitDest", 25, 326, 280, 0, "DESTINATÁRIO", size=8),
+          L("linDest", 25, 322, w - 50),
+          title_bar("lblDest", 25, 326, 280, 0, "DESTINATÁRIO", size=8),
           T("txtNomeDest", 40, 372, w - 80, 96, "[des_nom]", size=9, bold=True, wrap=True),
           T("txtEndereco", 40, 470, w - 80, 168, "[des_log] [des_cpl] [des_brr]", size=8,
             wrap=True),
-          T("CepDest", 40, 640, 240, 0, "[des_cep]", size=10, bold=True),
-          T("txtCepDest", 290, 642, w - 330, 0, "[des_cid] / [des_uf]", size=9, bold=True),
-          B("BarDest", 40, 696, 380, 45, "[des_cep]", kind="cepnet"),
+          T("txtCep", 40, 640, 240, 0, "[des_cep]", size=10, bold=True),
+          T("txtCidadeDest", 290, 642, w - 330, 0, "[des_cid] / [des_uf]", size=9, bold=True),
+          B("CodCep", 40, 696, 380, 45, "[des_cep]", kind="cepnet"),
           T("txtData", w - 250, 700, 225, 0, "[dta_ar]", size=7, align="right", visible=False),
           L("DivRem", 25, 746, w - 50)]
-    o += sender_block(25, 750, w - 50)
-    o.append(T("txtNroEtq", 25, 912, 300, 0, "Nº [NroEtq]", size=8, bold=True,
+    # Printed through the postal label rules: names the neighbour strip
+    # would move are kept out of this document.
+    o += sender_block(25, 750, w - 50, prefix="c")
+    o.append(T("txtNroEtq", 25, 920, 300, 0, "Nº [NroEtq]", size=8, bold=True,
                visible=False))
     if h > 1000:
         o.append(T("txtConteudo", 25, 970, w - 50, 120, "Conteúdo: [conteudo]", size=8,
@@ -627,7 +634,10 @@ def label_with_compact_declaration(marketplace=False):
     o.append(T("CodRast", 500, y, 470, 0, "Rastreio do cliente: [cod_rast]", size=6,
                align="right", visible=False))
     y += 100
-    o.append(title_bar("txtTituloDc", 30, y, 940, 33, "DECLARAÇÃO DE CONTEÚDO", size=6))
+    o.append(title_bar("txtTituloDc", 30, y, 940 if not marketplace else 185, 33,
+                       "DECLARAÇÃO DE CONTEÚDO" if not marketplace else "DECLARAÇÃO", size=6))
+    if marketplace:
+        o += marketplace_row(225, y, 745)
     # Titles up to 60 bytes print at 6 points on one line, longer ones at 5
     # points on two.
     rows, y = item_table(30, y + 35, 940, 5, prefix="txtCtt", fs=6, row=54, head_row=33,
