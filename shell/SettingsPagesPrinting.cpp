@@ -35,6 +35,9 @@ QComboBox* listaImpressoras(QWidget* pai, const char* nome, const QString& dica)
 
 const QString kDicaDireta =
     QStringLiteral("Marque Para Imprimir Diretamente Ao Clicar Em LInks QLK");
+// The left column's width: the printers, the test prints and the batches.
+constexpr int kLarguraEsquerda = 330;
+
 const QString kDicaCancelar = QStringLiteral("Cancelar (Recarregar Dados Gravados Anteriormente)");
 
 }  // namespace
@@ -48,6 +51,7 @@ PaginaImpressao::PaginaImpressao(QWidget* parent) : QWidget(parent) {
     auto* esquerda = new QVBoxLayout;
     esquerda->addWidget(criaImpressoras());
     lugarTestes_ = new QWidget(this);
+    lugarTestes_->setFixedWidth(kLarguraEsquerda);
     auto* lugar = new QVBoxLayout(lugarTestes_);
     lugar->setContentsMargins(0, 0, 0, 0);
     esquerda->addWidget(lugarTestes_);
@@ -75,9 +79,10 @@ PaginaImpressao::PaginaImpressao(QWidget* parent) : QWidget(parent) {
     botoes->addWidget(cmdCancelarImpressao);
     direita->addLayout(botoes);
 
+    // The options carry the longest captions: they get the wider column.
     auto* colunas = new QHBoxLayout(this);
-    colunas->setContentsMargins(6, 6, 6, 6);
-    colunas->addLayout(esquerda, 1);
+    colunas->setContentsMargins(4, 4, 4, 4);
+    colunas->addLayout(esquerda, 0);
     colunas->addLayout(direita, 1);
 
     // Picking a printer acts at once; a programmatic selection (the settings
@@ -91,6 +96,7 @@ PaginaImpressao::PaginaImpressao(QWidget* parent) : QWidget(parent) {
 
 QWidget* PaginaImpressao::criaImpressoras() {
     auto* grupo = new QGroupBox(QStringLiteral("Impressoras:"), this);
+    grupo->setFixedWidth(kLarguraEsquerda);
     auto* grade = new QGridLayout(grupo);
     lst_impzebra = listaImpressoras(
         grupo, "lst_impzebra",
@@ -108,14 +114,15 @@ QWidget* PaginaImpressao::criaImpressoras() {
     chk_vislazer = caixa(grupo, "chk_vislazer",
                          QStringLiteral("Imprimir diretamente sem Visualizar"), kDicaDireta);
 
+    grade->setVerticalSpacing(3);
     grade->addWidget(new QLabel(QStringLiteral("Impressora Zebra"), grupo), 0, 0);
-    grade->addWidget(lst_impzebra, 0, 1, 1, 2);
-    grade->addWidget(chk_viszebra, 1, 1);
-    grade->addWidget(cmbOrientacaoZebra, 1, 2);
-    grade->addWidget(new QLabel(QStringLiteral("Impressora Laser"), grupo), 2, 0);
-    grade->addWidget(lst_implazer, 2, 1, 1, 2);
-    grade->addWidget(chk_vislazer, 3, 1);
-    grade->setColumnStretch(1, 1);
+    grade->addWidget(cmbOrientacaoZebra, 0, 1);
+    grade->addWidget(lst_impzebra, 1, 0, 1, 2);
+    grade->addWidget(chk_viszebra, 2, 0, 1, 2);
+    grade->addWidget(new QLabel(QStringLiteral("Impressora Laser"), grupo), 3, 0, 1, 2);
+    grade->addWidget(lst_implazer, 4, 0, 1, 2);
+    grade->addWidget(chk_vislazer, 5, 0, 1, 2);
+    grade->setColumnStretch(0, 1);
 
     // The PDF folder and its open option come from the settings file and go
     // back to it unchanged; the page never shows them.
@@ -135,7 +142,7 @@ QWidget* PaginaImpressao::criaImpressoras() {
 QWidget* PaginaImpressao::criaOpcoes() {
     auto* grupo = new QGroupBox(QStringLiteral("Opções:"), this);
     auto* linhas = new QVBoxLayout(grupo);
-    linhas->setSpacing(2);
+    linhas->setSpacing(1);
     const QString dicaModelos =
         QStringLiteral("Usar Os Novos Modelos Correios (Ocupa Mais Memória)");
     const QString podeAbrir =
@@ -212,6 +219,7 @@ QWidget* PaginaImpressao::criaOpcoes() {
 
 QWidget* PaginaImpressao::criaPaginar() {
     auto* grupo = new QGroupBox(QStringLiteral("Paginar Impressões:"), this);
+    grupo->setFixedWidth(kLarguraEsquerda);
     auto* linhas = new QVBoxLayout(grupo);
     auto* explicacao = new QLabel(
         QStringLiteral("Dependendo da quantidade de registros/páginas na impressão, pode acontecer "

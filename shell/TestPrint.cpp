@@ -180,10 +180,12 @@ GrupoTestes::GrupoTestes(AcoesTeste acoes, QWidget* parent)
     }
 
     auto* colunas = new QVBoxLayout(this);
+    colunas->setSpacing(2);
     for (const GrupoBotoes& grupo : kGrupos) {
         auto* caixa = new QGroupBox(texto(grupo.legenda), this);
         caixa->setObjectName(texto(grupo.nome));
         auto* linha = new QHBoxLayout(caixa);
+        linha->setContentsMargins(4, 2, 4, 4);
         for (const BotaoTeste& definicao : kBotoes) {
             if (qstrcmp(definicao.grupo, grupo.nome) != 0) {
                 continue;
