@@ -32,6 +32,7 @@
 #include "shell/MainWindowErrors.h"
 #include "shell/MainWindowHints.h"
 #include "shell/ProgramVersion.h"
+#include "shell/SearchPageWindow.h"
 #include "shell/SettingsPagesCredentials.h"
 #include "shell/SettingsPagesLoad.h"
 #include "shell/SettingsPagesPrinting.h"
@@ -87,17 +88,11 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
     setFixedSize(846, 630);
-    // The pages hold many controls in a fixed frame: a compact font keeps
-    // every caption whole.
-    QFont fonte = font();
-    fonte.setPointSize(9);
-    setFont(fonte);
     motor_->setFabricaManipuladores(&engine::criaManipulador);
 
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
-    TabBuscarImprimir = new QWidget(Tabs);
-    TabBuscarImprimir->setObjectName(QStringLiteral("TabBuscarImprimir"));
+    TabBuscarImprimir = criaPaginaBusca(*this, Tabs);
     TabconfiguracoesImpressao = new PaginaImpressao(Tabs);
     TabCredenciais = new PaginaCredenciais(Tabs);
     TabTravik = new PaginaTravik(Tabs);
@@ -117,6 +112,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     TabconfiguracoesImpressao->colocaTestes(testes);
     configuracoes_ =
         new Configuracoes(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
+    monitorPasta = ligaBuscaEPasta(*this);
     // The print engine reads the printing page's controls as they are when it
     // asks, saved or not.
     engine::setFonteOpcoes([this] { return TabconfiguracoesImpressao->opcoes(); });

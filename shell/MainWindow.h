@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "shell/SearchPage.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -22,6 +24,7 @@ namespace qlk::shell {
 class Configuracoes;
 class FrmEnviarImagemAssinatura;
 class GrupoTestes;
+class MonitorPasta;
 class PaginaCredenciais;
 class PaginaImpressao;
 class PaginaTravik;
@@ -79,14 +82,15 @@ public:
     // The address of the support chat page.
     static QString enderecoChat();
 
-    // The page control and its pages. The search page is an empty page that
-    // the search and queue controls fill.
+    // The page control and its pages.
     QTabWidget* Tabs = nullptr;
-    QWidget* TabBuscarImprimir = nullptr;
+    PaginaBusca* TabBuscarImprimir = nullptr;
     PaginaImpressao* TabconfiguracoesImpressao = nullptr;
     PaginaCredenciais* TabCredenciais = nullptr;
     PaginaTravik* TabTravik = nullptr;
     GrupoTestes* testes = nullptr;
+    // Prints the polled folder's job files on the printing page's timer.
+    MonitorPasta* monitorPasta = nullptr;
 
     // Menu items.
     QAction* MnuArquivoAbrir = nullptr;

@@ -1,11 +1,18 @@
+#include "shell/AutomaticRun.h"
+#include "shell/MainWindow.h"
+#include "shell/SearchPageWindow.h"
 #include "shell/Startup.h"
 
 namespace qlk::shell {
 
-// The automatic fetch-and-print is its own part of the program and is not in
-// this build yet: an automatic start fetches nothing and ends at once.
+// The run prints through the window's print engine; the start-up then ends
+// the program without opening the window.
 void impressaoAutomaticaNaPartida(FrmPrincipal& janela) {
-    (void)janela;
+    executaImpressaoAutomatica(
+        entradaAutomatica(janela),
+        acoesAutomaticasPadrao([&janela](const QString& arquivo, int tipo, bool encerrar) {
+            janela.imprimir(arquivo, tipo, encerrar);
+        }));
 }
 
 }  // namespace qlk::shell

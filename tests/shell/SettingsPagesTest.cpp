@@ -152,7 +152,10 @@ const LoadCase kLoadCases[] = {
          EXPECT_EQ(t.dialogs.shown()[0].text,
                    "Para Salvar As Impressões Em PDF, É Necessário Informar O Local Onde Os "
                    "Arquivos Serão Salvos");
-         EXPECT_EQ(t.ini(), "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\nspnQtde=900\n");
+         // Only the search page's part of the load, which comes first, wrote.
+         EXPECT_EQ(t.ini(),
+                   "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\nspnQtde=900\n"
+                   "[ImpressaoAR]\nCampoBusca=0\n");
      }},
     {"PdfLabelPrinterWithoutFolderIsRefusedToo", "[Impressora]\nPrtZebra=SALVAR EM ARQUIVO PDF\n",
      [](SettingsLoadTest& t, shell::PaginaImpressao&) {
@@ -192,7 +195,9 @@ TEST_F(SettingsLoadTest, AStoredNumberThatIsNoNumberStopsTheLoadAtItsKey) {
     // load's Save never ran.
     EXPECT_EQ(impressao().lst_impzebra->currentText(), "Zebra_10x15");
     EXPECT_FALSE(impressao().chk_viszebra->isChecked());
-    EXPECT_EQ(ini(), "[Impressora]\nPrtZebra=Zebra_10x15\nOrientacaoZebra=um\nImpZebra=1\n");
+    EXPECT_EQ(ini(),
+              "[Impressora]\nPrtZebra=Zebra_10x15\nOrientacaoZebra=um\nImpZebra=1\n"
+              "[ImpressaoAR]\nCampoBusca=0\n");
 }
 
 TEST_F(SettingsLoadTest, APolledFolderThatIsMissingIsStoredOffAndStaysOff) {

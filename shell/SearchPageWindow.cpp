@@ -1,0 +1,67 @@
+#include "shell/SearchPageWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "engine/PrintPipeline.h"
+#include "engine/ProgramState.h"
+#include "shell/AutomaticRun.h"
+#include "shell/FolderPoll.h"
+#include "shell/MainWindow.h"
+#include "shell/SearchPage.h"
+#include "shell/SettingsPagesCredentials.h"
+#include "shell/SettingsPagesLoad.h"
+#include "shell/SettingsPagesPrinting.h"
+#include "shell/SettingsPagesTravik.h"
+
+namespace qlk::shell {
+namespace {
+
+ImprimirArquivo impressaoDa(FrmPrincipal& janela) {
+    return [&janela](const QString& arquivo, int tipo, bool encerrar) {
+        janela.imprimir(arquivo, tipo, encerrar);
+    };
+}
+
+}  // namespace
+
+PaginaBusca* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai) {
+    // The credentials page is read at the moment of each request, saved or not.
+    const auto credenciais = [&janela] {
+        const PaginaCredenciais& pagina = *janela.TabCredenciais;
+        RemoteSearch busca;
+        busca.usuario = pagina.txtUsr->text();
+        busca.senha = pagina.txtPwd->text();
+        busca.liberarRegistro = pagina.optLiberarAposImpressao->isChecked();
+        busca.criarPostagem = pagina.chkCriarPostagemAposImpressao->isChecked();
+        return busca;
+    };
+    return new PaginaBusca(ServicosBusca{credenciais, impressaoDa(janela)}, pai);
+}
+
+MonitorPasta* ligaBuscaEPasta(FrmPrincipal& janela) {
+    janela.configuracoes().setCarregaBusca(
+        [&janela] { janela.TabBuscarImprimir->carregaConfiguracao(); });
+    const PaginaImpressao& impressao = *janela.TabconfiguracoesImpressao;
+    return new MonitorPasta(
+        ControlesPasta{impressao.chkImpDirPer, impressao.txtImpDirPer, impressao.cmdImpDirPer,
+                       impressao.ImpPerDir},
+        ServicosPasta{impressaoDa(janela), [&janela] { return janela.motor().imprimindo(); }, {}},
+        &janela);
+}
+
+EntradaAutomatica entradaAutomatica(const FrmPrincipal& janela) {
+    const PaginaTravik& travik = *janela.TabTravik;
+    EntradaAutomatica entrada;
+    entrada.busca.usuario = travik.txtUsrAuto->text();
+    entrada.busca.senha = travik.txtPwdAuto->text();
+    entrada.busca.ordem = travik.cmbOrdemImpressaoAutomatica->currentIndex();
+    entrada.busca.imprimirData = janela.TabconfiguracoesImpressao->chkData->isChecked();
+    entrada.busca.novosModelos = engine::NovosModelos;
+    entrada.tipoImpressao = travik.cmbTipoImpressaoAutomatica->currentIndex();
+    entrada.confirmar = travik.optConfirmarAntesDeImprimir->isChecked();
+    return entrada;
+}
+
+}  // namespace qlk::shell
