@@ -88,6 +88,11 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
     setFixedSize(846, 630);
+    // The pages hold many controls in a fixed frame: a compact font keeps
+    // every caption whole.
+    QFont fonte = font();
+    fonte.setPointSize(9);
+    setFont(fonte);
     motor_->setFabricaManipuladores(&engine::criaManipulador);
 
     Tabs = new QTabWidget(this);

@@ -1,20 +1,30 @@
-// The window's update commands, its about box and the daily check on close
-// belong to their own parts of the program, which are not in this build yet.
-// Each command has one function here, so that each part plugs in at one place.
+// The window's update commands, its about box and the daily check on close:
+// each command hands over to its own part of the program at one place.
+#include <QLabel>
+
+#include "shell/About.h"
 #include "shell/MainWindow.h"
+#include "shell/SettingsPagesPrinting.h"
+#include "shell/UpdateCheck.h"
 
 namespace qlk::shell {
 
-// False when the installed version is the newest; throws on a failed check.
-// No check is made yet, so nothing may claim that the system is up to date.
+// False when the installed version is the newest. A check that failed has
+// shown its own box and is no "up to date".
 bool FrmPrincipal::VerificaAtualizacao() {
-    return true;
+    return shell::VerificaAtualizacao() != ResultadoVerificacao::SemNovaVersao;
 }
 
-void FrmPrincipal::BaixarAtualizacao() {}
+void FrmPrincipal::BaixarAtualizacao() {
+    shell::BaixarAtualizacao();
+}
 
-void FrmPrincipal::mostraSobre() {}
+void FrmPrincipal::mostraSobre() {
+    shell::mostraSobre(this);
+}
 
-void FrmPrincipal::verificacaoDiariaAoFechar() {}
+void FrmPrincipal::verificacaoDiariaAoFechar() {
+    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->txtDtaUltAtu->text());
+}
 
 }  // namespace qlk::shell

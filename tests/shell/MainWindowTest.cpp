@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 
 #include "engine/LabelDataSet.h"
 #include "shell/ProgramVersion.h"
+#include "shell/UpdateCheck.h"
 #include "tests/shell/AppFixture.h"
 
 namespace qlk::test {
@@ -119,9 +121,6 @@ TEST_F(MainWindowTest, EachKeyRunsItsCommandOnceWhateverTheModifiers) {
     EXPECT_EQ(abertos.size(), 2);
     EXPECT_EQ(abertos.constFirst().toString(), "http://www.qlk.example/ajuda/qlkpdf/ManualQLK.pdf");
 
-    QTest::keyClick(&j, Qt::Key_F11, Qt::ControlModifier);
-    EXPECT_EQ(sobre.count(), 1);
-
     QTest::keyClick(&j, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(escolhas, 0);
     QTest::keyClick(&j, Qt::Key_O, Qt::ControlModifier);
@@ -131,9 +130,20 @@ TEST_F(MainWindowTest, EachKeyRunsItsCommandOnceWhateverTheModifiers) {
     QTest::keyClick(&j, Qt::Key_F2, Qt::AltModifier);
     EXPECT_EQ(abasVisiveis(*j.Tabs), QStringList{"Buscar/Imprimir"});
     EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // The about box is modal: close it as soon as it shows.
+    QTimer::singleShot(200, [] {
+        if (QWidget* caixa = QApplication::activeModalWidget()) {
+            caixa->close();
+        }
+    });
+    QTest::keyClick(&j, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(sobre.count(), 1);
 }
 
 TEST_F(MainWindowTest, F4ClosesWithTheCloseHandling) {
+    // Today's update check is already done: closing asks no server.
+    ini("[Atualizacoes]\r\nDtaUltAtu=" + shell::dataDaVerificacao().toUtf8() + "\r\n");
     shell::FrmPrincipal& j = mostrada();
     install.writeFile("ImpQlk.csv", "x;\r\n");
     QTest::keyClick(&j, Qt::Key_F4);
