@@ -1,6 +1,7 @@
 #include "engine/FillRules.h"
 
 #include "engine/Downloads.h"
+#include "engine/Symbols.h"
 #include "engine/Urls.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -55,7 +56,7 @@ QString pastaImagens() {
 }
 
 QString caminhoSimbolo(const QString& ectReg) {
-    return platform::programFolder() + QStringLiteral("TempDM/") + ectReg + QStringLiteral(".bmp");
+    return pastaSimbolos() + QLatin1Char('/') + ectReg + QStringLiteral(".bmp");
 }
 
 QString caminhoAssinatura() {
