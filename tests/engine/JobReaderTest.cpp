@@ -8,6 +8,7 @@
 #include "engine/Settings.h"
 #include "tests/engine/JobFixtures.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingProgress.h"
 #include "tests/support/TempInstall.h"
 
 namespace qlk::engine {
@@ -22,28 +23,7 @@ const QString kRemark = QStringLiteral(
     "Valores Aproximados Dos Tributos (IBPC) R$ 0,00 - Valores Totais Do ICMS Intere Estadual "
     "DIFAL de UF Destino R$ 0,00  DIFAL de UF Origem R$ 0,00");
 
-// Keeps what the reader showed.
-class RecordingProgress final : public ProgressView {
-public:
-    RecordingProgress() { setProgressView(this); }
-    ~RecordingProgress() override { setProgressView(nullptr); }
-    void setMessage(const QString& text) override { message_ = text; }
-    QString message() const override { return message_; }
-    void setBarPosition(int position) override { position_ = position; }
-    int barPosition() const override { return position_; }
-    void setBarStyle(BarStyle style) override { style_ = style; }
-    void repaint() override { ++repaints_; }
-    void setSymbolVisible(Symbol, bool) override {}
-    void show() override { visible_ = true; }
-    void close() override { visible_ = false; }
-    bool isVisible() const override { return visible_; }
-
-    QString message_;
-    int position_ = -1;
-    BarStyle style_ = BarStyle::Running;
-    int repaints_ = 0;
-    bool visible_ = false;
-};
+using test::RecordingProgress;
 
 class JobReaderTest : public ::testing::Test {
 protected:
@@ -497,7 +477,7 @@ TEST_F(JobReaderTest, ProgressAdvancesOncePerHundredthOfTheJob) {
         ASSERT_TRUE(read(records).Ok);
         EXPECT_EQ(ContadorRegistros, count);
         EXPECT_EQ(shown.position_, expected) << count << " records";
-        EXPECT_EQ(shown.repaints_ > 0, true);
+        EXPECT_FALSE(shown.repaintedAt_.isEmpty());
         EXPECT_EQ(shown.message_, "Aguarde, Verificando dados...");
         EXPECT_EQ(shown.style_, ProgressView::BarStyle::Normal);
     }

@@ -21,6 +21,7 @@
 #include "engine/SymbolsText.h"
 #include "engine/TestJobs.h"
 #include "tests/engine/JobFixtures.h"
+#include "tests/support/RecordingProgress.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
 
@@ -254,31 +255,7 @@ TEST(SymbolPictureTest, TooMuchDataFailsWithTheEncodersText) {
 
 // ---------------------------------------------------------------- builders
 
-class RecordingProgress final : public ProgressView {
-public:
-    RecordingProgress() { setProgressView(this); }
-    ~RecordingProgress() override { setProgressView(nullptr); }
-    void setMessage(const QString& text) override { message_ = text; }
-    QString message() const override { return message_; }
-    void setBarPosition(int position) override { position_ = position; }
-    int barPosition() const override { return position_; }
-    void setBarStyle(BarStyle style) override { style_ = style; }
-    void repaint() override { repaintedAt_.append(position_); }
-    void setSymbolVisible(Symbol symbol, bool visible) override {
-        (symbol == Symbol::DataMatrix ? dataMatrixVisible_ : qrVisible_) = visible;
-    }
-    void show() override { visible_ = true; }
-    void close() override { visible_ = false; }
-    bool isVisible() const override { return visible_; }
-
-    QString message_ = "before";
-    int position_ = 37;
-    BarStyle style_ = BarStyle::Running;
-    QList<int> repaintedAt_;
-    std::optional<bool> dataMatrixVisible_;
-    std::optional<bool> qrVisible_;
-    bool visible_ = true;
-};
+using test::RecordingProgress;
 
 class SymbolBuilderTest : public ::testing::Test {
 protected:
