@@ -67,6 +67,16 @@ void removeDataSet() {
     }
 }
 
+// One output of a report: the modal preview, or without it a print of all
+// pages when the report could be prepared.
+void saidaUnica(report::Report& relatorio, bool direto) {
+    if (!direto) {
+        relatorio.showPreview();
+    } else if (relatorio.prepare()) {
+        relatorio.print();
+    }
+}
+
 int inteiroOuZero(const QString& text) {
     return lerInteiro(text).value_or(0);
 }
@@ -529,10 +539,8 @@ void MotorImpressao::caminhoImpressora(const TipoImpressao& tipo, report::Report
         const bool direto = zebra ? ImpDiretoZebra : ImpDiretoLaser;
         if (!direto) {
             progress().close();
-            relatorio.showPreview();
-        } else if (relatorio.prepare()) {
-            relatorio.print();
         }
+        saidaUnica(relatorio, direto);
     };
     if ((tipo.notas & kFalhaImpressaoMostrada) != 0) {
         try {
@@ -612,13 +620,7 @@ void MotorImpressao::imprimePaginado(const QString& nome, bool direto) {
     if (relatorio == nullptr) {
         return;
     }
-    const auto umaSaida = [relatorio, direto] {
-        if (!direto) {
-            relatorio->showPreview();
-        } else if (relatorio->prepare()) {
-            relatorio->print();
-        }
-    };
+    const auto umaSaida = [relatorio, direto] { saidaUnica(*relatorio, direto); };
     try {
         progress().close();
         const OpcoesImpressao opcoes = opcoesAtuais();
