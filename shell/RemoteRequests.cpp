@@ -107,18 +107,22 @@ bool ValidaLoginRemoto(const QString& Login, const QString& Senha) {
 }
 
 QString ExtraiNFdaDANFE(const QString& Chave) {
-    QByteArray key = Chave.toUtf8();
-    key.replace(' ', QByteArray());
-    const QByteArray digits = key.mid(25, 9);
+    // Positions count characters, not bytes or UTF-16 units: a key pasted
+    // with an accented letter or a symbol before the number keeps its window.
+    QList<uint> key = Chave.toUcs4();
+    key.removeAll(uint(' '));
+    const QList<uint> digits = key.mid(25, 9);
     if (digits.isEmpty()) {
         return QStringLiteral("0");
     }
-    for (const char c : digits) {
+    qlonglong number = 0;
+    for (const uint c : digits) {
         if (c < '0' || c > '9') {
             return QStringLiteral("0");
         }
+        number = number * 10 + qlonglong(c - '0');
     }
-    return QString::number(digits.toLongLong());
+    return QString::number(number);
 }
 
 QByteArray corpoVerificaExistencia(const RemoteSearch& busca, const QString& registro) {

@@ -291,6 +291,24 @@ TEST(DanfeTest, InvoiceNumberFromAnAccessKey) {
     }
 }
 
+TEST(DanfeTest, PositionsCountCharactersNotBytes) {
+    const std::pair<const char*, const char*> cases[] = {
+        // two bytes in UTF-8, one character
+        {"\xc3\x8d"
+         "5240312345678000190550010000123451234567890",
+         "12345"},
+        // outside the basic plane: two UTF-16 units, four bytes, one character
+        {"\xf0\x9f\x93\xa6 5240312345678000190550010000123451234567890", "12345"},
+        // an accented letter inside the number is no digit
+        {"352403123456780001905500100001\xc3\xa9"
+         "2345",
+         "0"},
+    };
+    for (const auto& [key, number] : cases) {
+        EXPECT_EQ(ExtraiNFdaDANFE(QString::fromUtf8(key)), QString::fromLatin1(number)) << key;
+    }
+}
+
 // --- existence check ------------------------------------------------------------
 
 TEST_F(RemoteRequestsTest, ExistenceCheckBodies) {
