@@ -123,6 +123,7 @@ void MotorImpressao::imprimir(const QString& arquivo, int tipo, bool encerrar) {
         return;
     }
     imprimindo_ = true;
+    arquivoMantido_ = false;
     try {
         imprimirProtegido(arquivo, tipo, encerrar);
     } catch (const EngineError& failure) {
@@ -203,8 +204,8 @@ void MotorImpressao::imprimirProtegido(const QString& arquivo, int tipo, bool en
                 MessageBox::Icon::Information);
         return;
     }
-    if (QFileInfo::exists(arquivo)) {
-        QFile::remove(arquivo);
+    if (QFileInfo::exists(arquivo) && !QFile::remove(arquivo)) {
+        arquivoMantido_ = true;
     }
 
     dados_.open(caminhoDataSet());

@@ -33,6 +33,10 @@ public:
     // completes, asks the program to end.
     void imprimir(const QString& arquivo, int tipo, bool encerrar);
     bool imprimindo() const { return imprimindo_; }
+    // Whether the last call read its job file but could not delete it (a
+    // folder without the right to delete, an immutable file). The print went
+    // on all the same; whoever handed the file in decides what that means.
+    bool arquivoMantido() const { return arquivoMantido_; }
 
     // The batch printing of a loaded report on each side.
     void ImprimePaginadoLaser(const QString& NomeRelatorio);
@@ -67,6 +71,7 @@ private:
     std::map<QString, std::unique_ptr<report::Report>> relatorios_;
     FabricaManipuladores fabrica_;
     bool imprimindo_ = false;
+    bool arquivoMantido_ = false;
     // The platform's one printer object: measuring leaves the label printer
     // selected on it, and the orientation step acts on whatever it holds.
     QString impressoraSelecionada_;

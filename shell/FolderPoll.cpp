@@ -8,9 +8,19 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "engine/ProgramState.h"
+#include "platform/Dialogs.h"
 
 namespace qlk::shell {
 namespace {
@@ -45,22 +55,121 @@ private:
     QTimer* timer_;
 };
 
-}  // namespace
-
-QString primeiroArquivoQlk(const QString& pasta) {
-    const QDir dir(pasta, QStringLiteral("*.qlk"), QDir::Name | QDir::IgnoreCase,
-                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const QStringList nomes = dir.entryList();
-    return nomes.isEmpty() ? QString() : nomes.first();
+// The extension in any case, as the search for "*.qlk" meets it.
+bool ehNomeQlk(const QByteArray& nome) {
+    return nome.size() >= 4 && nome.right(4).toLower() == ".qlk";
 }
 
-QString arquivoDaVez(const QString& pasta) {
-    const QString nome = primeiroArquivoQlk(pasta);
-    if (nome.isEmpty() || nome.contains(QLatin1Char(' '))) {
-        return QString();
+// Prints outside the print engine's own call that are in progress now.
+int impressoesEmCurso = 0;
+
+QString caminhoDe(const QString& pasta, const EntradaPasta& entrada) {
+    return pasta + QLatin1Char('/') + QString::fromUtf8(entrada.nome);
+}
+
+// A file as it is now in the folder; nothing when it is gone.
+std::optional<EntradaPasta> comoEsta(const QString& pasta, const QByteArray& nome) {
+    for (const EntradaPasta& entrada : entradasQlk(pasta)) {
+        if (entrada.nome == nome) {
+            return entrada;
+        }
     }
-    const QString caminho = pasta + QLatin1Char('/') + nome;
-    return QFileInfo(caminho).isFile() ? caminho : QString();
+    return std::nullopt;
+}
+
+// Copies the file at the byte path `de` to `para`; false when it cannot.
+bool copiaArquivo(const QByteArray& de, const QString& para) {
+    const int fd = ::open(de.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    QFile origem;
+    if (!origem.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    QFile destino(para);
+    if (!destino.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    while (!origem.atEnd()) {
+        const QByteArray bloco = origem.read(1 << 16);
+        if (bloco.isEmpty() || destino.write(bloco) != bloco.size()) {
+            return false;
+        }
+    }
+    return destino.flush();
+}
+
+}  // namespace
+
+bool EntradaPasta::nomeLegivel() const {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString texto = utf8(nome);
+    return !utf8.hasError();
+}
+
+std::vector<EntradaPasta> entradasQlk(const QString& pasta) {
+    std::vector<EntradaPasta> entradas;
+    const QByteArray caminho = QFile::encodeName(pasta);
+    DIR* dir = caminho.isEmpty() ? nullptr : ::opendir(caminho.constData());
+    if (dir == nullptr) {
+        return entradas;
+    }
+    while (const dirent* item = ::readdir(dir)) {
+        const QByteArray nome(item->d_name);
+        if (nome == "." || nome == ".." || !ehNomeQlk(nome)) {
+            continue;
+        }
+        EntradaPasta entrada;
+        entrada.nome = nome;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), item->d_name, &info, 0) == 0) {
+            entrada.ehArquivo = S_ISREG(info.st_mode);
+            entrada.tamanho = qint64(info.st_size);
+            entrada.modificado =
+                qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec);
+        }
+        entradas.push_back(std::move(entrada));
+    }
+    ::closedir(dir);
+    std::sort(entradas.begin(), entradas.end(), [](const EntradaPasta& a, const EntradaPasta& b) {
+        const int ordem =
+            QString::fromUtf8(a.nome).compare(QString::fromUtf8(b.nome), Qt::CaseInsensitive);
+        return ordem != 0 ? ordem < 0 : a.nome < b.nome;
+    });
+    return entradas;
+}
+
+QString primeiroArquivoQlk(const QString& pasta) {
+    const std::vector<EntradaPasta> entradas = entradasQlk(pasta);
+    return entradas.empty() ? QString() : QString::fromUtf8(entradas.front().nome);
+}
+
+std::optional<EntradaPasta> arquivoDaVez(const QString& pasta,
+                                         const std::vector<EntradaPasta>& jaImpressos) {
+    for (const EntradaPasta& entrada : entradasQlk(pasta)) {
+        if (std::find(jaImpressos.begin(), jaImpressos.end(), entrada) != jaImpressos.end()) {
+            continue;
+        }
+        if (entrada.nome.contains(' ') || !entrada.ehArquivo) {
+            return std::nullopt;
+        }
+        return entrada;
+    }
+    return std::nullopt;
+}
+
+ImpressaoEmCurso::ImpressaoEmCurso() {
+    ++impressoesEmCurso;
+}
+
+ImpressaoEmCurso::~ImpressaoEmCurso() {
+    --impressoesEmCurso;
+}
+
+bool ImpressaoEmCurso::ativa() {
+    return impressoesEmCurso > 0;
 }
 
 QString escolhePastaDoSistema(QWidget* pai, const QString& atual) {
@@ -111,19 +220,62 @@ void MonitorPasta::ImpPerDirTimer() {
     const TickDesligado desligado(controles_.ImpPerDir);
     // The print engine serves one print at a time: a tick that comes while
     // another print shows its preview or a question waits for a later tick.
-    if (servicos_.imprimindo && servicos_.imprimindo()) {
+    if (ImpressaoEmCurso::ativa() || (servicos_.imprimindo && servicos_.imprimindo())) {
         return;
     }
     const QString pasta = controles_.txtImpDirPer->text();
     if (!controles_.chkImpDirPer->isChecked() || pasta.isEmpty() || !QDir(pasta).exists()) {
         return;
     }
-    const QString arquivo = arquivoDaVez(pasta);
-    if (arquivo.isEmpty() || !servicos_.imprimir) {
+    // A remembered file that is gone or has changed is printed like a new one.
+    const std::vector<EntradaPasta> atuais = entradasQlk(pasta);
+    std::erase_if(mantidos_, [&atuais](const EntradaPasta& mantido) {
+        return std::find(atuais.begin(), atuais.end(), mantido) == atuais.end();
+    });
+    const std::optional<EntradaPasta> entrada = arquivoDaVez(pasta, mantidos_);
+    if (!entrada || !servicos_.imprimir) {
         return;
     }
+    if (imprime(pasta, *entrada)) {
+        if (const std::optional<EntradaPasta> agora = comoEsta(pasta, entrada->nome)) {
+            mantidos_.push_back(*agora);
+            avisaMantido(caminhoDe(pasta, *agora));
+        }
+    }
+}
+
+bool MonitorPasta::imprime(const QString& pasta, const EntradaPasta& entrada) {
     const ModoEmMassa emMassa;
-    servicos_.imprimir(arquivo, 0, false);
+    const auto mantido = [this] { return servicos_.arquivoMantido && servicos_.arquivoMantido(); };
+    if (entrada.nomeLegivel()) {
+        servicos_.imprimir(caminhoDe(pasta, entrada), 0, false);
+        return mantido();
+    }
+    // A name that no QString path reaches: the engine prints a copy under a
+    // readable name, and the poller deletes the original once the copy was read.
+    const QByteArray original = QFile::encodeName(pasta) + '/' + entrada.nome;
+    const QTemporaryDir copias;
+    QString legivel = QString::fromUtf8(entrada.nome);
+    legivel.replace(QChar(QChar::ReplacementCharacter), QLatin1Char('_'));
+    const QString copia = copias.filePath(legivel);
+    if (!copias.isValid() || !copiaArquivo(original, copia)) {
+        return false;
+    }
+    servicos_.imprimir(copia, 0, false);
+    const bool lida = !QFileInfo::exists(copia) || mantido();
+    return lida && ::unlink(original.constData()) != 0;
+}
+
+void MonitorPasta::avisaMantido(const QString& caminho) const {
+    platform::dialogs().ask(
+        {QStringLiteral("Atenção:"),
+         QStringLiteral("O Arquivo ") + caminho +
+             QStringLiteral(" Foi Impresso, Mas Não Pôde Ser Apagado Da Pasta.\r"
+                            "Ele Não Será Impresso Novamente Enquanto Não For Alterado. "
+                            "Reveja As Permissões Da Pasta Ou Retire O Arquivo Dela."),
+         platform::MessageBox::Icon::Information,
+         {QStringLiteral("OK")},
+         0});
 }
 
 }  // namespace qlk::shell

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "shell/Queue.h"
 
@@ -15,16 +18,47 @@ class QWidget;
 
 namespace qlk::shell {
 
-// The first entry that a search of `pasta` for "*.qlk" meets (files and
-// folders alike, hidden ones too, the extension in any case), in name order;
-// empty when there is none.
+// One entry of a polled folder. File names are bytes on Linux: a name that
+// is no valid UTF-8 (written by a program with another character set) is
+// met like any other, by its bytes.
+struct EntradaPasta {
+    QByteArray nome;  // the name's bytes
+    bool ehArquivo = false;
+    qint64 tamanho = -1;
+    qint64 modificado = -1;  // nanoseconds since the epoch
+
+    // Whether the name reads as UTF-8 text, so that a QString path reaches it.
+    bool nomeLegivel() const;
+    bool operator==(const EntradaPasta& outra) const = default;
+};
+
+// The entries of `pasta` that a search for "*.qlk" meets (files and folders
+// alike, hidden ones too, the extension in any case), in name order.
+std::vector<EntradaPasta> entradasQlk(const QString& pasta);
+
+// The first entry of that search; empty when there is none.
 QString primeiroArquivoQlk(const QString& pasta);
 
-// The job file a tick of the poller prints from `pasta`: the path of the
-// first match when its name holds no blank and it is a file; empty otherwise.
-// A match that is skipped stays the first one, so it holds the folder back
-// until someone removes or renames it.
-QString arquivoDaVez(const QString& pasta);
+// The entry a tick prints from `pasta`: the first match that is not in
+// `jaImpressos` (files printed but kept by the folder, as they were then),
+// when its name holds no blank and it is a file; nothing otherwise. A match
+// that is skipped stays the first one, so it holds the folder back until
+// someone removes or renames it.
+std::optional<EntradaPasta> arquivoDaVez(const QString& pasta,
+                                         const std::vector<EntradaPasta>& jaImpressos = {});
+
+// Marks a print in progress outside the print engine's own call (the
+// automatic run, from its fetch and question to its end): while one lives,
+// no tick of the poller starts a print, in this process.
+class ImpressaoEmCurso {
+public:
+    ImpressaoEmCurso();
+    ~ImpressaoEmCurso();
+    ImpressaoEmCurso(const ImpressaoEmCurso&) = delete;
+    ImpressaoEmCurso& operator=(const ImpressaoEmCurso&) = delete;
+
+    static bool ativa();
+};
 
 // The printing page's controls of the folder option, and its timer.
 struct ControlesPasta {
@@ -41,6 +75,8 @@ struct ServicosPasta {
     std::function<bool()> imprimindo;
     // The folder chooser: the chosen folder, empty when cancelled.
     std::function<QString(QWidget* pai, const QString& atual)> escolhePasta;
+    // Whether the last print read its job file but could not delete it.
+    std::function<bool()> arquivoMantido;
 };
 
 // The folder chooser of the desktop.
@@ -49,7 +85,10 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual);
 // Folder printing: while the option is on, every tick prints the first job
 // file of the folder in bulk mode (the records' keys are not checked); the
 // print engine deletes the file once it has read it, so the folder drains by
-// one file per tick. The tick reads the controls, saved or not.
+// one file per tick. A file that the folder does not let go is printed once:
+// it is remembered by name, size and time until it changes, the user is told
+// once, and the files behind it go on. The tick reads the controls, saved or
+// not.
 class MonitorPasta final : public QObject {
     Q_OBJECT
 public:
@@ -65,8 +104,13 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // Prints the entry; true when it was read but is still in the folder.
+    bool imprime(const QString& pasta, const EntradaPasta& entrada);
+    void avisaMantido(const QString& caminho) const;
+
     ControlesPasta controles_;
     ServicosPasta servicos_;
+    std::vector<EntradaPasta> mantidos_;
 };
 
 }  // namespace qlk::shell

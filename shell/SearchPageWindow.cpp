@@ -44,11 +44,13 @@ MonitorPasta* ligaBuscaEPasta(FrmPrincipal& janela) {
     janela.configuracoes().setCarregaBusca(
         [&janela] { janela.TabBuscarImprimir->carregaConfiguracao(); });
     const PaginaImpressao& impressao = *janela.TabconfiguracoesImpressao;
-    return new MonitorPasta(
-        ControlesPasta{impressao.chkImpDirPer, impressao.txtImpDirPer, impressao.cmdImpDirPer,
-                       impressao.ImpPerDir},
-        ServicosPasta{impressaoDa(janela), [&janela] { return janela.motor().imprimindo(); }, {}},
-        &janela);
+    return new MonitorPasta(ControlesPasta{impressao.chkImpDirPer, impressao.txtImpDirPer,
+                                           impressao.cmdImpDirPer, impressao.ImpPerDir},
+                            ServicosPasta{impressaoDa(janela),
+                                          [&janela] { return janela.motor().imprimindo(); },
+                                          {},
+                                          [&janela] { return janela.motor().arquivoMantido(); }},
+                            &janela);
 }
 
 EntradaAutomatica entradaAutomatica(const FrmPrincipal& janela) {

@@ -21,6 +21,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/Undeletable.h"
 
 namespace qlk::engine {
 namespace {
@@ -180,6 +181,30 @@ TEST_F(PrintPipelineTest, DuplicateGuardAsksOnlyForTheSameBytesWhenTicked) {
     EXPECT_EQ(dialogs.shown().size(), 1) << "one byte more is another job";
 }
 
+// A job opened from a place where it cannot be deleted prints all the same;
+// the engine says that it stayed, so that a caller that drains a folder can
+// tell it from a job it deleted.
+TEST_F(PrintPipelineTest, AJobThatCannotBeDeletedPrintsAndIsReportedKept) {
+    templates({"Nelk.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    QDir().mkpath(install.path("somente-leitura"));
+    const QString path = job(1, "4", "somente-leitura/job.qlk");
+    {
+        const test::Undeletable undeletable(path);
+        if (!undeletable.ok()) {
+            GTEST_SKIP() << "no file here can be made undeletable";
+        }
+        motor.imprimir(path, 0, false);
+        EXPECT_TRUE(motor.arquivoMantido());
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(pdfs().size(), 1);
+
+    motor.imprimir(job(1, "4"), 0, false);
+    EXPECT_FALSE(motor.arquivoMantido()) << "a job that could be deleted";
+}
+
 TEST_F(PrintPipelineTest, ARefusedJobIsRememberedAndStays) {
     EmMassa = false;
     install.writeFile("r.qlk",
@@ -191,6 +216,7 @@ TEST_F(PrintPipelineTest, ARefusedJobIsRememberedAndStays) {
               "Autenticação Inválida\rReveja As Opções E Faça O Download Novamente.\rSe "
               "Permanecer Com Dúvidas, Entre em contato com o Suporte Morvane");
     EXPECT_TRUE(install.exists("r.qlk"));
+    EXPECT_FALSE(motor.arquivoMantido()) << "a refused job was never read";
     EXPECT_FALSE(LeIni("UltimoArquivo", "ShaArq", "").isEmpty());
     EXPECT_EQ(endRequests, 0);
 }

@@ -18,6 +18,10 @@
 #include "platform/Dialogs.h"
 #include "shell/FolderPoll.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/Undeletable.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qlk::shell {
 namespace {
@@ -77,7 +81,8 @@ protected:
             ControlesPasta{&chk, &txt, &cmd, &timer},
             ServicosPasta{[this](const QString& a, int t, bool e) { motor.imprimir(a, t, e); },
                           [this] { return motor.imprimindo(); },
-                          {}});
+                          {},
+                          [this] { return motor.arquivoMantido(); }});
     }
     void TearDown() override {
         engine::setFonteOpcoes({});
@@ -121,6 +126,44 @@ TEST_F(FolderPollEngineTest, JobsWithoutKeysPrintInBulkModeOnePerTick) {
     motor.imprimir(install.path("aberto.qlk"), 0, false);
     EXPECT_TRUE(install.exists("aberto.qlk"));
     EXPECT_FALSE(dialogs.texts.isEmpty());
+}
+
+// The engine reads a job that the folder does not let it delete: printed once,
+// however many ticks follow, the user told once, and the next file printed.
+TEST_F(FolderPollEngineTest, AnUndeletableFilePrintsOnce) {
+    solta("a.qlk", job("AB000000001BR"));
+    const test::Undeletable undeletable(pasta.path() + "/a.qlk");
+    if (!undeletable.ok()) {
+        GTEST_SKIP() << "no file here can be made undeletable";
+    }
+    for (int tick = 0; tick < 4; ++tick) {
+        install.fixClock(QDateTime(QDate(2026, 12, 15), QTime(9, 0, tick)));  // one PDF name each
+        monitor->ImpPerDirTimer();
+    }
+    EXPECT_EQ(pdfs(), 1);
+    ASSERT_EQ(dialogs.texts.size(), 1) << dialogs.texts.join("|").toStdString();
+    EXPECT_TRUE(dialogs.texts[0].contains(pasta.path() + "/a.qlk"));
+    EXPECT_EQ(naPasta(), QStringList({"a.qlk"}));
+
+    solta("b.qlk", job("AB000000002BR"));
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(pdfs(), 2);
+    EXPECT_EQ(naPasta(), QStringList({"a.qlk"}));
+    EXPECT_EQ(dialogs.texts.size(), 1);
+}
+
+TEST_F(FolderPollEngineTest, ANonUtf8FileNamePrints) {
+    const QByteArray nome = QFile::encodeName(pasta.path()) + "/etiqueta\xe7\xe3o.qlk";
+    const QByteArray conteudo = job("AB000000001BR");
+    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, conteudo.constData(), size_t(conteudo.size())), conteudo.size());
+    ::close(fd);
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(pdfs(), 1) << dialogs.texts.join("|").toStdString();
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_NE(::access(nome.constData(), F_OK), 0);
+    EXPECT_TRUE(QDir(pasta.path()).isEmpty());
 }
 
 // A tick that arrives while the poller's own print waits in a question must

@@ -14,6 +14,10 @@
 #include "engine/ProgramState.h"
 #include "shell/FolderPoll.h"
 #include "tests/shell/PrintRecorder.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qlk::shell {
 namespace {
@@ -37,7 +41,8 @@ protected:
                           [this](QWidget*, const QString& atual) {
                               atualNoSeletor = atual;
                               return escolhida;
-                          }});
+                          },
+                          [this] { return mantido; }});
         chk.setChecked(true);
         txt.setText(pasta.path());
         txt.setEnabled(true);
@@ -62,6 +67,8 @@ protected:
     QTimer timer;
     test::PrintRecorder impressora;
     bool ocupado = false;
+    bool mantido = false;  // what the engine says of the job file after its print
+    test::ScriptedDialogs dialogs;
     QString escolhida;
     QString atualNoSeletor;
     std::unique_ptr<MonitorPasta> monitor;
@@ -92,8 +99,8 @@ TEST(FolderPollChoiceTest, OnlyTheFirstMatchCountsAndOnlyWhenItIsAPlainName) {
         for (const QString& nome : c.pastas) {
             QDir(dir.path()).mkdir(nome);
         }
-        const QString escolhido = arquivoDaVez(dir.path());
-        EXPECT_EQ(escolhido, c.esperado.isEmpty() ? QString() : dir.path() + "/" + c.esperado)
+        const std::optional<EntradaPasta> escolhido = arquivoDaVez(dir.path());
+        EXPECT_EQ(escolhido ? QString::fromUtf8(escolhido->nome) : QString(), c.esperado)
             << c.descricao;
     }
 }
@@ -165,6 +172,7 @@ TEST_F(FolderPollTest, AFailedPrintLeavesBulkModeOffAndPollingOn) {
         ControlesPasta{&chk, &txt, &cmd, &timer},
         ServicosPasta{[](const QString&, int, bool) { throw std::runtime_error("falhou"); },
                       [] { return false; },
+                      {},
                       {}});
     EXPECT_THROW(monitor->ImpPerDirTimer(), std::runtime_error);
     EXPECT_FALSE(engine::EmMassa);
@@ -178,6 +186,58 @@ TEST_F(FolderPollTest, AJobTheEngineKeepsIsOfferedAgainAtEveryTick) {
     monitor->ImpPerDirTimer();
     monitor->ImpPerDirTimer();
     EXPECT_EQ(impressos(), QStringList({"a.qlk", "a.qlk"}));
+}
+
+// A folder that lets the engine read its files but not delete them: each
+// prints once, the user hears of each once, and the files behind go on.
+TEST_F(FolderPollTest, AFileTheFolderKeepsPrintsOnceUntilItChanges) {
+    cria(em("a.qlk"), "a");
+    cria(em("b.qlk"), "b");
+    impressora.apagaLido = false;
+    mantido = true;
+    for (int tick = 0; tick < 4; ++tick) {
+        monitor->ImpPerDirTimer();
+        EXPECT_TRUE(timer.isActive()) << tick;
+    }
+    EXPECT_EQ(impressos(), QStringList({"a.qlk", "b.qlk"}));
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].caption, QString::fromUtf8("Atenção:"));
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith("O Arquivo " + em("a.qlk") + " Foi Impresso"))
+        << dialogs.shown()[0].text.toStdString();
+    EXPECT_TRUE(dialogs.shown()[1].text.contains(em("b.qlk")));
+
+    cria(em("a.qlk"), "a, mudado");  // a new job under the old name
+    monitor->ImpPerDirTimer();
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(impressos(), QStringList({"a.qlk", "b.qlk", "a.qlk"}));
+    EXPECT_EQ(impressora.calls.back().conteudo, "a, mudado");
+    EXPECT_EQ(dialogs.shown().size(), 3);
+}
+
+// Names are bytes: one written in Latin-1 ("ação" as e7 e3) is met in its
+// place in the order, printed, and deleted like any other.
+TEST_F(FolderPollTest, ANameThatIsNoUtf8PrintsLikeAnyOther) {
+    const QByteArray nome = QFile::encodeName(pasta.path()) + "/a\xe7\xe3o.qlk";
+    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "latin", 5), 5);
+    ::close(fd);
+    cria(em("b.qlk"), "b");
+
+    impressora.apagaLido = false;  // refused: the original stays and is offered again
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(::access(nome.constData(), F_OK), 0);
+    impressora.apagaLido = true;
+    monitor->ImpPerDirTimer();
+    ASSERT_EQ(impressora.calls.size(), 2u);
+    EXPECT_EQ(impressora.calls[1].conteudo, "latin");
+    EXPECT_TRUE(impressora.calls[1].emMassa);
+    EXPECT_TRUE(impressora.calls[1].arquivo.endsWith(QString::fromUtf8("a__o.qlk")))
+        << impressora.calls[1].arquivo.toStdString();
+    EXPECT_NE(::access(nome.constData(), F_OK), 0) << "the original goes once its copy was read";
+    monitor->ImpPerDirTimer();
+    EXPECT_EQ(impressos().last(), "b.qlk");
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(FolderPollTest, UncheckingStopsAtOnceAndAnotherFolderTakesEffectWithoutASave) {
