@@ -9,6 +9,7 @@
 #include "platform/Http.h"
 #include "platform/Paths.h"
 #include "platform/ShellOpen.h"
+#include "shell/FolderPoll.h"
 
 namespace qlk::shell {
 namespace {
@@ -87,6 +88,9 @@ AcoesAutomaticas acoesAutomaticasPadrao(ImprimirArquivo imprimir) {
 }
 
 void executaImpressaoAutomatica(const EntradaAutomatica& entrada, const AcoesAutomaticas& acoes) {
+    // From the fetch and its question to the end, the run is a print in
+    // progress: it prints what it fetched and nothing a folder holds.
+    const ImpressaoEmCurso emCurso;
     if (entrada.tipoImpressao != kTipoEtiquetaMaisAr) {
         if (ImprimirAutomatico(-1, entrada) && !ArquivoAutomatico.isEmpty() && acoes.abrir) {
             acoes.abrir(ArquivoAutomatico);

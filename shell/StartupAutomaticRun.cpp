@@ -1,6 +1,9 @@
+#include <QTimer>
+
 #include "shell/AutomaticRun.h"
 #include "shell/MainWindow.h"
 #include "shell/SearchPageWindow.h"
+#include "shell/SettingsPagesPrinting.h"
 #include "shell/Startup.h"
 
 namespace qlk::shell {
@@ -8,6 +11,8 @@ namespace qlk::shell {
 // The run prints through the window's print engine; the start-up then ends
 // the program without opening the window.
 void impressaoAutomaticaNaPartida(FrmPrincipal& janela) {
+    // The settings load armed the folder poller; this process polls nothing.
+    janela.TabconfiguracoesImpressao->ImpPerDir->stop();
     executaImpressaoAutomatica(
         entradaAutomatica(janela),
         acoesAutomaticasPadrao([&janela](const QString& arquivo, int tipo, bool encerrar) {

@@ -14,8 +14,14 @@
 
 #include "engine/ProgramState.h"
 #include "engine/TestJobs.h"
+#include "shell/FolderPoll.h"
 #include "shell/Startup.h"
 #include "tests/shell/AppFixture.h"
+#include "tests/shell/ScriptedRemoteServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace qlk::test {
 namespace {
@@ -177,6 +183,38 @@ TEST_F(StartupTest, TheAutomaticRunEndsWithoutAWindowOrAPrint) {
     EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), Partida::Encerrada);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_TRUE(janela().Tabs->isTabVisible(1));  // no page was chosen
+}
+
+// Folder printing is on and a job waits in the folder: the automatic run's
+// process neither arms the poller nor lets a tick print while its question
+// is open (ticks reach the question's event loop).
+TEST_F(StartupTest, AnAutomaticRunWithFolderPrintingOnNeverPrintsAPolledFile) {
+    ScriptedRemoteServer remote;
+    remote.script("/tolm/remoto/NovaImpressaoRemota.php", {{200, "<RECORDS/>"}});
+    QTemporaryDir pasta;
+    QFile polled(pasta.filePath("a.qlk"));
+    ASSERT_TRUE(polled.open(QIODevice::WriteOnly));
+    polled.write(engine::montaXmlTeste("27", 0));
+    polled.close();
+    QByteArray conteudo = ini();
+    conteudo.replace("[URLs]\n",
+                     "[URLs]\nUrlRemoto=" + remote.url("/tolm/remoto/").toUtf8() + "\n");
+    ini(conteudo + "[Impressao]\nchkImpDirPer=1\ntxtImpDirPer=" + pasta.path().toUtf8() +
+        "\n[ImpressaoAutomatica]\nTipoImpressao=6\nConfirmaImp=1\n");
+
+    bool pollerArmed = true;
+    dialogs.whileOpen([&](const platform::MessageBox&) {
+        pollerArmed = impressao().ImpPerDir->isActive();
+        janela().monitorPasta->ImpPerDirTimer();
+    });
+    dialogs.answer("Sim");
+    EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), Partida::Encerrada);
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith("Foram Encontrados"));
+    EXPECT_FALSE(pollerArmed);
+    EXPECT_TRUE(polled.exists()) << "the polled job was printed";
+    EXPECT_EQ(abertos, QList<QUrl>({QUrl::fromLocalFile(install.path("TmpArqs/TempImp_6.qlk"))}));
+    EXPECT_FALSE(shell::ImpressaoEmCurso::ativa());
 }
 
 TEST_F(StartupTest, AFailingStepEndsTheStartUpThereWithTheWindowOpen) {

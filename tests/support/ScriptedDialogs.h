@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "platform/Dialogs.h"
 
 namespace qlk::test {
@@ -20,8 +22,17 @@ public:
     // Queues the caption of the button to press for the next unanswered box.
     void answer(const QString& buttonCaption) { answers_.append(buttonCaption); }
 
+    // Runs while each box is open, as the events that reach a modal box's
+    // own event loop do (a timer's tick, say).
+    void whileOpen(std::function<void(const platform::MessageBox&)> action) {
+        whileOpen_ = std::move(action);
+    }
+
     int ask(const platform::MessageBox& box) override {
         shown_.append(box);
+        if (whileOpen_) {
+            whileOpen_(box);
+        }
         if (answers_.isEmpty()) {
             return box.defaultButton;
         }
@@ -40,6 +51,7 @@ public:
 
 private:
     QList<QString> answers_;
+    std::function<void(const platform::MessageBox&)> whileOpen_;
     QList<platform::MessageBox> shown_;
 };
 
