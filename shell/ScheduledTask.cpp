@@ -8,17 +8,10 @@
 #include <optional>
 
 #include "platform/Process.h"
+#include "shell/AutomaticRunGate.h"
 
 namespace qlk::shell {
 namespace {
-
-// What the automatic run needs of the desktop session that cron does not
-// provide: the display for its questions and the user's data folder, where
-// the key of the stored passwords lives.
-constexpr const char* kSessionVariables[] = {
-    "DISPLAY",         "WAYLAND_DISPLAY",          "XAUTHORITY",
-    "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_DATA_HOME",
-};
 
 QByteArray marker() {
     return QByteArray(" # ") + kNomeTarefa;
@@ -41,9 +34,9 @@ QString quoted(const QString& value) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// The minute field for every n minutes. Steps that do not divide the hour
-// start again at each full hour: cron has no other "every n minutes".
-QString schedule(const QString& minutos) {
+// The interval as the entry's variable carries it: a whole number of
+// minutes from 1 to 60, in plain digits.
+int interval(const QString& minutos) {
     bool ok = false;
     const int minutes = minutos.toInt(&ok);
     const bool digitsOnly = !minutos.isEmpty() && std::all_of(minutos.begin(), minutos.end(),
@@ -53,8 +46,7 @@ QString schedule(const QString& minutos) {
             QStringLiteral("Intervalo inválido para a tarefa agendada: \"%1\" minutos.")
                 .arg(minutos));
     }
-    return minutes == 60 ? QStringLiteral("0 * * * *")
-                         : QStringLiteral("*/%1 * * * *").arg(minutes);
+    return minutes;
 }
 
 QList<QByteArray> splitTable(const QByteArray& table) {
@@ -81,27 +73,18 @@ std::optional<QByteArray> currentTable() {
 
 }  // namespace
 
-QString linhaTarefa(const QString& programa, const QString& minutos,
-                    const QProcessEnvironment& sessao) {
-    const QString when = schedule(minutos);
+QString linhaTarefa(const QString& programa, const QString& minutos) {
+    const int minutes = interval(minutos);
     if (!QDir::isAbsolutePath(programa) || !safeForCron(programa)) {
         throw SchedulerError(
             QStringLiteral("O caminho do programa não pode ser usado na tarefa agendada: %1")
                 .arg(programa));
     }
-    QStringList parts{when};
-    for (const char* name : kSessionVariables) {
-        const QString variable = QLatin1String(name);
-        const QString value = sessao.value(variable);
-        // A variable that cannot be written safely is left out: the run
-        // then lacks it, which is no worse than not passing it at all.
-        if (sessao.contains(variable) && !value.isEmpty() && safeForCron(value)) {
-            parts.append(variable + QLatin1Char('=') + quoted(value));
-        }
-    }
-    parts.append(quoted(programa));
-    parts.append(QLatin1String(kArgumentoAutomatico) + QString::fromLatin1(marker()));
-    return parts.join(QLatin1Char(' '));
+    // cron cannot say "every n minutes" for an n that does not divide the
+    // hour: it starts the program every minute, and the run keeps the interval.
+    return QStringLiteral("* * * * * ") + QLatin1String(kVariavelMinutos) + QLatin1Char('=') +
+           QString::number(minutes) + QLatin1Char(' ') + quoted(programa) + QLatin1Char(' ') +
+           QLatin1String(kArgumentoAutomatico) + QString::fromLatin1(marker());
 }
 
 bool ehLinhaTarefa(const QByteArray& linha) {
@@ -126,7 +109,7 @@ void AgendaTarefa(bool Remover, const QString& Minutos, const QString& programa)
         Remover
             ? QString()
             : linhaTarefa(programa.isEmpty() ? QCoreApplication::applicationFilePath() : programa,
-                          Minutos, QProcessEnvironment::systemEnvironment());
+                          Minutos);
     const std::optional<QByteArray> current = currentTable();
     if (!current) {
         return;

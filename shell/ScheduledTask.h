@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcessEnvironment>
 #include <QString>
 
 #include "engine/Errors.h"
@@ -9,8 +8,12 @@
 namespace qlk::shell {
 
 // The scheduled automatic run is one line of the user's crontab, marked with
-// the task's name in a trailing comment so that it can be found again:
-//   */30 * * * * DISPLAY=':0' '/opt/QLK/QLK' ImpressaoAutomatica # QLKAutomatico
+// the task's name in a trailing comment so that it can be found again. cron
+// starts it every minute with the interval in QLK_MINUTOS, and the run
+// itself keeps the interval (AutomaticRunGate.h); it finds the user's live
+// session when it runs, so nothing of the session that saved the task is
+// frozen into the entry:
+//   * * * * * QLK_MINUTOS=45 '/opt/QLK/QLK' ImpressaoAutomatica # QLKAutomatico
 inline constexpr char kNomeTarefa[] = "QLKAutomatico";
 inline constexpr char kArgumentoAutomatico[] = "ImpressaoAutomatica";
 
@@ -23,12 +26,10 @@ public:
 };
 
 // The crontab line that starts `programa` with the automatic run's argument
-// every `minutos` minutes. The session's display and data-folder variables
-// that are set in `sessao` go with it, since cron starts programs without
-// them. Every value is quoted for the shell that cron runs, so no character
-// of it can add a command or a line. Throws SchedulerError.
-QString linhaTarefa(const QString& programa, const QString& minutos,
-                    const QProcessEnvironment& sessao);
+// for every `minutos` minutes. The path is quoted for the shell that cron
+// runs, so no character of it can add a command or a line. Throws
+// SchedulerError.
+QString linhaTarefa(const QString& programa, const QString& minutos);
 
 // Whether a crontab line is the task's entry.
 bool ehLinhaTarefa(const QByteArray& linha);

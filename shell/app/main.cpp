@@ -1,14 +1,23 @@
 // QLK: the label printing program. The main routine creates the windows in
 // their order and runs the event loop until the program ends.
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "engine/FrmFuncoes.h"
+#include "shell/AutomaticRunGate.h"
 #include "shell/MainWindow.h"
+#include "shell/ScheduledTask.h"
 #include "shell/SignatureForm.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
+    // A scheduled start decides before any window system is touched: one
+    // that is not due, or finds no display, ends here cleanly.
+    if (argc > 1 && qstrcmp(argv[1], qlk::shell::kArgumentoAutomatico) == 0 &&
+        !qlk::shell::preparaImpressaoAutomatica()) {
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Central de Impressão Morvane"));
 
@@ -23,6 +32,11 @@ int main(int argc, char** argv) {
         qlk::shell::executaPartida(FrmPrincipal, qlk::shell::LinhaDeComando::de(argumentos));
     if (partida == qlk::shell::Partida::Encerrada) {
         return 0;
+    }
+    // The scheduled runs of this user find the live session here.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") ||
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        qlk::shell::gravaSessaoGrafica(QProcessEnvironment::systemEnvironment());
     }
     qlk::engine::useProgressWindow();
     qlk::shell::FrmEnviarImagemAssinatura FrmEnviarImagemAssinatura(&FrmPrincipal);

@@ -86,8 +86,8 @@ TEST_F(ScheduledTaskTest, InstallingIntoAnEmptyTable) {
     EXPECT_EQ(calls(), "-l\n-\n");
     const QList<QByteArray> found = entries(table());
     ASSERT_EQ(found.size(), 1);
-    EXPECT_TRUE(found[0].startsWith("*/30 * * * * ")) << found[0].toStdString();
-    EXPECT_TRUE(found[0].endsWith(" '/opt/QLK/QLK' ImpressaoAutomatica # QLKAutomatico"));
+    EXPECT_EQ(found[0],
+              "* * * * * QLK_MINUTOS=30 '/opt/QLK/QLK' ImpressaoAutomatica # QLKAutomatico");
     EXPECT_TRUE(table().endsWith("\n"));
 }
 
@@ -99,12 +99,12 @@ TEST_F(ScheduledTaskTest, InstallingReplacesTheEntryAndKeepsEveryOtherLine) {
     EXPECT_TRUE(after.startsWith(kOwnLines + "30 * * * * /usr/bin/other\n")) << after.toStdString();
     const QList<QByteArray> found = entries(after);
     ASSERT_EQ(found.size(), 1);
-    EXPECT_TRUE(found[0].startsWith("*/15 * * * * "));
+    EXPECT_TRUE(found[0].startsWith("* * * * * QLK_MINUTOS=15 "));
     EXPECT_FALSE(after.contains("/velho/QLK"));
 
     AgendaTarefa(false, "60", "/opt/QLK/QLK");  // a new interval takes the old one's place
     ASSERT_EQ(entries(table()).size(), 1);
-    EXPECT_TRUE(entries(table())[0].startsWith("0 * * * * "));
+    EXPECT_TRUE(entries(table())[0].startsWith("* * * * * QLK_MINUTOS=60 "));
 }
 
 TEST_F(ScheduledTaskTest, RemovingDeletesOnlyTheEntry) {
@@ -156,7 +156,8 @@ TEST_F(ScheduledTaskTest, AnyProgramPathStaysOneArgumentOfOneCommand) {
     const QString program = folder + "/QLK";
     writeExecutable(program,
                     "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/args\"\n"
-                    "for a in \"$@\"; do echo \"$a\" >> \"$(dirname \"$0\")/args\"; done\n");
+                    "for a in \"$@\"; do echo \"$a\" >> \"$(dirname \"$0\")/args\"; done\n"
+                    "echo \"QLK_MINUTOS=$QLK_MINUTOS\" >> \"$(dirname \"$0\")/args\"\n");
 
     AgendaTarefa(false, "10", program);
     const QList<QByteArray> found = entries(table());
@@ -174,25 +175,26 @@ TEST_F(ScheduledTaskTest, AnyProgramPathStaysOneArgumentOfOneCommand) {
 
     QFile args(folder + "/args");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    EXPECT_EQ(args.readAll(), "1\nImpressaoAutomatica\n");
+    EXPECT_EQ(args.readAll(), "1\nImpressaoAutomatica\nQLK_MINUTOS=10\n");
     for (const char* name : {"pwned", "pwned2", "pwned3"}) {
         EXPECT_FALSE(QFile::exists(bin.filePath(name))) << name;
         EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name;
     }
 }
 
-TEST(ScheduledTaskLineTest, SessionVariablesGoAlongQuoted) {
-    QProcessEnvironment session;
-    session.insert("DISPLAY", ":0");
-    session.insert("XAUTHORITY", "/home/o'neil/.Xauthority");
-    session.insert("XDG_DATA_HOME", "/dados/100%");  // cannot go safely: left out
-    session.insert("WAYLAND_DISPLAY", "");
-    session.insert("HOME", "/home/o'neil");  // cron provides it
-    EXPECT_EQ(linhaTarefa("/opt/QLK/QLK", "30", session),
-              "*/30 * * * * DISPLAY=':0' XAUTHORITY='/home/o'\\''neil/.Xauthority' "
-              "'/opt/QLK/QLK' ImpressaoAutomatica # QLKAutomatico");
-    EXPECT_EQ(linhaTarefa("/opt/QLK/QLK", "60", QProcessEnvironment()),
-              "0 * * * * '/opt/QLK/QLK' ImpressaoAutomatica # QLKAutomatico");
+// Nothing of the session that saved the task goes into the entry: the run
+// finds the live session itself, also after a new login.
+TEST(ScheduledTaskLineTest, TheEntryRunsEveryMinuteWithTheIntervalAndNoSession) {
+    qputenv("DISPLAY", ":0");
+    qputenv("XAUTHORITY", "/run/user/1000/gdm/Xauthority");
+    for (const char* minutes : {"10", "45", "50", "60"}) {
+        EXPECT_EQ(linhaTarefa("/opt/QLK/QLK", minutes),
+                  QString("* * * * * QLK_MINUTOS=%1 '/opt/QLK/QLK' ImpressaoAutomatica "
+                          "# QLKAutomatico")
+                      .arg(minutes));
+    }
+    qunsetenv("DISPLAY");
+    qunsetenv("XAUTHORITY");
 }
 
 TEST(ScheduledTaskLineTest, OnlyActiveEntriesAreTheTasks) {
