@@ -125,7 +125,12 @@ const QStringList& variaveisDaSessao() {
         QStringLiteral("XAUTHORITY"),
         QStringLiteral("XDG_RUNTIME_DIR"),
         QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        // The desktop opener finds the program for a fetched job file where
+        // the session's own file manager would.
+        QStringLiteral("XDG_CURRENT_DESKTOP"),
         QStringLiteral("XDG_DATA_HOME"),
+        QStringLiteral("XDG_DATA_DIRS"),
+        QStringLiteral("XDG_CONFIG_HOME"),
     };
     return nomes;
 }

@@ -34,8 +34,8 @@ bool execucaoDevida(const QDateTime& agora, const std::optional<QDateTime>& ulti
 bool marcaSeDevida(int minutos);
 
 // What a desktop session gives the run that cron does not: the display for
-// its questions, the session's bus for the desktop opener and the user's
-// data folder, where the key of the stored passwords lives.
+// its questions, the session's bus and folders for the desktop opener, and
+// the user's data folder, where the key of the stored passwords lives.
 const QStringList& variaveisDaSessao();
 
 // The live-session file in TmpArqs: the running main program writes the

@@ -27,16 +27,18 @@ int main(int argc, char** argv) {
         argumentos.append(QString::fromUtf8(argv[i]));
     }
 
+    // The scheduled runs of this user find the live session here.
+    const QString janelas = QGuiApplication::platformName();
+    if (!qlk::shell::LinhaDeComando::de(argumentos).automatica() &&
+        (janelas == QLatin1String("xcb") || janelas.startsWith(QLatin1String("wayland")))) {
+        qlk::shell::gravaSessaoGrafica(QProcessEnvironment::systemEnvironment());
+    }
+
     qlk::shell::FrmPrincipal FrmPrincipal;
     const qlk::shell::Partida partida =
         qlk::shell::executaPartida(FrmPrincipal, qlk::shell::LinhaDeComando::de(argumentos));
     if (partida == qlk::shell::Partida::Encerrada) {
         return 0;
-    }
-    // The scheduled runs of this user find the live session here.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") ||
-        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        qlk::shell::gravaSessaoGrafica(QProcessEnvironment::systemEnvironment());
     }
     qlk::engine::useProgressWindow();
     qlk::shell::FrmEnviarImagemAssinatura FrmEnviarImagemAssinatura(&FrmPrincipal);
