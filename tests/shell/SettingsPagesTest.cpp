@@ -425,7 +425,7 @@ TEST_F(LoginSaveTest, TravikAcceptedInstallsTheTaskAndStoresTheDay) {
     EXPECT_EQ(le("ImpressaoAutomatica", "AtivaImpressao"), "1");
     EXPECT_EQ(le("ImpressaoAutomatica", "DataDaAtivacao"), "20260309");
     EXPECT_FALSE(ini().contains("s3nha"));
-    EXPECT_TRUE(crontab("table").contains("*/15 * * * *"));
+    EXPECT_TRUE(crontab("table").contains("* * * * * QLK_MINUTOS=15 "));
     EXPECT_TRUE(crontab("table").contains("ImpressaoAutomatica # QLKAutomatico"));
 }
 
