@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/Clock.h"
 #include "platform/Display.h"
@@ -48,13 +49,12 @@ std::optional<QDateTime> leMarca() {
     return QDateTime::fromSecsSinceEpoch(segundos);
 }
 
-void gravaMarca(const QDateTime& momento) {
+bool gravaMarca(const QDateTime& momento) {
     QDir().mkpath(pastaTmpArqs());
     QSaveFile arquivo(arquivoDaMarca());
-    if (arquivo.open(QIODevice::WriteOnly)) {
-        arquivo.write(QByteArray::number(momento.toSecsSinceEpoch()) + '\n');
-        arquivo.commit();
-    }
+    return arquivo.open(QIODevice::WriteOnly) &&
+           arquivo.write(QByteArray::number(momento.toSecsSinceEpoch()) + '\n') > 0 &&
+           arquivo.commit();
 }
 
 // The variables of the session apply as a whole: one that the session did
@@ -114,7 +114,14 @@ bool marcaSeDevida(int minutos) {
     if (!execucaoDevida(agora, leMarca(), minutos)) {
         return false;
     }
-    gravaMarca(agora);
+    // Without its stamp every minute's start would be due and fetch again;
+    // a TmpArqs that cannot be written could not keep the answer either.
+    if (!gravaMarca(agora)) {
+        registraNoLog(QStringLiteral("Impressão automática não executada: não foi possível "
+                                     "gravar ") +
+                      arquivoDaMarca() + QLatin1Char('.'));
+        return false;
+    }
     return true;
 }
 
@@ -186,9 +193,11 @@ void registraNoLog(const QString& texto) {
                           agora.date().toString(QStringLiteral("ddMMyyyy"));
     QDir().mkpath(pasta);
     QFile log(pasta + QStringLiteral("/ImpressaoAutomatica.log"));
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        log.write(
-            (agora.toString(QStringLiteral("HH:mm:ss ")) + texto + QLatin1Char('\n')).toUtf8());
+    const QByteArray linha =
+        (agora.toString(QStringLiteral("HH:mm:ss ")) + texto + QLatin1Char('\n')).toUtf8();
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(linha) != linha.size()) {
+        // cron mails what a job writes to its error output.
+        std::fputs(linha.constData(), stderr);
     }
 }
 

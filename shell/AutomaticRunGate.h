@@ -30,7 +30,8 @@ bool execucaoDevida(const QDateTime& agora, const std::optional<QDateTime>& ulti
 
 // Decides for a start now (platform::now()) with the stamp in TmpArqs, and
 // stamps the start when it is due. A stamp that cannot be read counts as
-// none; one that cannot be written only means the next start is due at once.
+// none; a due start whose stamp cannot be written does not run (and says so
+// in the log), since every following minute would be due again.
 bool marcaSeDevida(int minutos);
 
 // What a desktop session gives the run that cron does not: the display for
@@ -48,7 +49,8 @@ void gravaSessaoGrafica(const QProcessEnvironment& sessao);
 std::optional<QProcessEnvironment> leSessaoGrafica();
 
 // Appends a line with the time to the day's log of the automatic run,
-// Logs/ddmmyyyy/ImpressaoAutomatica.log in the program folder.
+// Logs/ddmmyyyy/ImpressaoAutomatica.log in the program folder (to the error
+// output when the log cannot be written).
 void registraNoLog(const QString& texto);
 
 // A start with "ImpressaoAutomatica", before the application object: false

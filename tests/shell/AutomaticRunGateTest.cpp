@@ -78,6 +78,23 @@ TEST(AutomaticRunGateTest, EveryIntervalIsExactOnAnInjectedClock) {
     }
 }
 
+// A stamp that cannot be kept would make every minute due: the run stays
+// away and says why.
+TEST(AutomaticRunGateTest, AStartThatCannotStampItselfDoesNotRun) {
+    test::TempInstall install;
+    install.fixClock(kInicio);
+    install.writeFile("TmpArqs", "a file where the folder should be");
+    EXPECT_FALSE(marcaSeDevida(10));
+    EXPECT_FALSE(marcaSeDevida(10));
+    const QByteArray log = install.readFile("Logs/15122026/ImpressaoAutomatica.log");
+    EXPECT_EQ(log.count('\n'), 2) << log.toStdString();
+    EXPECT_TRUE(
+        log.startsWith("07:03:00 Impressão automática não executada: não foi possível "
+                       "gravar " +
+                       install.path("TmpArqs/").toUtf8()))
+        << log.toStdString();
+}
+
 TEST(AutomaticRunGateTest, TheLiveSessionIsKeptForItsUserOnly) {
     const test::TempInstall install;
     QProcessEnvironment sessao;
