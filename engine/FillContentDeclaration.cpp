@@ -4,6 +4,7 @@
 // part exactly as a label.
 
 #include "engine/FillRules.h"
+#include "platform/Clock.h"
 
 #include <array>
 
@@ -32,11 +33,32 @@ void fonteDoItem(ReportObject& v, int item, const Registro& r, double normal, do
 const QStringList kCamposDaData = {QStringLiteral("txtDia"), QStringLiteral("txtMes"),
                                    QStringLiteral("txtAno"), QStringLiteral("txtCidade")};
 
+const std::array<const char*, 12> kMeses = {"janeiro",  "fevereiro", "março",    "abril",
+                                            "maio",     "junho",     "julho",    "agosto",
+                                            "setembro", "outubro",   "novembro", "dezembro"};
+
+// The place and date line, "Campinas, 15 de dezembro de 2026": the city keeps
+// the template's text, the day, month and year are today's.
+void parteDaData(ReportObject& v) {
+    const QDate hoje = platform::now().date();
+    if (v.name() == QLatin1String("txtDia"))
+        v.setText(hoje.toString(QStringLiteral("dd")));
+    else if (v.name() == QLatin1String("txtMes"))
+        v.setText(QStringLiteral("de ") + QString::fromUtf8(kMeses[hoje.month() - 1]));
+    else if (v.name() == QLatin1String("txtAno"))
+        v.setText(QStringLiteral("de ") + QString::number(hoje.year()));
+}
+
 // The declaration's own rows. Its marketplace fields, invoice line, bar code,
 // observation and signature follow the same rules as on the labels, and get
 // them from the label rules that every object passes through afterwards.
 const std::array<Regra, 1> kRegrasDeclaracao = {{
-    {Casa::Exato, kCamposDaData, [](const Evento&, ReportObject& v) { v.setVisible(ImprimeData); }},
+    {Casa::Exato, kCamposDaData,
+     [](const Evento&, ReportObject& v) {
+         v.setVisible(ImprimeData);
+         if (ImprimeData)
+             parteDaData(v);
+     }},
 }};
 
 }  // namespace

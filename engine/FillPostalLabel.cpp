@@ -26,12 +26,13 @@ bool servicoCarta(const Registro& r) {
     return apara(r("ctt_cbo")) == QLatin1String("3");
 }
 
-void moveAbaixo(ReportObject& view, int quanto) {
-    view.setTop(view.top() + quanto);
+// Moves are given in designer pixels (emUnidades).
+void moveAbaixo(ReportObject& view, int pixels) {
+    view.setTop(view.top() + emUnidades(pixels));
 }
 
-void moveEsquerda(ReportObject& view, int quanto) {
-    view.setLeft(view.left() - quanto);
+void moveEsquerda(ReportObject& view, int pixels) {
+    view.setLeft(view.left() - emUnidades(pixels));
 }
 
 // Rows both handlers have.

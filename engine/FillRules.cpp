@@ -5,10 +5,16 @@
 #include "engine/Urls.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "report/Units.h"
 
 #include <QFileInfo>
 
 namespace qlk::engine::fill {
+
+int emUnidades(int pixels) {
+    constexpr double kPixelsPorPolegada = 96.0;
+    return qRound(pixels * report::kUnitsPerInch / kPixelsPorPolegada);
+}
 
 QString primeirosBytes(const QString& texto, int bytes) {
     const QByteArray utf8 = texto.toUtf8();
@@ -132,7 +138,7 @@ void linhaServico(report::ReportObject& view, const Registro& r, FormaServico fo
         view.setFontSize(forma.fonteSemTipo);
         if (forma.ajustaQuebraEAltura) {
             view.setWordWrap(true);
-            view.setHeight(50);
+            view.setHeight(emUnidades(50));
         }
     } else {
         view.addLine(descricao);
@@ -142,7 +148,7 @@ void linhaServico(report::ReportObject& view, const Registro& r, FormaServico fo
     if (tamanhoEmBytes(apara(descricao)) >= 12) {
         view.setFontSize(9);
     } else {
-        view.setTop(view.top() + 5);
+        view.setTop(view.top() + emUnidades(5));
     }
 }
 

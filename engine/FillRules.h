@@ -35,6 +35,13 @@ struct Evento {
     OpcoesImpressao opcoes;
 };
 
+// The numbers the rules move and size objects by (down 5, height 50, left 4,
+// down 36) are screen pixels of the designer the templates were first drawn
+// in, 96 to the inch; in the template unit (0.1 mm) a pixel is 2.646 units.
+// Every such number goes through here, so that "height 50" holds two lines of
+// 8 points (13.2 mm) as it did on the screen.
+int emUnidades(int pixels);
+
 // Texts. Lengths and cuts count bytes of the UTF-8 text; a cut through a
 // character leaves a replacement character, as the data set itself does.
 QString primeirosBytes(const QString& texto, int bytes);

@@ -50,6 +50,18 @@ TEST_F(ContentDeclarationFill, DateObjectsInvoiceAndSignature) {
             EXPECT_EQ(desenha(kDc, o).visible(), data) << nome;
         }
     }
+    // With the date on, the place and date line reads
+    // "<city>, 05 de março de 2026"; the city keeps the template's text.
+    install.fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    const std::pair<const char*, const char*> partes[] = {{"txtDia", "05"},
+                                                          {"txtMes", "de março"},
+                                                          {"txtAno", "de 2026"},
+                                                          {"txtCidade", "[rem_cid],"}};
+    for (const auto& [nome, esperado] : partes) {
+        ReportObject o = texto(nome);
+        o.setText(QStringLiteral("[rem_cid],"));
+        EXPECT_EQ(desenha(kDc, o).text(), QStringList{QString::fromUtf8(esperado)}) << nome;
+    }
     estado.opcoes().codBarDecCont = true;
     registro({{"not_num", "4711"}});
     EXPECT_EQ(desenha(kDc, texto("txtNroNfeObs")).text(), QStringList{"Nº Nota Fiscal: 4711"});
@@ -79,7 +91,7 @@ TEST_F(ContentDeclarationFill, LabelObjectsGetThePostalLabelRules) {
               (QStringList{"Ana", "RUA A, 1 Centro"}));
     const ReportObject servico = desenha(kDc, texto("lblservico"));
     EXPECT_EQ(servico.text(), QStringList{"3298 - PAC"});
-    EXPECT_EQ(servico.height(), 50);
+    EXPECT_EQ(servico.height(), 132);
     // The postal rules run after the declaration's own: the item sizes are
     // the declaration's, the number of the label is the label's.
     estado.opcoes().numerarImpressao = false;

@@ -44,12 +44,14 @@ TEST_F(PostalLabelFill, ServiceLineByServiceKindAndLength) {
         int altura, desce;
     };
     const Caso casos[] = {
-        // A record without a service kind shows its code; a short name sits lower.
-        {kEct4, "0", "PAC", "3298 - PAC", 8, true, 50, 5},
-        {kZebra, "0", "PAC", "3298 - PAC", 9, false, 40, 5},
+        // A record without a service kind shows its code; a short name sits
+        // lower. Heights and moves are designer pixels at 96 dpi: height 50
+        // is 132 units (two lines of 8 points), down 5 is 13.
+        {kEct4, "0", "PAC", "3298 - PAC", 8, true, 132, 13},
+        {kZebra, "0", "PAC", "3298 - PAC", 9, false, 40, 13},
         // Twelve bytes or more: size 9, no move.
-        {kEct4, "0", "SEDEX Pgto E", "3298 - SEDEX Pgto E", 9, true, 50, 0},
-        {kEct4, "1", "PAC", "PAC", 10, false, 40, 5},
+        {kEct4, "0", "SEDEX Pgto E", "3298 - SEDEX Pgto E", 9, true, 132, 0},
+        {kEct4, "1", "PAC", "PAC", 10, false, 40, 13},
         {kZebra, "2", "SEDEX Reverso", "SEDEX Reverso", 9, false, 40, 0},
     };
     for (const Caso& c : casos) {
@@ -79,7 +81,7 @@ TEST_F(PostalLabelFill, ServiceLineLookOfKindZeroStaysForLaterRecords) {
     EXPECT_EQ(v.text(), QStringList{"PAC"});
     EXPECT_EQ(v.fontSize(), 8);
     EXPECT_TRUE(v.wordWrap());
-    EXPECT_EQ(v.height(), 50);
+    EXPECT_EQ(v.height(), 132);
 }
 
 TEST_F(PostalLabelFill, LetterServiceMovesTheContractObjectsOfTheSheetLabel) {
@@ -91,18 +93,19 @@ TEST_F(PostalLabelFill, LetterServiceMovesTheContractObjectsOfTheSheetLabel) {
         correios.setLeft(100);
         correios.setTop(100);
         const ReportObject c = desenha(kEct4, correios);
-        EXPECT_EQ(c.top(), carta ? 106 : 100);
-        EXPECT_EQ(c.left(), carta ? 96 : 100);
+        // Down 6 and left 4 designer pixels: 16 and 11 units.
+        EXPECT_EQ(c.top(), carta ? 116 : 100);
+        EXPECT_EQ(c.left(), carta ? 89 : 100);
         EXPECT_EQ(c.fillColour().isValid(), !carta);
         ReportObject contrato = texto("lblcontrato");
         contrato.setTop(50);
-        EXPECT_EQ(desenha(kEct4, contrato).top(), carta ? 56 : 50);
+        EXPECT_EQ(desenha(kEct4, contrato).top(), carta ? 66 : 50);
         ReportObject logo = imagem("LogoPequeno");
         logo.setLeft(10);
         logo.setTop(10);
         const ReportObject l = desenha(kEct4, logo);
-        EXPECT_EQ(l.top(), carta ? 15 : 10);
-        EXPECT_EQ(l.left(), carta ? 6 : 10);
+        EXPECT_EQ(l.top(), carta ? 23 : 10);
+        EXPECT_EQ(l.left(), carta ? -1 : 10);
         // The small labels have no such rule.
         EXPECT_EQ(desenha(kZebra, contrato).top(), 50);
     }
@@ -399,7 +402,8 @@ TEST_F(PostalLabelPrint, NeighbourMovesAreMeasuredFromTheTemplateOnEveryLabel) {
                                "width=\"300\" height=\"30\" visible=\"0\">V</text>");
     ASSERT_EQ(pages.pageCount(), 3);
     for (int p = 0; p < 2; ++p) {
-        EXPECT_EQ(item(pages.page(p), "txtDestinatario")->rect.top(), 536) << p;
+        // Down 36 designer pixels: 95 units (9.5 mm).
+        EXPECT_EQ(item(pages.page(p), "txtDestinatario")->rect.top(), 595) << p;
         EXPECT_NE(item(pages.page(p), "TitViz"), nullptr);
     }
     EXPECT_EQ(item(pages.page(2), "txtDestinatario")->rect.top(), 500);

@@ -52,6 +52,15 @@ class Obj:
         return "".join(parts) + "/>"
 
 
+# The fill rules move and size objects by designer pixels, 96 to the inch
+# (report/TEMPLATE_FORMAT.md): the neighbour strip moves the recipient and the
+# sender down 36 pixels, 95 units.
+def px(n):
+    return round(n * 254 / 96)
+
+
+VIZ = px(36)
+
 # Height of one line of type: about 5 units per point (the line spacing of
 # Arial's metric twin on Linux, Nimbus Sans, is 1.39 em).
 LINE = 5.0
@@ -158,20 +167,22 @@ SERVICE_PICTURES = [("Expressa", "Expressa.png"), ("Economico", "Economico.png")
                     ("Standard", "Standard.png"), ("Premium", "Premium.png")]
 
 SENDER = "[rem_log], [rem_nro] [rem_cpl]\n[rem_brr]\n[rem_cep]  [rem_cid] / [rem_uf]"
-RECIPIENT_FULL = ("[des_nom]\n[des_log] [des_cpl]\n[des_brr]\n"
-                  "[des_cep]  [des_cid] / [des_uf]")
+# The recipient as the templates print it from the columns, care-of line
+# included; the CEP line apart where a handler rewrites the block without it.
+RECIPIENT_LINES = "[des_nom]\n[des_acd]\n[des_log] [des_cpl]\n[des_brr]"
+RECIPIENT_CEP = "[des_cep]  [des_cid] / [des_uf]"
+RECIPIENT_FULL = RECIPIENT_LINES + "\n" + RECIPIENT_CEP
 
 
 def service_symbol(x, y, w, h, old_model):
-    """The service symbol: four fixed pictures (one shows) on the old models,
-    the record's own symbol picture on the new ones; the franking holder of
-    letters and printed matter below it."""
+    """The service symbol: four fixed pictures (one shows) on the old models;
+    the record's own symbol picture (a franking mark of letters and printed
+    matter among them) on every model, in the same place."""
     objs = []
     if old_model:
         for name, file in SERVICE_PICTURES:
             objs.append(P(name, x, y, w, h, file="img/" + file))
-    else:
-        objs.append(P("SimboloRemessa", x, y, w, h))
+    objs.append(P("SimboloRemessa", x, y, w, h))
     return objs
 
 
@@ -208,15 +219,15 @@ def marketplace_row(x, y, w):
               "[mlivre_des_nick_email]", size=5, align="right")]
 
 
-def danfe_strip(x, y, w):
+def danfe_strip(x, y, w, bar_h=75):
     """The invoice part of the integrated labels: number, access key and its
-    bar code (135 units high)."""
+    bar code (60 units and the bar code high)."""
     return [title_bar("txtTituloDanfe", x, y, w, 30,
                       "DANFE SIMPLIFICADO   NF-e [not_num]   Série [not_ser]   "
                       "[data_notafiscal]", size=6),
             T("txtChave", x, y + 32, w, 28, "[chave_acesso]", size=6, align="center",
               font="DejaVu Sans Mono"),
-            B("CodChave", x, y + 60, w, 75, "[chave_acesso]")]
+            B("CodChave", x, y + 60, w, bar_h, "[chave_acesso]")]
 
 
 # --------------------------------------------------------------------------
@@ -227,7 +238,7 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
                  receiver=True, sender=True, integrated=False):
     """model "old": the four service pictures and txtData; "new": the
     record's service symbol. Both have the neighbour strip, shown when the
-    recipient block and the sender are drawn 36 lower.
+    recipient block and the sender are drawn VIZ lower.
     Without `receiver` the recipient block moves up into the receiver line's
     place; without `sender` the label ends after the recipient (integrated
     documents put their own part from `h_used` on). `integrated` makes the
@@ -238,22 +249,23 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     # Row 1, left: logo, mark, numbering, the operator's name and envelope.
     # The customer's logo comes from the record only: a label without one
     # must not show somebody else's.
-    o.append(P("UsrLogo", 30, 30, 290, 140))
-    o.append(T("txtEtqSigla", 30, 175, 150, 78, "[EtqSigla]", size=14, bold=True,
+    o.append(P("UsrLogo", 30, 30, 290, 120))
+    o.append(T("txtEtqSigla", 30, 152, 150, 73, "[EtqSigla]", size=14, bold=True,
                align="center", valign="center", frame=True))
-    o.append(T("txtNroEtq", 190, 175, 130, 0, "Nº [NroEtq]", size=8, bold=True,
+    o.append(T("txtNroEtq", 190, 152, 130, 0, "Nº [NroEtq]", size=8, bold=True,
                visible=False))
-    o.append(T("rfx_idx", 190, 220, 130, 0, "[rfxidx]", size=6, visible=False))
+    # The RFID index has 20 digits: the whole column's width.
+    o.append(T("rfx_idx", 30, 227, 290, 0, "[rfxidx]", size=6, visible=False))
     if integrated:
-        o.append(T("lblcontrato", 30, 258, 290, 63, "Contrato: [ctt_nro]  [AnoContrato]",
+        o.append(T("lblcontrato", 30, 262, 290, 63, "Contrato: [ctt_nro]  [AnoContrato]",
                    size=6, bold=True, wrap=True))
     elif not plain:
         # The plain model goes without the operator's tag and the envelope.
-        o.append(T("lblcorreios", 30, 260, 150, 0, "CORREIOS", size=7, bold=True,
+        o.append(T("lblcorreios", 30, 262, 150, 0, "CORREIOS", size=7, bold=True,
                    align="center", fill="#ffd200"))
-        o.append(P("LogoPequeno", 190, 258, 130, 60, file="img/LogoPequeno.png"))
+        o.append(P("LogoPequeno", 190, 262, 130, 58, file="img/LogoPequeno.png"))
     if atm:
-        o.append(T("txtATM", 190, 220, 130, 0, "ATM", size=6, bold=True, align="right"))
+        o.append(T("txtATM", 190, 194, 130, 0, "ATM", size=6, bold=True, align="right"))
     # Row 1: the 2-D symbol, at 5 printer dots a module on a 203 dpi label.
     o.append(P("DataMatrix", 340, 30, 290, 290, smooth=False))
     # Row 1, right: the service.
@@ -269,62 +281,66 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         # its bar code.
         o.append(T("txtRastreio", 30, 330, 940, 0, "[ect_reg]", size=14, bold=True,
                    align="center"))
-        o.append(T("txtNF", 30, 403, 230, 108, "", size=6))
-        o.append(B("CodBarras", 270, 403, 460, 108, "[ect_reg]"))
+        o.append(T("txtNF", 30, 403, 230, 93, "", size=6))
+        o.append(B("CodBarras", 270, 403, 460, 90, "[ect_reg]"))
         o.append(T("txtVolumePeso", 740, 403, 230, 72, "", size=7, align="right"))
-        top = 514
+        top = 498
     else:
         # Row 2: invoice, order, volume; the contract.
-        o.append(T("txtNF", 30, 328, 470, 108, "", size=7))
-        o.append(T("txtVolumePeso", 520, 328, 450, 72, "", size=7, align="right"))
-        o.append(T("lblcontrato", 520, 400, 450, 0, "Contrato: [ctt_nro]  [AnoContrato]",
-                   size=8, bold=True, align="right"))
+        o.append(T("txtNF", 30, 328, 470, 96, "", size=6))
+        o.append(T("txtVolumePeso", 520, 328, 450, 64, "", size=6, align="right"))
+        o.append(T("lblcontrato", 520, 393, 450, 0, "Contrato: [ctt_nro]  [AnoContrato]",
+                   size=7, bold=True, align="right"))
         # Row 3: the tracking code.
-        o += tracking(30, 446, 940, bar_h=120)
-        top = 652
+        o += tracking(30, 433, 940, big=15, bar_h=100)
+        top = 614
     if receiver:
         o += receiver_lines(30, top, 640)
         o.append(T("CodRast", 680, top, 290, 0, "Rastreio: [cod_rast]", size=6, align="right",
                    visible=False))
-        top += 36
+        top += 34
+    # The marketplace's row and the posting agency's name above the
+    # recipient, clear of the neighbour strip's move.
+    if sender and marketplace:
+        o += marketplace_row(30, top, 940)
+        top += 28
+    if sender and m2:
+        o.append(T("NomAcf", 30, top, 940, 0, "[nom_acf]", size=5))
+        top += 28
     # The recipient. The neighbour strip shows only when the recipient block
-    # and the sender are drawn 36 lower, so it takes the block's place. (The
+    # and the sender are drawn VIZ lower, so it takes the block's place. (The
     # old model is printed with the new models' rules too when both are on.)
     o.append(title_bar("TitViz", 30, top, 330, 33, "ENTREGA NO VIZINHO", size=6,
                        visible=False))
     o.append(T("EndViz", 370, top, 600, 0, "[nro_viz]", size=6, bold=True, valign="center",
                visible=False))
     o.append(L("DivDest", 30, top, 940))
-    block = 462 if integrated else 544  # the recipient block's height
+    block = 440 if integrated else 522  # the recipient block's height
     o.append(R("ImgDest", 25, top + 4, 950, block - 8, lineWidth=3))
-    o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=8))
+    o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=7))
     # Seven lines of 8 points: a name and a care-of line of 100 bytes and
-    # the long address line.
-    o.append(T("txtDestinatario", 45, top + 50, 910, 300, RECIPIENT_FULL, size=9, wrap=True))
-    o.append(T("CepDest", 45, top + 352, 230, 0, "[des_cep]", size=10, bold=True))
-    o.append(T("txtCepDest", 280, top + 354, 680, 0, "[des_cid] / [des_uf]", size=9,
+    # the long address line, two lines each.
+    o.append(T("txtDestinatario", 45, top + 45, 910, 285, RECIPIENT_LINES, size=9, wrap=True))
+    o.append(T("CepDest", 45, top + 332, 230, 0, "[des_cep]", size=10, bold=True))
+    o.append(T("txtCepDest", 280, top + 334, 680, 0, "[des_cid] / [des_uf]", size=9,
                bold=True))
-    o.append(B("BarDest", 45, top + 408, 420, 45, "[des_cep]", kind="cepnet"))
+    o.append(B("BarDest", 45, top + 388, 420, 45, "[des_cep]", kind="cepnet"))
     if integrated:
-        o.append(T("Fechamento", 480, top + 406, 480, 53, "", size=5, bold=True, wrap=True,
+        o.append(T("Fechamento", 480, top + 386, 480, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
     else:
-        o.append(T("ObsDest", 480, top + 408, 480, 128, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
+        o.append(T("ObsDest", 480, top + 386, 480, 128, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=5, wrap=True))
     s = top + block
     lay = Layout(1000, 1500, o)
     # Where an integrated document may begin: below the recipient block,
     # also when the neighbour strip has moved it.
-    lay.h_used = s + 36
+    lay.h_used = s + VIZ
     if sender:
         o += sender_block(30, s, 940)
         o.append(T("Fechamento", 30, s + 166, 680, 0, "", size=6, bold=True, visible=False))
         if old:
             o.append(T("txtData", 720, s + 166, 250, 0, "[dta_ar]", size=6, align="right"))
-        # Below where the neighbour strip can push the sender and the note.
-        o += marketplace_row(30, s + 235, 940) if marketplace else []
-        if m2:
-            o.append(T("NomAcf", 30, s + 235, 940, 0, "[nom_acf]", size=6))
     return lay
 
 
@@ -335,13 +351,14 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
 def small_label(model="new", marketplace=False, sender=True):
     old = model == "old"
     o = []
-    o.append(P("UsrLogo", 25, 25, 200, 125))
-    o.append(T("txtEtqSigla", 25, 155, 130, 0, "[EtqSigla]", size=14, bold=True,
+    o.append(P("UsrLogo", 25, 25, 200, 110))
+    o.append(T("txtEtqSigla", 25, 138, 130, 0, "[EtqSigla]", size=14, bold=True,
                align="center", valign="center", frame=True))
-    o.append(P("Picture1", 160, 155, 65, 40, file="img/LogoPequeno.png"))
-    o.append(T("rfx_idx", 160, 200, 65, 0, "[rfxidx]", size=5, visible=False))
-    o.append(T("txtNroEtq", 25, 235, 200, 0, "Nº [NroEtq]", size=8, bold=True,
+    o.append(P("Picture1", 160, 138, 65, 40, file="img/LogoPequeno.png"))
+    o.append(T("txtNroEtq", 25, 214, 200, 0, "Nº [NroEtq]", size=8, bold=True,
                visible=False))
+    # The RFID index has 20 digits: the whole column's width.
+    o.append(T("rfx_idx", 25, 258, 205, 0, "[rfxidx]", size=5, visible=False))
     # The symbol at 5 printer dots a module on a 203 dpi label.
     o.append(P("DataMatrix", 235, 25, 290, 290, smooth=False))
     o += service_symbol(540, 25, 215, 120, old)
@@ -351,27 +368,29 @@ def small_label(model="new", marketplace=False, sender=True):
                align="center", wrap=True))
     o.append(T("txtNF", 770, 25, 205, 220, "", size=6, wrap=True))
     o.append(T("txtRastreio", 25, 318, 950, 0, "[ect_reg]", size=14, bold=True, align="center"))
-    o.append(B("CodBarras", 80, 391, 840, 80, "[ect_reg]"))
-    o.append(L("DivDest", 25, 474, 950))
-    o.append(title_bar("TitDest", 25, 478, 280, 0, "DESTINATÁRIO", size=8))
+    o.append(B("CodBarras", 80, 391, 840, 66, "[ect_reg]"))
+    o.append(L("DivDest", 25, 460, 950))
+    o.append(title_bar("TitDest", 25, 464, 280, 0, "DESTINATÁRIO", size=8))
     if marketplace:
-        o.append(T("mlivre_sku", 320, 478, 655, 0, "SKU: [mlivre_sku]", size=7,
+        o.append(T("mlivre_sku", 320, 464, 655, 0, "SKU: [mlivre_sku]", size=7,
                    align="right"))
-    # Five lines of 8 points: name and care-of line of 40 or 50 bytes and the
-    # address on one line.
-    o.append(T("txtDestinatario", 40, 522, 930, 205, RECIPIENT_FULL, size=8, wrap=True))
-    o.append(T("CepDest", 40, 729, 230, 0, "[des_cep]", size=10, bold=True))
-    o.append(T("txtCepDest", 275, 731, 700, 0, "[des_cid] / [des_uf]", size=9, bold=True))
-    o.append(B("BarDest", 40, 784, 380, 40, "[des_cep]", kind="cepnet"))
-    o.append(T("txtPeso", 450, 784, 250, 0, "Peso: [vol_pes] g", size=6, visible=False))
-    o.append(T("txtData", 720, 784, 255, 0, "[dta_ar]", size=6, align="right", visible=False))
+    # Six lines of 8 points: name and care-of line of 40 or 50 bytes and the
+    # address on two lines (the old model's street, then complement and
+    # district, which can wrap).
+    o.append(T("txtDestinatario", 40, 508, 930, 245, RECIPIENT_LINES, size=8, wrap=True))
+    o.append(T("CepDest", 40, 754, 230, 0, "[des_cep]", size=10, bold=True))
+    o.append(T("txtCepDest", 275, 756, 700, 0, "[des_cid] / [des_uf]", size=9, bold=True))
+    o.append(B("BarDest", 40, 808, 380, 30, "[des_cep]", kind="cepnet"))
+    o.append(T("txtPeso", 450, 808, 250, 0, "Peso: [vol_pes] g", size=6, visible=False))
+    o.append(T("txtData", 720, 808, 255, 0, "[dta_ar]", size=6, align="right", visible=False))
     if sender:
-        o.append(L("DivRem", 25, 828, 950))
-        o.append(T("txtRemetente", 25, 831, 950, 80,
+        o.append(L("DivRem", 25, 842, 950))
+        o.append(T("txtRemetente", 25, 845, 950, 86,
                    "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=5, wrap=True))
-    o.append(T("CodRast", 25, 912, 600, 0, "Rastreio do cliente: [cod_rast]", size=5,
+    o.append(T("CodRast", 25, 932, 450, 0, "Rastreio do cliente: [cod_rast]", size=5,
                visible=False))
-    o.append(T("Fechamento", 25, 942, 950, 0, "", size=6, bold=True, visible=False))
+    o.append(T("Fechamento", 480, 932, 495, 40, "", size=5, bold=True, wrap=True,
+               visible=False))
     return Layout(1000, 1000, o)
 
 
@@ -390,10 +409,10 @@ def registered_letter(h=1000):
           L("linDest", 25, 322, w - 50),
           title_bar("lblDest", 25, 326, 280, 0, "DESTINATÁRIO", size=8),
           T("txtNomeDest", 40, 372, w - 80, 96, "[des_nom]", size=9, bold=True, wrap=True),
-          T("txtEndereco", 40, 470, w - 80, 168, "[des_log] [des_cpl] [des_brr]", size=8,
-            wrap=True),
-          T("txtCep", 40, 640, 240, 0, "[des_cep]", size=10, bold=True),
-          T("txtCidadeDest", 290, 642, w - 330, 0, "[des_cid] / [des_uf]", size=9, bold=True),
+          T("txtEndereco", 40, 470, w - 80, 168, "[des_acd]\n[des_log] [des_cpl] [des_brr]",
+            size=8, wrap=True),
+          T("txtCep", 40, 640, 200, 0, "[des_cep]", size=10, bold=True),
+          T("txtCidadeDest", 250, 644, w - 290, 0, "[des_cid] / [des_uf]", size=8, bold=True),
           B("CodCep", 40, 696, 380, 45, "[des_cep]", kind="cepnet"),
           T("txtData", w - 250, 700, 225, 0, "[dta_ar]", size=7, align="right", visible=False),
           L("DivRem", 25, 746, w - 50)]
@@ -497,7 +516,7 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
     head_row = head_row or row
     hs = min(fs, 7)
     o = []
-    for i, (label, cx, cw) in enumerate([("QTD" if cq < 80 else "ITEM", 0, cq),
+    for i, (label, cx, cw) in enumerate([("QTD", 0, cq),
                                          ("CONTEÚDO", cq, cd),
                                          ("VALOR" if cv < 150 else "VALOR (R$)", cq + cd, cv),
                                          ("PESO (g)", cq + cd + cv, cp)]):
@@ -528,33 +547,36 @@ def parties(x, y, w, h, size=7, **a):
     return [R("cRemDc", x, y, half, h, lineWidth=2),
             T("txtRemDc", x + 8, y + 4, half - 16, h - 8,
               "REMETENTE: [rem_nom]\nCPF/CNPJ: [rem_doc]\n[rem_log], [rem_nro] [rem_cpl]\n"
-              "[rem_brr] - [rem_cid] / [rem_uf]   CEP: [rem_cep]", size=size, wrap=True, **a),
+              "[rem_brr]\nCEP: [rem_cep]  [rem_cid] / [rem_uf]", size=size, wrap=True, **a),
             R("cDesDc", x + half + 20, y, half, h, lineWidth=2),
             T("txtDesDc", x + half + 28, y + 4, half - 16, h - 8,
-              "DESTINATÁRIO: [des_nom]\nCPF/CNPJ: [des_doc]\n[des_log] [des_cpl]\n"
-              "[des_brr] - [des_cid] / [des_uf]   CEP: [des_cep]", size=size, wrap=True, **a)]
+              "DESTINATÁRIO: [des_nom]\n[des_acd]\nCPF/CNPJ: [des_doc]\n[des_log] [des_cpl]\n"
+              "[des_brr]\nCEP: [des_cep]  [des_cid] / [des_uf]", size=size, wrap=True, **a)]
 
 
 def signature(x, y, w, size=7):
     """City and date to be filled in by hand above the signature (its picture
     when the customer has stored one)."""
-    return [T("txtCidade", x, y, w * 40 // 100, 0, "[rem_cid],", size=size, align="right"),
-            T("txtDia", x + w * 41 // 100, y, w * 10 // 100, 0, "____", size=size),
-            T("txtMes", x + w * 51 // 100, y, w * 30 // 100, 0, "de __________", size=size),
-            T("txtAno", x + w * 81 // 100, y, w * 19 // 100, 0, "de _____", size=size),
-            P("PicAssinatura", x + 100, y + 40, w - 200, 80),
-            L("linAssinatura", x, y + 124, w),
-            T("lblAssinatura", x, y + 128, w, 0, "Assinatura do Declarante/Remetente", size=6,
-              align="center")]
+    line = int(size * LINE) + 3
+    return [T("txtCidade", x, y, w, 0, "[rem_cid],", size=size, align="center"),
+            T("txtDia", x + w * 15 // 100, y + line, w * 12 // 100, 0, "____", size=size,
+              align="right"),
+            T("txtMes", x + w * 28 // 100, y + line, w * 34 // 100, 0, "de __________",
+              size=size, align="center"),
+            T("txtAno", x + w * 63 // 100, y + line, w * 22 // 100, 0, "de _____", size=size),
+            P("PicAssinatura", x + 100, y + 2 * line, w - 200, 70),
+            L("linAssinatura", x, y + 2 * line + 74, w),
+            T("lblAssinatura", x, y + 2 * line + 78, w, 0, "Assinatura do Declarante/Remetente",
+              size=6, align="center")]
 
 
-def invoice_note(x, y, w, size):
+def invoice_note(x, y, w, size, h=62):
     """The observation box that turns into the invoice number and its bar code
     when the printing page asks for it."""
     return [T("txtNroNfeObs", x, y, w, 0, "Observação", size=size, bold=True),
-            T("TxtObs", x, y + int(size * LINE) + 4, w, 62, "[vol_obs1] [vol_obs2] [vol_obs3]",
+            T("TxtObs", x, y + int(size * LINE) + 4, w, h, "[vol_obs1] [vol_obs2] [vol_obs3]",
               size=6, wrap=True, frame=True),
-            B("CodBarDecCont", x + 10, y + int(size * LINE) + 4, min(600, w - 20), 62,
+            B("CodBarDecCont", x + 10, y + int(size * LINE) + 4, min(600, w - 20), h,
               "[not_num]", visible=False)]
 
 
@@ -564,21 +586,51 @@ def declaration(w=1900, items=20):
     then the declaration text beside the date and signature, and the
     observation box."""
     o = [title_bar("txtTituloDc", 0, 0, w, 0, "DECLARAÇÃO DE CONTEÚDO", size=8)]
-    # Six lines of 6 points: a name of 100 bytes takes two.
-    o += parties(0, 48, w, 186, size=6)
+    # Eight lines of 6 points: a name and a care-of line of 100 bytes take
+    # two each, the CEP line comes last.
+    o += parties(0, 48, w, 250, size=6)
     # One line of 8 points per item (the fill's size for titles up to 85
     # bytes); items 21 to 35 keep the template's 7 points.
-    rows, y = item_table(0, 242, w, items, row=43, head_row=33, fs=8 if items <= 20 else 7)
+    rows, y = item_table(0, 306, w, items, row=43 if items <= 20 else 40, head_row=33,
+                         fs=8 if items <= 20 else 7)
     o += rows
     y += 8
     text_w = w - 820
-    o.append(T("txtDeclaracao", 0, y, text_w, 160, "DECLARAÇÃO: " + DECLARATION_TEXT, size=6,
+    o.append(T("txtDeclaracao", 0, y, text_w, 190, "DECLARAÇÃO: " + DECLARATION_TEXT, size=6,
                wrap=True))
     o += signature(text_w + 20, y, 800)
-    y += 168
+    y += 196
     o += invoice_note(0, y, min(w, 1100), 7)
     y += 104
     return Layout(w, y, o)
+
+
+def declaration_beside_label(label, items):
+    """An upright A4 sheet: the postal label top left, the declaration's
+    parties, statement, place, date and signature beside it, the item table
+    across the sheet below both."""
+    w = 1900
+    x = label.w + 30
+    cw = w - x
+    o = list(label.objs)
+    o.append(title_bar("txtTituloDc", x, 0, cw, 0, "DECLARAÇÃO DE CONTEÚDO", size=8))
+    both = parties(x, 48, cw * 2 + 20, 250, size=6)
+    # The two boxes one above the other instead of side by side.
+    for part in both[2:]:
+        part.x -= cw + 20
+        part.y += 258
+    o += both
+    y = 48 + 2 * 250 + 16
+    o.append(T("txtDeclaracao", x, y, cw, 190, "DECLARAÇÃO: " + DECLARATION_TEXT, size=6,
+               wrap=True))
+    y += 196
+    o += signature(x + 100, y, cw - 200)
+    y += 190
+    o += invoice_note(x, y, cw, 7)
+    top = max(label.h, y + 104) + 20
+    rows, y = item_table(0, top, w, items, row=43, head_row=33, fs=8)
+    o += rows
+    return Layout(w, y + 8, o)
 
 
 def declaration_label():
@@ -630,10 +682,10 @@ def label_with_compact_declaration(marketplace=False):
                          integrated=True)
     o = list(label.objs)
     y = label.h_used + 4
-    o += invoice_note(30, y, 940, 6)
+    o += invoice_note(30, y, 940, 6, h=40)
     o.append(T("CodRast", 500, y, 470, 0, "Rastreio do cliente: [cod_rast]", size=6,
                align="right", visible=False))
-    y += 100
+    y += 78
     o.append(title_bar("txtTituloDc", 30, y, 940 if not marketplace else 185, 33,
                        "DECLARAÇÃO DE CONTEÚDO" if not marketplace else "DECLARAÇÃO", size=6))
     if marketplace:
@@ -653,8 +705,16 @@ AR_W, AR_H = 1900, 1300
 
 
 def recipient_object(kind, x, y, w, h, size):
+    """The receipt's recipient block. The handlers of "txtDestinatarioAR"
+    and "txtDestinatario1" write the CEP line themselves; "txtDestinatario"
+    is written without it (or printed from the columns), so the CEP, city
+    and state have their own line at the bottom of the block."""
     name = {"ar": "txtDestinatarioAR", "dm": "txtDestinatario1", "plain": "txtDestinatario"}[kind]
-    return T(name, x, y, w, h, RECIPIENT_FULL, size=size, wrap=True)
+    if kind != "plain":
+        return [T(name, x, y, w, h, RECIPIENT_FULL, size=size, wrap=True)]
+    cep_h = int(size * LINE) + 3
+    return [T(name, x, y, w, h - cep_h, RECIPIENT_LINES, size=size, wrap=True),
+            T("txtCepDest", x, y + h - cep_h, w, cep_h, RECIPIENT_CEP, size=size, bold=True)]
 
 
 def delivery_fields(x, y, w, size=7, line_gap=110):
@@ -675,15 +735,16 @@ def delivery_fields(x, y, w, size=7, line_gap=110):
 
 
 def ar_symbol(x, y, side, digital, electronic, two_digits, size=18):
-    """The receipt's 2-D symbol; on the digital receipts a box with the
-    sigla takes its place when the sigla is short."""
+    """The receipt's 2-D symbol. On the digital receipts the box with the
+    sigla takes its place when the sigla is short: the two take turns, so the
+    box is the framed sigla itself. The electronic receipts frame the symbol
+    with the box."""
     o = [P("DataMatrix", x, y, side, side, smooth=False)]
-    if digital or electronic:
-        o.append(R("Box", x, y, side, side, lineWidth=4, visible=not electronic))
     if digital:
-        o.append(T("txtSigla", x, y + side // 3, side, side // 3, "[sigla_AD]",
-                   size=size + 4 if two_digits else size, bold=True, align="center",
-                   valign="center"))
+        o.append(T("Box", x, y, side, side, "[sigla_AD]", size=size + 4 if two_digits else size,
+                   bold=True, align="center", valign="center", frame=True, lineWidth=4))
+    elif electronic:
+        o.append(R("Box", x, y, side, side, lineWidth=4, visible=False))
     return o
 
 
@@ -695,7 +756,7 @@ def ar_heading(w, h, title, title_h, title_size, left, recipient, rec_h, rec_siz
     o = [R("Moldura", 0, 0, w, h, lineWidth=4),
          title_bar("txtTituloAr", 10, 10, w - 20, title_h, title, size=title_size),
          T("lblDestAr", 20, top, 500, 0, "DESTINATÁRIO", size=rec_size - 1, bold=True),
-         recipient_object(recipient, 20, top + 32, left - 40, rec_h, rec_size),
+         *recipient_object(recipient, 20, top + 32, left - 40, rec_h, rec_size),
          T("txtRastreioAr", left, top, w - left - 20, 0, "[ect_reg]", size=track_size,
            bold=True, align="center")]
     bar_y = top + int(track_size * LINE) + 3
@@ -744,7 +805,7 @@ def ar_form(recipient="plain", digital=False, electronic=False, adicionais=False
     o.append(L("Div3", 10, y, w - 20))
     o.append(T("lblRemAr", 20, y + 10, 900, 0, "ENDEREÇO PARA DEVOLUÇÃO DO AR", size=7,
                bold=True))
-    o.append(T("txtRemAr", 20, y + 45, 1150, 205,
+    o.append(T("txtRemAr", 20, y + 45, 1150, 245,
                "[rem_nom]\n[rem_log], [rem_nro] [rem_cpl]\n[rem_brr]\n"
                "[rem_cep]  [rem_cid] / [rem_uf]", size=8, wrap=True))
     o.append(T("txtDeclaracaoAr", 1200, y + 10, w - 1220, 140,
@@ -794,45 +855,53 @@ def ar_compact(digital=False, electronic=False, two_digits=False, recipient="pla
 def ar_label(electronic=True):
     """The return receipt on a 10 x 15 label. The traditional one is printed
     through the postal label rules as well (kind 47), hence its closing note
-    and numbering."""
+    and numbering, and the room below the recipient into which the
+    neighbour strip's move takes it."""
     o = [R("Moldura", 10, 10, 980, 1480, lineWidth=4),
          title_bar("txtTituloAr", 20, 20, 960, 50,
                    "AR ELETRÔNICO" if electronic else "AVISO DE RECEBIMENTO - AR", size=10)]
-    o.append(T("txtRastreioAr", 20, 76, 960, 0, "[ect_reg]", size=15, bold=True,
+    o.append(T("txtRastreioAr", 20, 76, 650, 0, "[ect_reg]", size=15, bold=True,
                align="center"))
-    o.append(B("CodBarrasAr", 80, 146, 840, 140, "[ect_reg]"))
-    o.append(T("lblDestAr", 30, 292, 500, 0, "DESTINATÁRIO", size=7, bold=True))
-    o.append(recipient_object("dm" if electronic else "plain", 30, 324, 640, 266, 7))
-    o.append(P("DataMatrix", 680, 300, 290, 290, smooth=False))
+    o.append(B("CodBarrasAr", 40, 160, 610, 130, "[ect_reg]"))
+    o.append(P("DataMatrix", 680, 76, 290, 290, smooth=False))
     if electronic:
-        o.append(R("Box", 680, 300, 290, 290, lineWidth=4, visible=False))
-        o.append(T("txtAdicionais", 30, 594, 540, 0, "[ect_adc]", size=7, bold=True))
-        o.append(T("AgeStoMcu", 580, 594, 390, 0, "Unidade de postagem", size=6,
+        o.append(R("Box", 680, 76, 290, 290, lineWidth=4, visible=False))
+    o.append(T("lblDestAr", 30, 300, 500, 0, "DESTINATÁRIO", size=7, bold=True))
+    if electronic:
+        o += recipient_object("dm", 30, 372, 940, 290, 8)
+        o.append(T("txtAdicionais", 30, 666, 540, 0, "[ect_adc]", size=7, bold=True))
+        o.append(T("AgeStoMcu", 580, 666, 390, 0, "Unidade de postagem", size=6,
                    align="right"))
-    y = 640
+        y = 710
+    else:
+        o += recipient_object("plain", 30, 372, 940, 296, 8)
+        y = 672 + VIZ
     o.append(L("Div1", 20, y, 960))
     o.append(T("txtTentativas", 30, y + 8, 450, 0,
                "TENTATIVAS DE ENTREGA\n1ª ___/___/____ ___:___ h\n2ª ___/___/____ ___:___ h\n"
                "3ª ___/___/____ ___:___ h", size=7))
     o.append(T("txtMotivo1", 490, y + 8, 490, 0,
-               "MOTIVO DE DEVOLUÇÃO\n[  ] Mudou-se\n[  ] Endereço insuficiente\n"
-               "[  ] Não existe o número\n[  ] Desconhecido  [  ] Recusado\n"
-               "[  ] Não procurado  [  ] Ausente\n[  ] Falecido", size=6))
-    y = 870
+               "MOTIVO DE DEVOLUÇÃO\n[  ] Mudou-se   [  ] Recusado\n"
+               "[  ] Endereço insuficiente   [  ] Ausente\n"
+               "[  ] Não existe o número   [  ] Falecido\n"
+               "[  ] Desconhecido   [  ] Não procurado", size=6))
+    y += 166
     o.append(L("Div2", 20, y, 960))
-    o += delivery_fields(30, y + 8, 940, size=6, line_gap=100)
-    y = 1110
+    o += delivery_fields(30, y + 8, 940, size=6, line_gap=80)
+    y += 200
     o.append(L("Div3", 20, y, 960))
-    o.append(T("txtRemAr", 30, y + 8, 940, 175,
+    o.append(T("txtRemAr", 30, y + 8, 940, 178,
                "Devolver a: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
                "[rem_cep]  [rem_cid] / [rem_uf]", size=7, wrap=True))
-    o.append(T("txtDeclaracaoAr", 30, 1295, 940, 62, "Declaração de conteúdo: [conteudo]",
+    y += 190
+    o.append(T("txtDeclaracaoAr", 30, y, 940, 62, "Declaração de conteúdo: [conteudo]",
                size=6, wrap=True))
-    o.append(T("txtData", 600, 1365, 370, 0, "Postado em [dta_ar]", size=7, align="right",
+    y += 64
+    o.append(T("txtData", 600, y, 370, 0, "Postado em [dta_ar]", size=7, align="right",
                visible=False))
     if not electronic:
-        o.append(T("txtNroEtq", 30, 1365, 300, 0, "Nº [NroEtq]", size=7, visible=False))
-        o.append(T("Fechamento", 30, 1410, 940, 0, "", size=6, bold=True, visible=False))
+        o.append(T("txtNroEtq", 30, y, 300, 0, "Nº [NroEtq]", size=7, visible=False))
+        o.append(T("Fechamento", 30, y + 36, 940, 0, "", size=6, bold=True, visible=False))
     return Layout(1000, 1500, o)
 
 
@@ -945,8 +1014,8 @@ def small_label_with_danfe():
     """10 x 10: the small label with the invoice strip in the sender's place."""
     label = small_label("new", sender=False)
     o = [x for x in label.objs if x.name not in ("CodRast", "Fechamento")]
-    o.append(L("DivRem", 25, 828, 950))
-    o += danfe_strip(25, 832, 950)
+    o.append(L("DivRem", 25, 842, 950))
+    o += danfe_strip(25, 846, 950, bar_h=60)
     o.append(T("CodRast", 25, 968, 450, 0, "Rastreio: [cod_rast]", size=5, visible=False))
     o.append(T("Fechamento", 480, 968, 495, 0, "", size=5, bold=True, visible=False))
     return Layout(1000, 1000, o)
@@ -1024,7 +1093,9 @@ def main():
     add(sheet("DeclaracaoConteudo_v2.lrf", declaration(items=20), 1, 1))
     add(sheet("DeclaracaoConteudo15.lrf", declaration(items=35), 1, 1))
     add(one_per_label("DeclaracaoConteudoZebra.lrf", declaration_label()))
-    add(landscape_sheet("EctCttCarta.lrf", label_and_declaration(20)))
+    # Printed upright: its first page is given an upright custom page.
+    add(sheet("EctCttCarta.lrf",
+              declaration_beside_label(postal_label("new").scaled(0.8), 20), 1, 1))
     add(landscape_sheet("EctCttCarta15.lrf", label_and_declaration(35)))
     add(landscape_sheet("DeclaracaoConteudoIntegradoMercadoLivre.lrf",
                         label_and_declaration(20, marketplace=True)))
