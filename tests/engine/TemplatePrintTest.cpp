@@ -257,23 +257,28 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
     for (const double dpi : {203.0, 600.0, 1200.0})
         devices.push_back(testing::dispositivo(dpi));
     const QString pasta = qEnvironmentVariable("QLK_TEMPLATE_PNG");
-    // Kinds whose worst case still runs past a box or loses a line: open,
-    // printed (and rendered for a look) but not yet checked.
-    const std::set<int> abertos = {3,  7,  8,  9,  10, 13, 15, 17, 18, 20, 24,
-                                   25, 26, 35, 36, 37, 41, 42, 43, 46, 47};
+    // Every kind under the new models, then the kinds whose template
+    // without a model differs (ZebraLogo, ECT4Folha, ECT6Folha).
     int quantos = 0;
     const TipoImpressao* tipos = todosTipos(&quantos);
-    for (int i = 0; i < quantos; ++i) {
-        const TipoImpressao& tipo = tipos[i];
-        SCOPED_TRACE("kind " + std::to_string(tipo.tipo));
+    std::vector<std::pair<const TipoImpressao*, bool>> casos;
+    for (int i = 0; i < quantos; ++i)
+        casos.emplace_back(&tipos[i], true);
+    for (const int t : {1, 9, 10})
+        casos.emplace_back(tipoImpressao(t), false);
+    for (const auto& [tipoAtual, modelos] : casos) {
+        const TipoImpressao& tipo = *tipoAtual;
+        NovosModelos = modelos;
+        SCOPED_TRACE("kind " + std::to_string(tipo.tipo) + (modelos ? "" : " without a model"));
         const QString pdf = imprimeTeste(tipo.tipo, piorCaso);
         ASSERT_FALSE(pdf.isEmpty());
         if (!pasta.isEmpty()) {
-            executa("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-png", "-singlefile", pdf,
-                                 pasta + QStringLiteral("/pior%1").arg(tipo.tipo)});
+            executa(
+                "pdftoppm",
+                {"-r", "100", "-f", "1", "-l", "1", "-png", "-singlefile", pdf,
+                 pasta +
+                     QStringLiteral("/pior%1%2").arg(tipo.tipo).arg(modelos ? "" : "semModelo")});
         }
-        if (abertos.count(tipo.tipo))
-            continue;
         report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
         ASSERT_NE(relatorio, nullptr);
         const report::PreparedReport& paginas = relatorio->prepared();
@@ -334,14 +339,25 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
         EXPECT_TRUE(cepMostrado) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QRegularExpression(pior::kCid + "\\s*[-/]\\s*SP")))
             << texto.toStdString();
-        mostra(pior::kNomeRem);
+        // The compact label-and-declaration forms and the labels whose lower
+        // part is the invoice print no sender.
+        static const std::set<int> semRemetente = {18, 24, 26, 41, 42, 43};
+        if (!semRemetente.count(tipo.tipo))
+            mostra(pior::kNomeRem);
+        // The label rules write the service with its code; a template that
+        // prints its columns by itself shows the service's name.
+        const QString manipulador = testing::manipuladorDe(relatorio->name());
         if (temServico)
-            mostra(pior::kServico);
+            mostra(manipulador == "ECT4FolhaEnterRect" || manipulador == "ZebraEnterRect" ||
+                           manipulador == "DiscConteudoEnterRect"
+                       ? pior::kServico
+                       : pior::kServico.section(" - ", 1));
         if (temRfx)
             mostra(pior::kRfx);
     }
     ImprimeData = false;
     ImprimePeso = false;
+    NovosModelos = true;
 }
 
 }  // namespace

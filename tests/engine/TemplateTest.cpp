@@ -57,20 +57,12 @@ std::map<QString, std::vector<Uso>> usosDosModelos() {
     return usos;
 }
 
-QString manipuladorDe(const QString& objeto) {
-    for (const ObjetoRelatorio& o : objetosRelatorio()) {
-        if (objeto == QLatin1String(o.nome))
-            return QLatin1String(o.manipulador);
-    }
-    return {};
-}
-
 // The objects each kind of document must carry for its handler and its kind
 // block to have something to work on.
 std::set<QString> objetosExigidos(const QString& modelo, const report::Template& t,
                                   const Uso& uso) {
     std::set<QString> nomes;
-    const QString h = manipuladorDe(uso.objeto);
+    const QString h = testing::manipuladorDe(uso.objeto);
     if (uso.simbolo != Simbolo::Nenhum)
         nomes.insert("DataMatrix");
     const bool etiquetaPostal =
@@ -124,9 +116,9 @@ testing::Linha registroLongo(int bytesDoTitulo = 98) {
          "e Recebimento Bloc"},
         {"des_log", "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVE, 12345"},
         {"des_nro", "12345"},
-        {"des_cpl", "Conjunto 1203 Torre Norte Edifício Empresarial"},
-        {"des_brr", "Jardim Paulistano Vila Olímpia"},
-        {"des_cid", "São José dos Campos"},
+        {"des_cpl", "Conjunto 1203 Torre Norte Bloco B12"},
+        {"des_brr", "Jardim Paulistano Vila Olímpia Sul 1"},
+        {"des_cid", "São José dos Campos do Norte Paulist"},
         {"des_uf", "SP"},
         {"des_cep", "12345678"},
         {"des_doc", "123.456.789-01"},
@@ -319,79 +311,68 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
         devices.push_back(testing::dispositivo(dpi));
     const QString pasta = QProcessEnvironment::systemEnvironment().value("QLK_TEMPLATE_PNG");
 
-    // Layouts whose worst case still runs past its boxes (the care-of line
-    // and the long address on the scaled sheet labels and on the receipts
-    // printed from the columns): open, measured again once mended.
-    static const QStringList abertos = {"ARCompacto.lrf",
-                                        "ARCompacto10x15.lrf",
-                                        "ARIntegrado.lrf",
-                                        "BrontelIntegrado4xFolha.lrf",
-                                        "BrontelIntegradoItens4xFolha.lrf",
-                                        "CartaRegistrada4xFolha.lrf",
-                                        "CartaRegistradaEtiqueta.lrf",
-                                        "DeclaracaoConteudoIntegrado4Folha.lrf",
-                                        "DeclaracaoConteudoIntegradoMercadoLivre.lrf",
-                                        "DeclaracaoConteudoZebra.lrf",
-                                        "ECT4Folha.lrf",
-                                        "ECT4FolhaMercadoLivre.lrf",
-                                        "ECT4xFolhaM2R2.lrf",
-                                        "Ect4xFolha.lrf",
-                                        "Ect4xFolhaR2.lrf",
-                                        "EctCtd4xFolha.lrf",
-                                        "EctCtt10x15.lrf",
-                                        "EctCttCarta.lrf",
-                                        "EctCttCarta15.lrf",
-                                        "ZebraMercadoEnviosConteudos.lrf"};
-    for (const auto& [modelo, usos] : usosDosModelos()) {
-        if (abertos.contains(modelo))
-            continue;
-        report::Report r(usos.front().objeto);
-        r.loadFromFile(caminhoModelo(modelo));
-        r.setDataSource(&dados);
-        r.setFillHandler(criaManipulador(manipuladorDe(usos.front().objeto), dados));
-        ASSERT_TRUE(r.prepare()) << modelo.toStdString();
-        std::map<QString, QRectF> usadas;  // where each text's lines stand
-        for (int p = 0; p < r.prepared().pageCount(); ++p) {
-            const report::PreparedPage page = r.prepared().page(p);
-            std::vector<std::pair<QRectF, QString>> textos;
-            for (const report::DrawItem& item : page.items) {
-                if (item.kind != report::ObjectKind::Text || item.text.isEmpty())
-                    continue;
-                const report::Appearance& look = *item.look;
-                const QString chave = QStringLiteral("%1|%2|%3|%4x%5")
-                                          .arg(item.name, item.text)
-                                          .arg(look.fontSize)
-                                          .arg(item.rect.width())
-                                          .arg(item.rect.height());
-                if (!usadas.count(chave))
-                    usadas[chave] = mede(modelo, r.content(), item, devices);
-                const QRectF usada =
-                    usadas[chave].translated(item.rect.topLeft()).adjusted(2, 2, -2, -2);
-                // No text runs across a dividing line of its page, nor into
-                // another text.
-                for (const report::DrawItem& linha : page.items) {
-                    if (linha.kind == report::ObjectKind::Line && linha.rect.height() == 0 &&
-                        linha.rect.top() > usada.top() && linha.rect.top() < usada.bottom() &&
-                        linha.rect.left() < usada.right() && linha.rect.right() > usada.left()) {
-                        ADD_FAILURE() << modelo.toStdString() << " " << item.name.toStdString()
-                                      << " runs across " << linha.name.toStdString();
+    // Under the new models and without them (the old models' recipient has
+    // two address lines), through every report object that prints the
+    // template.
+    for (const bool modelos : {true, false})
+        for (const auto& [modelo, usos] : usosDosModelos())
+            for (const Uso& uso : usos) {
+                NovosModelos = modelos;
+                SCOPED_TRACE(QStringLiteral("kind %1%2")
+                                 .arg(uso.tipo)
+                                 .arg(modelos ? "" : ", no model")
+                                 .toStdString());
+                report::Report r(uso.objeto);
+                r.loadFromFile(caminhoModelo(modelo));
+                r.setDataSource(&dados);
+                r.setFillHandler(criaManipulador(testing::manipuladorDe(uso.objeto), dados));
+                ASSERT_TRUE(r.prepare()) << modelo.toStdString();
+                std::map<QString, QRectF> usadas;  // where each text's lines stand
+                for (int p = 0; p < r.prepared().pageCount(); ++p) {
+                    const report::PreparedPage page = r.prepared().page(p);
+                    std::vector<std::pair<QRectF, QString>> textos;
+                    for (const report::DrawItem& item : page.items) {
+                        if (item.kind != report::ObjectKind::Text || item.text.isEmpty())
+                            continue;
+                        const report::Appearance& look = *item.look;
+                        const QString chave = QStringLiteral("%1|%2|%3|%4x%5")
+                                                  .arg(item.name, item.text)
+                                                  .arg(look.fontSize)
+                                                  .arg(item.rect.width())
+                                                  .arg(item.rect.height());
+                        if (!usadas.count(chave))
+                            usadas[chave] = mede(modelo, r.content(), item, devices);
+                        const QRectF usada =
+                            usadas[chave].translated(item.rect.topLeft()).adjusted(2, 2, -2, -2);
+                        // No text runs across a dividing line of its page, nor into
+                        // another text.
+                        for (const report::DrawItem& linha : page.items) {
+                            if (linha.kind == report::ObjectKind::Line &&
+                                linha.rect.height() == 0 && linha.rect.top() > usada.top() &&
+                                linha.rect.top() < usada.bottom() &&
+                                linha.rect.left() < usada.right() &&
+                                linha.rect.right() > usada.left()) {
+                                ADD_FAILURE()
+                                    << modelo.toStdString() << " " << item.name.toStdString()
+                                    << " runs across " << linha.name.toStdString();
+                            }
+                        }
+                        for (const auto& [outra, nome] : textos) {
+                            if (outra.intersects(usada)) {
+                                ADD_FAILURE()
+                                    << modelo.toStdString() << " " << item.name.toStdString()
+                                    << " runs into " << nome.toStdString();
+                            }
+                        }
+                        textos.emplace_back(usada, item.name);
                     }
                 }
-                for (const auto& [outra, nome] : textos) {
-                    if (outra.intersects(usada)) {
-                        ADD_FAILURE() << modelo.toStdString() << " " << item.name.toStdString()
-                                      << " runs into " << nome.toStdString();
-                    }
+                if (!pasta.isEmpty()) {
+                    QDir().mkpath(pasta);
+                    report::PageRenderer::renderImage(r.prepared(), 0, 150)
+                        .save(pasta + "/" + QFileInfo(modelo).completeBaseName() + ".png");
                 }
-                textos.emplace_back(usada, item.name);
             }
-        }
-        if (!pasta.isEmpty()) {
-            QDir().mkpath(pasta);
-            report::PageRenderer::renderImage(r.prepared(), 0, 150)
-                .save(pasta + "/" + QFileInfo(modelo).completeBaseName() + ".png");
-        }
-    }
 }
 
 }  // namespace

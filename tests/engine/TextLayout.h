@@ -1,13 +1,15 @@
 #pragma once
 
-// How a drawn text lays out at its font on a device of some resolution: what
-// the template and print tests measure against the text's frame.
+// How a drawn text lays out at its font on a device of some resolution (what
+// the template and print tests measure against the text's frame), and which
+// fill handler lays out a report object's texts.
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QRectF>
 
+#include "engine/PrintKinds.h"
 #include "report/PreparedReport.h"
 #include "report/Units.h"
 
@@ -41,6 +43,15 @@ inline QRectF textoDisposto(const report::DrawItem& item, QImage& device) {
     const QRectF box(0, 0, item.rect.width() * px, item.rect.height() * px);
     const QRectF need = QFontMetricsF(font, &device).boundingRect(box, flags, item.text);
     return QRectF(need.x() / px, need.y() / px, need.width() / px, need.height() / px);
+}
+
+// The fill handler's name of a report object (empty: none).
+inline QString manipuladorDe(const QString& objeto) {
+    for (const ObjetoRelatorio& o : objetosRelatorio()) {
+        if (objeto == QLatin1String(o.nome))
+            return QLatin1String(o.manipulador);
+    }
+    return {};
 }
 
 }  // namespace qlk::engine::testing

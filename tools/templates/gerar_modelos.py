@@ -149,10 +149,13 @@ def sheet(name, layout, cols, rows, page=A4):
     return write(name, layout, page=page, cols=cols, rows=rows, margins=(ml, mt))
 
 
+SHEET4 = 0.93
+
+
 def four_per_sheet(name, layout):
     # A 10 x 15 layout at 93 %: 2 x 2 cells of 93 x 139.5 mm, as large as a
     # letter-size page allows (the fill sets some type sizes itself).
-    return sheet(name, layout.scaled(0.93), 2, 2)
+    return sheet(name, layout.scaled(SHEET4), 2, 2)
 
 
 def six_per_sheet(name, layout):
@@ -235,7 +238,7 @@ def danfe_strip(x, y, w, bar_h=75):
 
 
 def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
-                 receiver=True, sender=True, integrated=False):
+                 receiver=True, sender=True, integrated=False, scale=1.0):
     """model "old": the four service pictures and txtData; "new": the
     record's service symbol. Both have the neighbour strip, shown when the
     recipient block and the sender are drawn VIZ lower.
@@ -243,7 +246,9 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     place; without `sender` the label ends after the recipient (integrated
     documents put their own part from `h_used` on). `integrated` makes the
     upper part shorter for the labels that carry a second document, and
-    leaves the observation box to that document."""
+    leaves the observation box to that document. `scale` is the scale the
+    label is printed at: the recipient block holds the fill's 8-point type
+    (seven lines) at that scale too."""
     old = model == "old"
     o = []
     # Row 1, left: logo, mark, numbering, the operator's name and envelope.
@@ -272,9 +277,9 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     o += service_symbol(650, 30, 320, 130, old)
     # Two lines of 9 points (the size the fill gives long service names),
     # also at 93 % on the sheets.
-    o.append(T("lblservico", 640, 162, 340, 104, "[ser_dsc]", size=9, bold=True, align="center",
+    o.append(T("lblservico", 640, 162, 340, 118, "[ser_dsc]", size=9, bold=True, align="center",
                wrap=True))
-    o.append(T("chancelacontrato", 640, 266, 340, 60, "[nomechancela]", size=6,
+    o.append(T("chancelacontrato", 640, 280, 340, 50, "[nomechancela]", size=5,
                align="center", wrap=True))
     if integrated:
         # The tracking code, with invoice and volume lines on either side of
@@ -292,13 +297,13 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         o.append(T("lblcontrato", 520, 393, 450, 0, "Contrato: [ctt_nro]  [AnoContrato]",
                    size=7, bold=True, align="right"))
         # Row 3: the tracking code.
-        o += tracking(30, 433, 940, big=15, bar_h=100)
+        o += tracking(30, 433, 940, big=14, bar_h=100)
         top = 614
     if receiver:
         o += receiver_lines(30, top, 640)
         o.append(T("CodRast", 680, top, 290, 0, "Rastreio: [cod_rast]", size=6, align="right",
                    visible=False))
-        top += 34
+        top += 33
     # The marketplace's row and the posting agency's name above the
     # recipient, clear of the neighbour strip's move.
     if sender and marketplace:
@@ -315,24 +320,28 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     o.append(T("EndViz", 370, top, 600, 0, "[nro_viz]", size=6, bold=True, valign="center",
                visible=False))
     o.append(L("DivDest", 30, top, 940))
-    block = 440 if integrated else 522  # the recipient block's height
+    # Seven lines of 8 points once scaled; the narrower box of the 80 % label
+    # wraps the care-of line and the address once more.
+    dest_h = max(296, round((281 if scale >= 0.9 else 322) / scale))
+    block = (440 if integrated else 514) + dest_h - 296  # the recipient block's height
     o.append(R("ImgDest", 25, top + 4, 950, block - 8, lineWidth=3))
     o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=7))
     # Seven lines of 8 points: a name and a care-of line of 100 bytes and
     # the long address line, two lines each.
-    o.append(T("txtDestinatario", 45, top + 45, 910, 285, RECIPIENT_LINES, size=9, wrap=True))
-    o.append(T("CepDest", 45, top + 332, 230, 0, "[des_cep]", size=10, bold=True))
-    o.append(T("txtCepDest", 280, top + 334, 680, 0, "[des_cid] / [des_uf]", size=9,
-               bold=True))
-    o.append(B("BarDest", 45, top + 388, 420, 45, "[des_cep]", kind="cepnet"))
+    o.append(T("txtDestinatario", 45, top + 44, 910, dest_h, RECIPIENT_LINES, size=9,
+               wrap=True))
+    c = top + 44 + dest_h + 2
+    o.append(T("CepDest", 45, c, 230, 0, "[des_cep]", size=9, bold=True))
+    o.append(T("txtCepDest", 280, c, 680, 0, "[des_cid] / [des_uf]", size=9, bold=True))
+    o.append(B("BarDest", 45, c + 50, 420, 45, "[des_cep]", kind="cepnet"))
     if integrated:
-        o.append(T("Fechamento", 480, top + 386, 480, 53, "", size=5, bold=True, wrap=True,
+        o.append(T("Fechamento", 480, c + 48, 480, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
     else:
-        o.append(T("ObsDest", 480, top + 386, 480, 128, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
+        o.append(T("ObsDest", 480, c + 48, 480, 125, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=5, wrap=True))
     s = top + block
-    lay = Layout(1000, 1500, o)
+    lay = Layout(1000, max(1500, s + 200 + VIZ) if sender else 1500, o)
     # Where an integrated document may begin: below the recipient block,
     # also when the neighbour strip has moved it.
     lay.h_used = s + VIZ
@@ -362,11 +371,13 @@ def small_label(model="new", marketplace=False, sender=True):
     # The symbol at 5 printer dots a module on a 203 dpi label.
     o.append(P("DataMatrix", 235, 25, 290, 290, smooth=False))
     o += service_symbol(540, 25, 215, 120, old)
-    o.append(T("lblservico", 535, 147, 225, 104, "[ser_dsc]", size=9, bold=True,
+    # Two lines of 9 points across the label's right part: the longest
+    # service line with its code.
+    o.append(T("lblservico", 535, 155, 440, 102, "[ser_dsc]", size=9, bold=True,
                align="center", wrap=True))
-    o.append(T("chancelacontrato", 535, 252, 225, 63, "[nomechancela]", size=6,
+    o.append(T("chancelacontrato", 535, 258, 440, 57, "[nomechancela]", size=5,
                align="center", wrap=True))
-    o.append(T("txtNF", 770, 25, 205, 220, "", size=6, wrap=True))
+    o.append(T("txtNF", 765, 25, 210, 128, "", size=5, wrap=True))
     o.append(T("txtRastreio", 25, 318, 950, 0, "[ect_reg]", size=14, bold=True, align="center"))
     o.append(B("CodBarras", 80, 391, 840, 66, "[ect_reg]"))
     o.append(L("DivDest", 25, 460, 950))
@@ -403,28 +414,27 @@ def registered_letter(h=1000):
     w = 1000
     o = [title_bar("txtTitulo", 25, 25, w - 50, 0, "CARTA REGISTRADA", size=11)]
     o += tracking(25, 90, w - 50, big=15, bar_h=105)
-    o += [T("lblcontrato", 25, 276, 600, 0, "Contrato: [ctt_nro]", size=8),
+    o += [T("lblcontrato", 25, 276, 400, 0, "Contrato: [ctt_nro]", size=8),
+          T("txtNroEtq", 430, 276, 240, 0, "Nº [NroEtq]", size=8, bold=True, visible=False),
           T("txtPeso", w - 325, 276, 300, 0, "Peso: [vol_pes] g", size=8, align="right",
             visible=False),
           L("linDest", 25, 322, w - 50),
           title_bar("lblDest", 25, 326, 280, 0, "DESTINATÁRIO", size=8),
           T("txtNomeDest", 40, 372, w - 80, 96, "[des_nom]", size=9, bold=True, wrap=True),
-          T("txtEndereco", 40, 470, w - 80, 168, "[des_acd]\n[des_log] [des_cpl] [des_brr]",
+          T("txtEndereco", 40, 470, w - 80, 218, "[des_acd]\n[des_log] [des_cpl] [des_brr]",
             size=8, wrap=True),
-          T("txtCep", 40, 640, 200, 0, "[des_cep]", size=10, bold=True),
-          T("txtCidadeDest", 250, 644, w - 290, 0, "[des_cid] / [des_uf]", size=8, bold=True),
-          B("CodCep", 40, 696, 380, 45, "[des_cep]", kind="cepnet"),
-          T("txtData", w - 250, 700, 225, 0, "[dta_ar]", size=7, align="right", visible=False),
-          L("DivRem", 25, 746, w - 50)]
+          T("txtCep", 40, 690, 200, 0, "[des_cep]", size=10, bold=True),
+          T("txtCidadeDest", 250, 694, w - 290, 0, "[des_cid] / [des_uf]", size=8, bold=True),
+          B("CodCep", 40, 745, 380, 42, "[des_cep]", kind="cepnet"),
+          T("txtData", w - 250, 749, 225, 0, "[dta_ar]", size=7, align="right", visible=False),
+          L("DivRem", 25, 792, w - 50)]
     # Printed through the postal label rules: names the neighbour strip
     # would move are kept out of this document.
-    o += sender_block(25, 750, w - 50, prefix="c")
-    o.append(T("txtNroEtq", 25, 920, 300, 0, "Nº [NroEtq]", size=8, bold=True,
-               visible=False))
+    o += sender_block(25, 796, w - 50, prefix="c")
     if h > 1000:
-        o.append(T("txtConteudo", 25, 970, w - 50, 120, "Conteúdo: [conteudo]", size=8,
+        o.append(T("txtConteudo", 25, 1000, w - 50, 120, "Conteúdo: [conteudo]", size=8,
                    wrap=True))
-        o += receiver_lines(25, 1100, w - 50, size=7)
+        o += receiver_lines(25, 1120, w - 50, size=7)
     return Layout(w, h, o)
 
 
@@ -506,10 +516,11 @@ def cell(name, x, y, w, h, content, fill=None, **a):
 
 
 def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_row=None,
-               cols=None):
+               cols=None, late_row=None):
     """The item table with its totals row; the description column takes what
     the other columns leave, so that a 98-character title stays on one line
-    on a sheet-wide table."""
+    on a sheet-wide table. Rows after the twentieth (whose type no fill rule
+    raises) may be `late_row` high."""
     a = {"font": font} if font else {}
     cq, cv, cp = cols or ((110, 200, 160) if w > 1200 else (70, 130, 100))
     cd = w - cq - cv - cp
@@ -524,6 +535,8 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
                   bold=True, align="center", **a)
     y += head_row
     for i in range(1, items + 1):
+        if i > 20 and late_row:
+            row = late_row
         o += cell(f"qtd{i:02d}", x, y, cq, row, f"[disc_qntd_{i}]", size=fs, align="center", **a)
         o += cell(f"{prefix}{i:02d}", x + cq, y, cd, row, f"[disc_cont_{i}]", size=fs,
                   wrap=True, **a)
@@ -570,12 +583,12 @@ def signature(x, y, w, size=7):
               size=6, align="center")]
 
 
-def invoice_note(x, y, w, size, h=62):
+def invoice_note(x, y, w, size, h=62, obs_size=6):
     """The observation box that turns into the invoice number and its bar code
     when the printing page asks for it."""
     return [T("txtNroNfeObs", x, y, w, 0, "Observação", size=size, bold=True),
             T("TxtObs", x, y + int(size * LINE) + 4, w, h, "[vol_obs1] [vol_obs2] [vol_obs3]",
-              size=6, wrap=True, frame=True),
+              size=obs_size, wrap=True, frame=True),
             B("CodBarDecCont", x + 10, y + int(size * LINE) + 4, min(600, w - 20), h,
               "[not_num]", visible=False)]
 
@@ -588,11 +601,11 @@ def declaration(w=1900, items=20):
     o = [title_bar("txtTituloDc", 0, 0, w, 0, "DECLARAÇÃO DE CONTEÚDO", size=8)]
     # Eight lines of 6 points: a name and a care-of line of 100 bytes take
     # two each, the CEP line comes last.
-    o += parties(0, 48, w, 250, size=6)
+    o += parties(0, 48, w, 272, size=6)
     # One line of 8 points per item (the fill's size for titles up to 85
     # bytes); items 21 to 35 keep the template's 7 points.
-    rows, y = item_table(0, 306, w, items, row=43 if items <= 20 else 40, head_row=33,
-                         fs=8 if items <= 20 else 7)
+    rows, y = item_table(0, 328, w, items, row=43, head_row=33,
+                         fs=8 if items <= 20 else 7, late_row=36)
     o += rows
     y += 8
     text_w = w - 820
@@ -600,8 +613,8 @@ def declaration(w=1900, items=20):
                wrap=True))
     o += signature(text_w + 20, y, 800)
     y += 196
-    o += invoice_note(0, y, min(w, 1100), 7)
-    y += 104
+    o += invoice_note(0, y, min(w, 1100), 7, h=52, obs_size=5)
+    y += 94
     return Layout(w, y, o)
 
 
@@ -614,13 +627,13 @@ def declaration_beside_label(label, items):
     cw = w - x
     o = list(label.objs)
     o.append(title_bar("txtTituloDc", x, 0, cw, 0, "DECLARAÇÃO DE CONTEÚDO", size=8))
-    both = parties(x, 48, cw * 2 + 20, 250, size=6)
+    both = parties(x, 48, cw * 2 + 20, 290, size=6)
     # The two boxes one above the other instead of side by side.
     for part in both[2:]:
         part.x -= cw + 20
-        part.y += 258
+        part.y += 298
     o += both
-    y = 48 + 2 * 250 + 16
+    y = 48 + 2 * 290 + 16
     o.append(T("txtDeclaracao", x, y, cw, 190, "DECLARAÇÃO: " + DECLARATION_TEXT, size=6,
                wrap=True))
     y += 196
@@ -639,8 +652,8 @@ def declaration_label():
     named like the sheet forms' (whose type the fill raises to 7 or 8
     points)."""
     o = [title_bar("txtTituloDc", 25, 15, 950, 0, "DECLARAÇÃO DE CONTEÚDO", size=7)]
-    o += parties(25, 56, 950, 186, size=5, font="Arial Narrow")
-    rows, y = item_table(25, 246, 950, 20, prefix="txtItem", fs=5, row=53, head_row=28,
+    o += parties(25, 56, 950, 232, size=5, font="Arial Narrow")
+    rows, y = item_table(25, 292, 950, 20, prefix="txtItem", fs=5, row=51, head_row=28,
                          font="Arial Narrow", cols=(60, 130, 110))
     o += rows
     y += 4
@@ -651,11 +664,11 @@ def declaration_label():
           T("TxtObs", 25, y + 83, 450, 0, "[vol_obs1]", size=5),
           B("CodBarDecCont", 25, y + 83, 450, 40, "[not_num]", visible=False)]
     x = 495
-    o += [T("txtCidade", x, y, 200, 0, "[rem_cid],", size=5, align="right"),
-          T("txtDia", x + 205, y, 50, 0, "___", size=5),
-          T("txtMes", x + 255, y, 130, 0, "de ________", size=5),
-          T("txtAno", x + 385, y, 95, 0, "de _____", size=5),
-          P("PicAssinatura", x + 60, y + 30, 360, 55),
+    o += [T("txtCidade", x, y, 480, 0, "[rem_cid],", size=5, align="center"),
+          T("txtDia", x + 90, y + 28, 60, 0, "___", size=5, align="right"),
+          T("txtMes", x + 155, y + 28, 150, 0, "de ________", size=5, align="center"),
+          T("txtAno", x + 310, y + 28, 95, 0, "de _____", size=5),
+          P("PicAssinatura", x + 60, y + 56, 360, 30),
           L("linAssinatura", x, y + 88, 480),
           T("lblAssinatura", x, y + 90, 480, 0, "Assinatura do Declarante", size=5,
             align="center")]
@@ -665,7 +678,7 @@ def declaration_label():
 def label_and_declaration(items, marketplace=False):
     """A4 sideways: the postal label on the left, the declaration beside it,
     wide enough for one line per item."""
-    label = postal_label("new", marketplace=marketplace).scaled(0.9)
+    label = postal_label("new", marketplace=marketplace, scale=0.9).scaled(0.9)
     dec = declaration(w=1820, items=items)
     return label.beside(dec, dx=940)
 
@@ -675,24 +688,27 @@ def landscape_sheet(name, layout):
     return write(name, layout, page=A4, margins=(20, 5), orientation="landscape")
 
 
-def label_with_compact_declaration(marketplace=False):
+def label_with_compact_declaration(marketplace=False, scale=1.0):
     """10 x 15: the shorter label of the integrated documents, the invoice
     or observation box, and a five-item declaration below."""
     label = postal_label("new", marketplace=marketplace, receiver=False, sender=False,
-                         integrated=True)
+                         integrated=True, scale=scale)
     o = list(label.objs)
     y = label.h_used + 4
-    o += invoice_note(30, y, 940, 6, h=40)
+    o += invoice_note(30, y, 940, 6, h=52, obs_size=5)
     o.append(T("CodRast", 500, y, 470, 0, "Rastreio do cliente: [cod_rast]", size=6,
                align="right", visible=False))
-    y += 78
-    o.append(title_bar("txtTituloDc", 30, y, 940 if not marketplace else 185, 33,
+    y += 90
+    o.append(title_bar("txtTituloDc", 30, y, 940 if not marketplace else 185, 30,
                        "DECLARAÇÃO DE CONTEÚDO" if not marketplace else "DECLARAÇÃO", size=6))
     if marketplace:
         o += marketplace_row(225, y, 745)
     # Titles up to 60 bytes print at 6 points on one line, longer ones at 5
     # points on two.
-    rows, y = item_table(30, y + 35, 940, 5, prefix="txtCtt", fs=6, row=54, head_row=33,
+    # The template's 5 points hold a 98-byte title on two lines where the
+    # label rules alone print it (kind 26); the declaration's rules raise
+    # short titles to 6.
+    rows, y = item_table(30, y + 32, 940, 5, prefix="txtCtt", fs=5, row=54, head_row=30,
                          cols=(60, 110, 120))
     o += rows
     return Layout(1000, 1500, o)
@@ -701,7 +717,7 @@ def label_with_compact_declaration(marketplace=False):
 # --------------------------------------------------------------------------
 # Family: return receipts (AR)
 
-AR_W, AR_H = 1900, 1300
+AR_W, AR_H = 1900, 1370
 
 
 def recipient_object(kind, x, y, w, h, size):
@@ -775,8 +791,8 @@ def ar_form(recipient="plain", digital=False, electronic=False, adicionais=False
     w, h = AR_W, AR_H
     o = ar_heading(w, h, "AVISO DE RECEBIMENTO - AR" + (" DIGITAL" if digital else "") +
                    (" ELETRÔNICO" if electronic else ""), 55, 11, w * 55 // 100, recipient,
-                   232, 8, 16, 140, "txtAdicionais" if adicionais else None)
-    y = 340
+                   322, 8, 16, 140, "txtAdicionais" if adicionais else None)
+    y = 430
     o.append(L("Div1", 10, y, w - 20))
     o.append(T("lblTentativas", 20, y + 10, 560, 0, "TENTATIVAS DE ENTREGA", size=7, bold=True))
     o.append(T("txtTentativas", 20, y + 45, 560, 0,
@@ -798,10 +814,10 @@ def ar_form(recipient="plain", digital=False, electronic=False, adicionais=False
         o.append(T("txtRubrica", sym + 30, y + 10, 500, 0,
                    "RUBRICA E MATRÍCULA DO CARTEIRO\n\n\n____________________________", size=7,
                    align="center"))
-    y = 710
+    y = 800
     o.append(L("Div2", 10, y, w - 20))
     o += delivery_fields(20, y + 10, w - 40)
-    y = 980
+    y = 1070
     o.append(L("Div3", 10, y, w - 20))
     o.append(T("lblRemAr", 20, y + 10, 900, 0, "ENDEREÇO PARA DEVOLUÇÃO DO AR", size=7,
                bold=True))
@@ -815,39 +831,40 @@ def ar_form(recipient="plain", digital=False, electronic=False, adicionais=False
     if date_ar:
         o.append(T("txtDataAR", 1200, y + 200, w - 1220, 0, "AR de [dta_ar]", size=8,
                    align="right"))
-    o.append(T("txtNroEtq", 20, h - 50, 300, 0, "Nº [NroEtq]", size=7, visible=False))
+    o.append(T("txtNroEtq", w - 320, h - 45, 300, 0, "Nº [NroEtq]", size=7, align="right",
+               visible=False))
     return Layout(w, h, o)
 
 
 def ar_compact(digital=False, electronic=False, two_digits=False, recipient="plain",
                adicionais=False):
     """The compact receipt: the same fields in a third of a sheet."""
-    w, h = 1900, 900
+    w, h = 1900, 930
     o = ar_heading(w, h, "AR" + (" DIGITAL" if digital else "") +
                    (" ELETRÔNICO" if electronic else "") + " - AVISO DE RECEBIMENTO", 45, 9,
-                   1000, recipient, 206, 7, 14, 120, "txtAdicionais2" if adicionais else None)
-    o.append(L("Div1", 10, 300, w - 20))
-    o.append(T("txtTentativas", 20, 306, 520, 0,
+                   1100, recipient, 246, 7, 14, 120, "txtAdicionais2" if adicionais else None)
+    o.append(L("Div1", 10, 340, w - 20))
+    o.append(T("txtTentativas", 20, 346, 520, 0,
                "TENTATIVAS DE ENTREGA\n1ª ___/___/____ ___:___ h\n2ª ___/___/____ ___:___ h\n"
                "3ª ___/___/____ ___:___ h", size=6))
-    o.append(T("txtMotivo1", 560, 306, 640, 0,
+    o.append(T("txtMotivo1", 560, 346, 640, 0,
                "MOTIVO DE DEVOLUÇÃO\n[  ] Mudou-se   [  ] Recusado\n[  ] Endereço insuficiente\n"
                "[  ] Não existe o número   [  ] Ausente\n[  ] Desconhecido   [  ] Falecido\n"
                "[  ] Não procurado", size=6))
     if digital or electronic:
-        o += ar_symbol(w - 520, 306, 260, digital, electronic, two_digits, size=16)
-        o.append(T("AgeStoMcu", w - 640, 570, 500, 0, "Unidade de postagem", size=6,
+        o += ar_symbol(w - 520, 346, 260, digital, electronic, two_digits, size=16)
+        o.append(T("AgeStoMcu", w - 640, 650, 500, 0, "Unidade de postagem", size=6,
                    align="center"))
     else:
-        o.append(T("txtRubrica", w - 620, 306, 600, 0,
+        o.append(T("txtRubrica", w - 620, 346, 600, 0,
                    "RUBRICA E MATRÍCULA DO CARTEIRO\n\n\n______________________", size=6,
                    align="center"))
-    o.append(L("Div2", 10, 604, w - 20))
-    o += delivery_fields(20, 610, w - 40, size=6, line_gap=80)
-    o.append(T("txtRemAr", 20, 790, 1300, 100,
+    o.append(L("Div2", 10, 644, w - 20))
+    o += delivery_fields(20, 650, w - 40, size=6, line_gap=80)
+    o.append(T("txtRemAr", 20, 830, 1300, 100,
                "Devolver a: [rem_nom] - [rem_log], [rem_nro] [rem_cpl] - [rem_brr] - "
                "[rem_cep] [rem_cid]/[rem_uf]", size=6, wrap=True))
-    o.append(T("txtData", 1350, 800, w - 1370, 0, "Postado em [dta_ar]", size=7,
+    o.append(T("txtData", 1350, 840, w - 1370, 0, "Postado em [dta_ar]", size=7,
                align="right", visible=False))
     return Layout(w, h, o)
 
@@ -874,8 +891,8 @@ def ar_label(electronic=True):
                    align="right"))
         y = 710
     else:
-        o += recipient_object("plain", 30, 372, 940, 296, 8)
-        y = 672 + VIZ
+        o += recipient_object("plain", 30, 372, 940, 330, 8)
+        y = 704 + VIZ
     o.append(L("Div1", 20, y, 960))
     o.append(T("txtTentativas", 30, y + 8, 450, 0,
                "TENTATIVAS DE ENTREGA\n1ª ___/___/____ ___:___ h\n2ª ___/___/____ ___:___ h\n"
@@ -925,7 +942,7 @@ def integrated_ar(digital=False, two_digits=False):
     """A4: the postal label on top, the receipt below it. These reports have
     no label rules (the digital ones only the receipt's), so the label part
     prints from the columns; the symbol is the receipt's."""
-    label = label_printing_itself(postal_label("new").scaled(0.8))
+    label = label_printing_itself(postal_label("new", scale=0.8).scaled(0.8))
     o = list(label.objs)
     form = ar_form(recipient="dm" if digital else "plain", digital=digital,
                    adicionais=digital, date_ar=not digital, two_digits=two_digits)
@@ -989,22 +1006,22 @@ def nelk_label(h=1500, kind="nelk", atm=False):
 # Integrated invoice labels
 
 
-def label_with_danfe(items=False):
+def label_with_danfe(items=False, scale=1.0):
     """10 x 15: the shorter label of the integrated documents, the invoice's
     number, key and key bar code, then the sender (or, with `items`, the
     first items of the invoice)."""
-    label = postal_label("new", receiver=False, sender=False, integrated=True)
+    label = postal_label("new", receiver=False, sender=False, integrated=True, scale=scale)
     o = list(label.objs)
     y = label.h_used + 6
     o += danfe_strip(30, y, 940)
     o.append(T("CodRast", 30, y + 138, 940, 0, "Rastreio do cliente: [cod_rast]", size=6,
                visible=False))
-    y += 176
+    y += 172
     if items:
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
                          for i in range(1, 6))
         o.append(title_bar("TitItens", 30, y, 940, 28, "ITENS DA NOTA", size=5))
-        o.append(T("txtItens", 30, y + 30, 940, 1500 - y - 40, rows, size=5, wrap=True))
+        o.append(T("txtItens", 30, y + 30, 940, 1500 - y - 38, rows, size=5, wrap=True))
     else:
         o += sender_block(30, y, 940)
     return Layout(1000, 1500, o)
@@ -1037,11 +1054,12 @@ def main():
     add(one_per_label("ZebraMercadoEnvios.lrf", postal_label("new", marketplace=True)))
     add(one_per_label("ZebraLogoATM.lrf", postal_label("old", atm=True)))
     add(one_per_label("ZebraLogoNovoModeloATM.lrf", postal_label("new", atm=True)))
-    add(four_per_sheet("ECT4Folha.lrf", postal_label("old")))
-    add(four_per_sheet("Ect4xFolha.lrf", postal_label("old", plain=True)))
-    add(four_per_sheet("Ect4xFolhaR2.lrf", postal_label("new")))
-    add(four_per_sheet("ECT4xFolhaM2R2.lrf", postal_label("new", m2=True)))
-    add(four_per_sheet("ECT4FolhaMercadoLivre.lrf", postal_label("new", marketplace=True)))
+    add(four_per_sheet("ECT4Folha.lrf", postal_label("old", scale=SHEET4)))
+    add(four_per_sheet("Ect4xFolha.lrf", postal_label("old", plain=True, scale=SHEET4)))
+    add(four_per_sheet("Ect4xFolhaR2.lrf", postal_label("new", scale=SHEET4)))
+    add(four_per_sheet("ECT4xFolhaM2R2.lrf", postal_label("new", m2=True, scale=SHEET4)))
+    add(four_per_sheet("ECT4FolhaMercadoLivre.lrf",
+                       postal_label("new", marketplace=True, scale=SHEET4)))
 
     # Labels 10 x 10 (Zebra) and six per sheet (ECT6Folha).
     add(one_per_label("Zebra.lrf", small_label("old")))
@@ -1065,8 +1083,9 @@ def main():
     add(one_per_label("BrontelIntegrado10x15.lrf", label_with_danfe()))
     add(one_per_label("BrontelIntegradoItens10x15.lrf", label_with_danfe(items=True)))
     add(one_per_label("BrontelIntegrado10x10.lrf", small_label_with_danfe()))
-    add(four_per_sheet("BrontelIntegrado4xFolha.lrf", label_with_danfe()))
-    add(four_per_sheet("BrontelIntegradoItens4xFolha.lrf", label_with_danfe(items=True)))
+    add(four_per_sheet("BrontelIntegrado4xFolha.lrf", label_with_danfe(scale=SHEET4)))
+    add(four_per_sheet("BrontelIntegradoItens4xFolha.lrf",
+                       label_with_danfe(items=True, scale=SHEET4)))
     add(six_per_sheet("BrontelIntegrado6xFolha.lrf", small_label_with_danfe()))
 
     # Return receipts.
@@ -1095,13 +1114,13 @@ def main():
     add(one_per_label("DeclaracaoConteudoZebra.lrf", declaration_label()))
     # Printed upright: its first page is given an upright custom page.
     add(sheet("EctCttCarta.lrf",
-              declaration_beside_label(postal_label("new").scaled(0.8), 20), 1, 1))
+              declaration_beside_label(postal_label("new", scale=0.8).scaled(0.8), 20), 1, 1))
     add(landscape_sheet("EctCttCarta15.lrf", label_and_declaration(35)))
     add(landscape_sheet("DeclaracaoConteudoIntegradoMercadoLivre.lrf",
                         label_and_declaration(20, marketplace=True)))
-    add(four_per_sheet("EctCtd4xFolha.lrf", label_with_compact_declaration()))
+    add(four_per_sheet("EctCtd4xFolha.lrf", label_with_compact_declaration(scale=SHEET4)))
     add(four_per_sheet("DeclaracaoConteudoIntegrado4Folha.lrf",
-                       label_with_compact_declaration()))
+                       label_with_compact_declaration(scale=SHEET4)))
     add(one_per_label("EctCtt10x15.lrf", label_with_compact_declaration()))
     add(one_per_label("ZebraMercadoEnviosConteudos.lrf",
                       label_with_compact_declaration(marketplace=True)))
