@@ -474,11 +474,13 @@ def danfe(w=1000, h=1500, items=True, compact=False):
                size=fs, wrap=True))
     y += block + 8
     o.append(L("DivDestNf", 25, y, w - 50))
-    o.append(T("txtDestNf", 25, y + 4, w - 50, block,
-               "DESTINATÁRIO: [des_nom]\nCNPJ/CPF: [des_doc]\n"
+    # Eight lines: the name and the care-of line of 100 bytes take two each.
+    dest = int(8 * fs * LINE) + 6
+    o.append(T("txtDestNf", 25, y + 4, w - 50, dest,
+               "DESTINATÁRIO: [des_nom]\n[des_acd]\nCNPJ/CPF: [des_doc]\n"
                "[des_log] [des_cpl] - [des_brr] - [des_cep] [des_cid] / [des_uf]",
                size=fs, wrap=True))
-    y += block + 8
+    y += dest + 8
     o.append(T("txtValorNf", 25, y, w - 50, 0, "Valor total da nota: R$ [not_vlr]", size=fs + 1,
                bold=True))
     y += int((fs + 1) * LINE) + 6
