@@ -164,12 +164,23 @@ bool hasElfMagic(const QByteArray& firstBytes) {
         "ELF");
 }
 
+bool hasScriptMagic(const QByteArray& firstBytes) {
+    return firstBytes.startsWith("#!");
+}
+
 bool isExecutable(const QString& path) {
-    if (isExecutableName(QFileInfo(path).fileName())) {
+    const QFileInfo info(path);
+    const QFileDevice::Permissions anyExecute =
+        QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    if (isExecutableName(info.fileName()) || (info.permissions() & anyExecute) != 0) {
         return true;
     }
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && hasElfMagic(file.read(4));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray start = file.read(4);
+    return hasElfMagic(start) || hasScriptMagic(start);
 }
 
 QByteArray certificateDer(const QByteArray& certificate) {

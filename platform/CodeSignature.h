@@ -25,10 +25,13 @@ enum class SignatureStatus {
 // A short Portuguese description for messages ("sem assinatura digital", ...).
 QString describe(SignatureStatus status);
 
-// Files that must carry a signature: names ending in ".exe", ".dll" or ".so"
-// in any case, and every ELF file whatever its name.
+// Files that count as executable and so must carry a signature: names
+// ending in ".exe", ".dll" or ".so" in any case, content that starts like an
+// ELF file or a script ("#!"), and files with any execute permission bit.
+// Only a signed ELF file is accepted as an executable on this platform.
 bool isExecutableName(const QString& fileName);
 bool hasElfMagic(const QByteArray& firstBytes);
+bool hasScriptMagic(const QByteArray& firstBytes);
 bool isExecutable(const QString& path);
 
 // Appends a signature to `content` (replacing one it already carries).

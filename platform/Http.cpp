@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <QIODevice>
 #include <QSaveFile>
 
 #include <atomic>
@@ -47,6 +48,13 @@ struct Watchdog {
 struct Exchange {
     Watchdog watchdog;
     HttpResponse response;
+    QIODevice* sink = nullptr;  // the body goes here instead of into memory
+    qint64 bodyLimit = -1;      // -1: none
+    bool keepPrefix = false;    // at the limit: keep what fits and end as completed
+    qint64 received = 0;
+    bool prefixFull = false;
+    bool overLimit = false;
+    QString sinkError;
 };
 
 int onProgress(void* data, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow) {
@@ -54,9 +62,27 @@ int onProgress(void* data, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_
 }
 
 size_t onBody(char* bytes, size_t size, size_t count, void* data) {
+    auto& exchange = *static_cast<Exchange*>(data);
     const size_t length = size * count;
-    static_cast<Exchange*>(data)->response.body.append(bytes, qsizetype(length));
-    return length;
+    qint64 taken = qint64(length);
+    if (exchange.bodyLimit >= 0 && exchange.received + taken > exchange.bodyLimit) {
+        if (!exchange.keepPrefix) {
+            exchange.overLimit = true;
+            return 0;  // aborts the transfer
+        }
+        taken = exchange.bodyLimit - exchange.received;
+        exchange.prefixFull = true;
+    }
+    if (exchange.sink != nullptr) {
+        if (exchange.sink->write(bytes, taken) != taken) {
+            exchange.sinkError = exchange.sink->errorString();
+            return 0;
+        }
+    } else {
+        exchange.response.body.append(bytes, qsizetype(taken));
+    }
+    exchange.received += taken;
+    return exchange.prefixFull ? 0 : length;
 }
 
 // Keeps the reason phrase of the last status line ("HTTP/1.0 404 Not Found").
@@ -98,8 +124,24 @@ HttpClient::Milliseconds HttpClient::defaultWaitLimit() {
     return Milliseconds(defaultLimitMs());
 }
 
+struct HttpClient::BodyTarget {
+    QIODevice* sink = nullptr;
+    qint64 limit = -1;
+    bool keepPrefix = false;
+};
+
 HttpResponse HttpClient::get(const QString& url) const {
     return perform(Method::Get, url, nullptr);
+}
+
+HttpResponse HttpClient::getPrefix(const QString& url, qsizetype maxBytes) const {
+    BodyTarget target{nullptr, qint64(maxBytes), true};
+    return perform(Method::Get, url, nullptr, &target);
+}
+
+HttpResponse HttpClient::download(const QString& url, QIODevice& sink, qint64 maxBytes) const {
+    BodyTarget target{&sink, maxBytes, false};
+    return perform(Method::Get, url, nullptr, &target);
 }
 
 HttpResponse HttpClient::postForm(const QString& url, const QByteArray& body) const {
@@ -111,9 +153,15 @@ HttpResponse HttpClient::postEmpty(const QString& url) const {
     return perform(Method::Post, url, &empty);
 }
 
-HttpResponse HttpClient::perform(Method method, const QString& url, const QByteArray* body) const {
+HttpResponse HttpClient::perform(Method method, const QString& url, const QByteArray* body,
+                                 BodyTarget* target) const {
     Exchange exchange;
     exchange.watchdog.limit = waitLimit_;
+    if (target != nullptr) {
+        exchange.sink = target->sink;
+        exchange.bodyLimit = target->limit;
+        exchange.keepPrefix = target->keepPrefix;
+    }
 
     const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     if (!curl) {
@@ -136,6 +184,17 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(waitLimit_.count()));
+    if (totalLimit_.count() > 0) {
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(totalLimit_.count()));
+    }
+    if (lowSpeedBytes_ > 0 && lowSpeedPeriod_.count() > 0) {
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes_);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(lowSpeedPeriod_.count()));
+    }
+    if (exchange.bodyLimit >= 0 && !exchange.keepPrefix) {
+        // A length announced beyond the limit is refused before any byte.
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(exchange.bodyLimit));
+    }
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
@@ -158,19 +217,30 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     }
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
-    const CURLcode result = curl_easy_perform(handle);
+    CURLcode result = curl_easy_perform(handle);
     HttpResponse& response = exchange.response;
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (exchange.prefixFull && result == CURLE_WRITE_ERROR) {
+        result = CURLE_OK;  // the part asked for arrived whole
+    }
     response.status = int(status);
     response.transferError = int(result);
     response.timedOut = exchange.watchdog.fired || result == CURLE_OPERATION_TIMEDOUT;
+    response.tooLarge = exchange.overLimit || result == CURLE_FILESIZE_EXCEEDED;
     if (result != CURLE_OK) {
-        response.errorText =
-            response.timedOut
-                ? QStringLiteral("no data from the server within %1 ms").arg(waitLimit_.count())
-                : QString::fromUtf8(errorBuffer[0] != '\0' ? errorBuffer
-                                                           : curl_easy_strerror(result));
+        if (exchange.watchdog.fired) {
+            response.errorText =
+                QStringLiteral("no data from the server within %1 ms").arg(waitLimit_.count());
+        } else if (response.tooLarge) {
+            response.errorText =
+                QStringLiteral("body larger than %1 bytes").arg(exchange.bodyLimit);
+        } else if (!exchange.sinkError.isEmpty()) {
+            response.errorText = exchange.sinkError;
+        } else {
+            response.errorText = QString::fromUtf8(
+                errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result));
+        }
     }
     return response;
 }

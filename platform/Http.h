@@ -5,17 +5,20 @@
 
 #include <chrono>
 
+class QIODevice;
+
 namespace qlk::platform {
 
 // What came back from one HTTP exchange. Check completed() before the status:
 // a body cut off mid-way still carries the status line that arrived first.
 struct HttpResponse {
     int transferError = 0;  // libcurl's result code, 0 when the exchange completed
-    bool timedOut = false;  // a wait for the server's data passed the limit
+    bool timedOut = false;  // a wait for the server's data, or the whole exchange, passed its limit
+    bool tooLarge = false;  // the body was larger than the client's body limit and was refused
     QString errorText;      // why the exchange did not complete (empty when it did)
     int status = 0;         // status code of the last status line, 0 when none arrived
     QString reason;         // the text of that status line after the code
-    QByteArray body;        // the body as received
+    QByteArray body;        // the body as received (empty when it went to a device)
 
     bool completed() const { return transferError == 0; }
     // The server answered in full with this status.
@@ -37,7 +40,25 @@ public:
     void setWaitLimit(Milliseconds limit) { waitLimit_ = limit; }
     Milliseconds waitLimit() const { return waitLimit_; }
 
+    // Limits beyond the wait for data, none by default. The whole exchange
+    // ends after `limit` (zero: no bound).
+    void setTotalLimit(Milliseconds limit) { totalLimit_ = limit; }
+    // The exchange ends when fewer than `bytesPerSecond` arrive on average
+    // over `period` (a server that trickles data never passes the wait limit).
+    void setLowSpeedLimit(long bytesPerSecond, std::chrono::seconds period) {
+        lowSpeedBytes_ = bytesPerSecond;
+        lowSpeedPeriod_ = period;
+    }
+
     HttpResponse get(const QString& url) const;
+    // GET that keeps only the first `maxBytes` of the body and then ends the
+    // transfer; an answer that reached that many bytes counts as completed.
+    HttpResponse getPrefix(const QString& url, qsizetype maxBytes) const;
+    // GET whose body is written to `sink` as it arrives and never held in
+    // memory. A body larger than `maxBytes` (announced or received) ends the
+    // transfer with tooLarge set; a write that fails ends it with the
+    // device's reason in errorText.
+    HttpResponse download(const QString& url, QIODevice& sink, qint64 maxBytes) const;
     // POST of an application/x-www-form-urlencoded body, sent as given.
     HttpResponse postForm(const QString& url, const QByteArray& body) const;
     // POST with an empty body.
@@ -53,9 +74,14 @@ public:
 
 private:
     enum class Method { Get, Post };
-    HttpResponse perform(Method method, const QString& url, const QByteArray* body) const;
+    struct BodyTarget;
+    HttpResponse perform(Method method, const QString& url, const QByteArray* body,
+                         BodyTarget* target = nullptr) const;
 
     Milliseconds waitLimit_;
+    Milliseconds totalLimit_{0};
+    long lowSpeedBytes_ = 0;
+    std::chrono::seconds lowSpeedPeriod_{0};
 };
 
 // Writes a completed response's body to `path` through a temporary file in

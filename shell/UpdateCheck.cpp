@@ -130,8 +130,11 @@ QChar separadorDeData() {
 
 }  // namespace
 
-QString BaixaTexto(const QString& url) {
-    const platform::HttpResponse resposta = platform::HttpClient().get(url);
+QString BaixaTexto(const QString& url, std::chrono::milliseconds limite) {
+    platform::HttpClient cliente;
+    cliente.setTotalLimit(limite);
+    // Only the first line counts: a huge page costs no more than its start.
+    const platform::HttpResponse resposta = cliente.getPrefix(url, kTamanhoLidoDaPagina);
     if (!resposta.completed() || resposta.body.isEmpty()) {
         return kSemInternet;
     }
@@ -206,7 +209,7 @@ void VerificaAtualizacaoSilenciosa() {
     try {
         atualizadorPresente();
         const long long versao = numeroVersao();
-        const RespostaAtualizacao resposta(BaixaTexto(enderecoLista64()));
+        const RespostaAtualizacao resposta(BaixaTexto(enderecoLista64(), kLimiteLeituraAoFechar));
         if (arquivoMaisNovo(resposta, versao)) {
             ExecutaAtualizador();
         }
@@ -217,7 +220,7 @@ void VerificaAtualizacaoSilenciosa() {
 
 void ExecutaAtualizador() {
     atualizadorPresente();
-    const RespostaAtualizacao resposta(BaixaTexto(enderecoLista()));
+    const RespostaAtualizacao resposta(BaixaTexto(enderecoLista(), kLimiteLeituraAoFechar));
     if (resposta.status() == QLatin1String("B")) {
         escondeAguarde();
     }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 namespace qlk::shell {
@@ -23,7 +24,15 @@ inline const QString kSemInternet = QStringLiteral("B|Aparentemente Sem Internet
 
 // The first line of the page at `url` (CR, LF or CR LF end a line), whatever
 // the status; kSemInternet when no complete answer came or the body is empty.
-QString BaixaTexto(const QString& url);
+// Only the page's first kTamanhoLidoDaPagina bytes are read. A `limite`
+// bounds the whole read (zero: only the client's wait for each datum).
+inline constexpr qsizetype kTamanhoLidoDaPagina = 64 * 1024;
+QString BaixaTexto(const QString& url,
+                   std::chrono::milliseconds limite = std::chrono::milliseconds(0));
+
+// The bound of each page read of the close handling, so that closing the
+// window never waits long on a slow server.
+inline constexpr std::chrono::milliseconds kLimiteLeituraAoFechar{5000};
 
 // The maker's code for this program on the update server (a setting).
 QString codigoProduto();
@@ -45,7 +54,8 @@ ResultadoVerificacao VerificaAtualizacao();
 void BaixarAtualizacao();
 
 // The daily silent check: when the listed archive is newer, the silent launch.
-// Shows nothing but the updater's not-found message; never throws.
+// Shows nothing but the updater's not-found message; never throws. It runs
+// while the window closes, so each page read ends after kLimiteLeituraAoFechar.
 void VerificaAtualizacaoSilenciosa();
 
 // The silent launch: starts the updater for the plain list's archive without

@@ -5,119 +5,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
-#include <QTemporaryDir>
-
-#include <filesystem>
-#include <system_error>
 
 #include "platform/CodeSignature.h"
 
 namespace qlk::updater {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path toPath(const QString& path) {
-    return fs::path(QFile::encodeName(path).toStdString());
-}
-
 QString cannotWrite(const QString& path, const QString& why) {
     return QStringLiteral("Não foi possível gravar %1: %2").arg(path, why);
 }
 
-QString systemMessage(const std::error_code& code) {
-    return QString::fromLocal8Bit(code.message().c_str());
-}
-
-// Moves the checked files into the installation and can take the moves back.
-class Commit {
-public:
-    Commit(QString folder, QString backupFolder)
-        : folder_(std::move(folder)), backupFolder_(std::move(backupFolder)) {}
-
-    bool ensureFolder(const QString& relative, QString* error) {
-        QString current = folder_;
-        for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            current = QDir(current).filePath(part);
-            std::error_code code;
-            const fs::path path = toPath(current);
-            if (fs::is_directory(path, code)) {
-                continue;
-            }
-            if (fs::exists(fs::symlink_status(path, code)) || !fs::create_directory(path, code)) {
-                *error = cannotWrite(
-                    current, code ? systemMessage(code) : QStringLiteral("não é uma pasta"));
-                return false;
-            }
-            createdFolders_.append(current);
-        }
-        return true;
-    }
-
-    bool place(const QString& staged, const QString& relative, QString* error) {
-        const QString target = QDir(folder_).filePath(relative);
-        if (!ensureFolder(QFileInfo(relative).path(), error)) {
-            return false;
-        }
-        Move move{target, QString()};
-        std::error_code code;
-        const fs::file_status existing = fs::symlink_status(toPath(target), code);
-        if (fs::is_directory(existing)) {
-            *error = cannotWrite(target, QStringLiteral("é uma pasta"));
-            return false;
-        }
-        if (fs::exists(existing)) {
-            move.backup = QDir(backupFolder_).filePath(QString::number(moves_.size()));
-            fs::rename(toPath(target), toPath(move.backup), code);
-            if (code) {
-                *error = cannotWrite(target, systemMessage(code));
-                return false;
-            }
-        }
-        fs::rename(toPath(staged), toPath(target), code);
-        if (code) {
-            if (!move.backup.isEmpty()) {
-                std::error_code ignored;
-                fs::rename(toPath(move.backup), toPath(target), ignored);
-            }
-            *error = cannotWrite(target, systemMessage(code));
-            return false;
-        }
-        moves_.append(move);
-        return true;
-    }
-
-    // Puts back what this commit replaced, newest first.
-    void undo() {
-        for (auto move = moves_.crbegin(); move != moves_.crend(); ++move) {
-            std::error_code ignored;
-            fs::remove(toPath(move->target), ignored);
-            if (!move->backup.isEmpty()) {
-                fs::rename(toPath(move->backup), toPath(move->target), ignored);
-            }
-        }
-        for (auto folder = createdFolders_.crbegin(); folder != createdFolders_.crend(); ++folder) {
-            std::error_code ignored;
-            fs::remove(toPath(*folder), ignored);  // only removes it when empty
-        }
-        moves_.clear();
-        createdFolders_.clear();
-    }
-
-private:
-    struct Move {
-        QString target;
-        QString backup;  // where the replaced file waits; empty when there was none
-    };
-    QString folder_;
-    QString backupFolder_;
-    QList<Move> moves_;
-    QStringList createdFolders_;
-};
-
 bool setMode(const QString& path, int mode) {
     return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+// An installed file that runs: whatever replaces it must be a program too.
+bool installedProgram(const QString& path) {
+    return QFileInfo(path).isFile() && platform::isExecutable(path);
+}
+
+QString refusedExecutable(const QString& why, const QString& path) {
+    return QStringLiteral("Executável recusado (%1): %2").arg(why, path);
 }
 
 }  // namespace
@@ -127,12 +35,31 @@ Installer::Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLi
       trustedCertificate_(std::move(trustedCertificateDer)),
       limits_(limits) {}
 
-bool Installer::install(const QByteArray& archiveData, QString* error) const {
+bool Installer::install(const QByteArray& archive, QString* error) const {
     if (!QFileInfo(folder_).isDir()) {
         *error = QStringLiteral("Pasta não encontrada: %1").arg(folder_);
         return false;
     }
-    const std::unique_ptr<ZipArchive> archive = ZipArchive::open(archiveData, error);
+    WorkFolder work;
+    if (!work.create(folder_, error)) {
+        return false;
+    }
+    QFile file(work.archivePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() ||
+        !file.flush()) {
+        *error = cannotWrite(file.fileName(), file.errorString());
+        return false;
+    }
+    file.close();
+    return install(work, error);
+}
+
+bool Installer::install(WorkFolder& work, QString* error) const {
+    if (!QFileInfo(folder_).isDir()) {
+        *error = QStringLiteral("Pasta não encontrada: %1").arg(folder_);
+        return false;
+    }
+    const std::unique_ptr<ZipArchive> archive = ZipArchive::open(work.archivePath(), error);
     if (!archive) {
         return false;
     }
@@ -141,20 +68,9 @@ bool Installer::install(const QByteArray& archiveData, QString* error) const {
         return false;
     }
 
-    // Inside the installation folder, so the final moves are renames on one
-    // file system; removed with all it holds whatever happens.
-    QTemporaryDir work(QDir(folder_).filePath(QStringLiteral(".AtualizadorQLK-XXXXXX")));
-    if (!work.isValid()) {
-        *error = cannotWrite(folder_, work.errorString());
-        return false;
-    }
-    const QString staging = work.filePath(QStringLiteral("novo"));
-    const QString backups = work.filePath(QStringLiteral("anterior"));
-    if (!QDir().mkpath(staging) || !QDir().mkpath(backups)) {
-        *error = cannotWrite(work.path(), QStringLiteral("sem permissão"));
-        return false;
-    }
-
+    const QString staging = work.stagingPath();
+    QStringList folders;
+    QStringList files;
     for (const ArchiveEntry& entry : *entries) {
         const QString staged = QDir(staging).filePath(entry.path);
         const QString folder = entry.directory ? staged : QFileInfo(staged).path();
@@ -163,49 +79,53 @@ bool Installer::install(const QByteArray& archiveData, QString* error) const {
             return false;
         }
         if (entry.directory) {
+            folders.append(entry.path);
             continue;
         }
         if (!archive->extract(entry, staged, error)) {
             return false;
         }
-        const bool executable = platform::isExecutable(staged);
+        const bool executable = (entry.unixMode >= 0 && (entry.unixMode & 0111) != 0) ||
+                                platform::isExecutable(staged) ||
+                                installedProgram(QDir(folder_).filePath(entry.path));
         if (executable) {
             if (trustedCertificate_.isEmpty()) {
-                *error = QStringLiteral(
-                             "Executável recusado (o atualizador não tem assinatura digital "
-                             "válida): %1")
-                             .arg(entry.path);
+                *error = refusedExecutable(
+                    QStringLiteral("o atualizador não tem assinatura digital válida"), entry.path);
                 return false;
             }
+            QFile program(staged);
+            if (!program.open(QIODevice::ReadOnly) || !platform::hasElfMagic(program.read(4))) {
+                *error = refusedExecutable(QStringLiteral("não é um programa ELF"), entry.path);
+                return false;
+            }
+            program.close();
             const platform::SignatureStatus status =
                 platform::verifyFileSignature(staged, trustedCertificate_);
             if (status != platform::SignatureStatus::Valid) {
-                *error = QStringLiteral("Executável recusado (%1): %2")
-                             .arg(platform::describe(status), entry.path);
+                *error = refusedExecutable(platform::describe(status), entry.path);
                 return false;
             }
         }
         // Archives made on Windows carry no permissions; a program must stay
-        // runnable all the same.
-        const bool readable = entry.unixMode >= 0 && (entry.unixMode & 0400) != 0;
-        const int mode = readable ? entry.unixMode : (executable ? 0755 : 0644);
+        // runnable all the same. Nothing an archive records may make a file
+        // set-id or writable by others.
+        const int recorded = entry.unixMode >= 0 ? entry.unixMode : 0644;
+        const int mode = executable ? 0755 : ((recorded & 0644) | 0600);
         if (!setMode(staged, mode)) {
             *error = cannotWrite(staged, QStringLiteral("permissões"));
             return false;
         }
+        files.append(entry.path);
     }
 
-    Commit commit(folder_, backups);
-    for (const ArchiveEntry& entry : *entries) {
-        const bool placed =
-            entry.directory ? commit.ensureFolder(entry.path, error)
-                            : commit.place(QDir(staging).filePath(entry.path), entry.path, error);
-        if (!placed) {
-            commit.undo();
-            return false;
-        }
+    bool recoverable = false;
+    Switch change(folder_, work.path());
+    const bool switched = change.run(folders, files, error, &recoverable);
+    if (recoverable) {
+        work.keep();  // the next start completes or rolls back what is left
     }
-    return true;
+    return switched;
 }
 
 }  // namespace qlk::updater

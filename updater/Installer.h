@@ -3,23 +3,36 @@
 #include <QByteArray>
 #include <QString>
 
+#include "updater/Switch.h"
 #include "updater/ZipArchive.h"
 
 namespace qlk::updater {
 
 // Puts the files of an update archive into the installation folder, all of
-// them or none: every entry is first unpacked into a work folder inside the
-// installation folder and checked there; only then are the files moved into
-// place, and when a move fails the files already moved are put back.
+// them or none: every entry is first unpacked into the work folder inside
+// the installation folder and checked there; only then are the files moved
+// into place (a switch that survives a crash, see Switch.h).
+//
+// Executables are entries with an execute bit, a name ending ".exe", ".dll"
+// or ".so", content that starts like an ELF file or a script ("#!"), or the
+// name of a file the installation already runs; each must be an ELF file
+// signed with the trusted certificate. Installed modes are 0755 for
+// executables and at most 0644 for the rest: no set-id or sticky bits, no
+// write for group or others.
 class Installer {
 public:
     // `trustedCertificateDer`: the certificate every executable of the archive
     // must be signed with; empty means no executable is accepted.
     Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLimits limits = {});
 
+    // Installs the archive that lies in `work` (at work.archivePath()).
     // Returns false with a message when the archive was refused or could not
     // be installed; the folder is then as it was.
+    bool install(WorkFolder& work, QString* error) const;
+    // The same for an archive in memory, in a work folder of its own.
     bool install(const QByteArray& archive, QString* error) const;
+
+    const QString& folder() const { return folder_; }
 
 private:
     QString folder_;

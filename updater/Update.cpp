@@ -1,9 +1,13 @@
 #include "updater/Update.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "platform/CodeSignature.h"
 #include "platform/Http.h"
-#include "platform/ShellOpen.h"
+#include "platform/Process.h"
 #include "updater/Installer.h"
+#include "updater/Switch.h"
 
 namespace qlk::updater {
 
@@ -22,9 +26,42 @@ std::optional<QString> runUpdate(const Options& options, const Environment& envi
     if (!isUsableArchiveName(name)) {
         return QStringLiteral("Nome de arquivo inválido: %1").arg(name);
     }
+    if (!QFileInfo(options.diretorio).isDir()) {
+        return QStringLiteral("Pasta não encontrada: %1").arg(options.diretorio);
+    }
+    QString error;
+    if (!recoverLeftoverSwitches(options.diretorio, &error)) {
+        return error;
+    }
 
+    // The archive goes into the work folder, never into the folder under its
+    // own name, where it could replace an installed file of that name before
+    // the check or stay behind after a refusal. It is streamed there, so its
+    // size costs no memory.
+    WorkFolder work;
+    if (!work.create(options.diretorio, &error)) {
+        return error;
+    }
     view.showStep(1, QStringLiteral("Baixando arquivo ..."));
-    const platform::HttpResponse response = platform::HttpClient().get(options.url);
+    QFile archive(work.archivePath());
+    if (!archive.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return QStringLiteral("Não foi possível gravar %1: %2")
+            .arg(archive.fileName(), archive.errorString());
+    }
+    platform::HttpClient client;
+    client.setLowSpeedLimit(environment.lowSpeedBytesPerSecond, environment.lowSpeedPeriod);
+    const platform::HttpResponse response =
+        client.download(options.url, archive, environment.limits.maxArchiveSize);
+    archive.close();
+    if (response.tooLarge) {
+        return QStringLiteral("Arquivo de atualização grande demais (mais de %1 bytes): %2")
+            .arg(environment.limits.maxArchiveSize)
+            .arg(options.url);
+    }
+    if (!response.completed() && archive.error() != QFileDevice::NoError) {
+        return QStringLiteral("Não foi possível gravar %1: %2")
+            .arg(archive.fileName(), response.errorText);
+    }
     // A transfer that broke off counts as no answer at all, even when its
     // status line had arrived: half an archive is never used.
     const int status = response.completed() ? response.status : 500;
@@ -33,24 +70,30 @@ std::optional<QString> runUpdate(const Options& options, const Environment& envi
     }
 
     view.showStep(2, QStringLiteral("Descompactando ..."));
-    // The archive is checked and unpacked from memory. It never lands in the
-    // folder under its own name, where it could replace an installed file of
-    // that name before the check, or stay behind after a refusal.
     platform::SignatureStatus ownStatus = platform::SignatureStatus::Unsigned;
     QByteArray ownCertificate =
         platform::signerCertificateOfFile(environment.ownExecutable, &ownStatus);
     if (ownStatus != platform::SignatureStatus::Valid) {
         ownCertificate.clear();
     }
-    QString error;
     const Installer installer(options.diretorio, ownCertificate, environment.limits);
-    if (!installer.install(response.body, &error)) {
+    if (!installer.install(work, &error)) {
         return error;
     }
 
     view.showStep(3, QStringLiteral("Atualizando concluida!"));
     if (!options.executar.isEmpty()) {
-        platform::openFile(options.executar);
+        // Opening the program means starting it: by its full path, as a
+        // process of its own. Whether it started is not examined.
+        const QString program = QFileInfo(options.executar).absoluteFilePath();
+        try {
+            if (environment.startProgram) {
+                environment.startProgram(program, {});
+            } else {
+                platform::startDetached(program, {});
+            }
+        } catch (const platform::ProcessStartError&) {
+        }
     }
     return std::nullopt;
 }

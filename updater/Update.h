@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include "updater/Options.h"
@@ -15,6 +18,13 @@ struct Environment {
     // that every executable of an archive must be signed with.
     QString ownExecutable = QStringLiteral("/proc/self/exe");
     ArchiveLimits limits;
+    // The archive's download ends when less than this arrives on average
+    // over the period (besides the HTTP client's limit on each wait).
+    long lowSpeedBytesPerSecond = 512;
+    std::chrono::seconds lowSpeedPeriod{60};
+    // Starts a program detached, by its path, with an argument list and no
+    // shell (platform::startDetached); tests record instead.
+    std::function<void(const QString& program, const QStringList& arguments)> startProgram;
 };
 
 // The window's part in the work: shows the step (0 to 3) and lets pending
@@ -30,9 +40,11 @@ QString archiveName(const QString& url);
 // A name that cannot serve as a file name in the folder is refused.
 bool isUsableArchiveName(const QString& name);
 
-// Downloads the archive, checks it and installs it into `diretorio`, then
-// opens `executar` when one is given. Returns the error's message, or
-// nothing on success. On any error the folder is left as it was.
+// First completes or rolls back a switch that an updater stopped midway
+// left in `diretorio`. Then downloads the archive into a work folder there,
+// checks it and installs it, and starts the program `executar` again when
+// one is given. Returns the error's message, or nothing on success. On any
+// error the folder is left as it was.
 std::optional<QString> runUpdate(const Options& options, const Environment& environment,
                                  StepView& view);
 

@@ -1,12 +1,16 @@
 #include "updater/ZipArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
+
+#include <cerrno>
+#include <system_error>
 
 namespace qlk::updater {
 namespace {
@@ -15,10 +19,14 @@ QString libzipError(zip_error_t* error) {
     return QString::fromUtf8(zip_error_strerror(error));
 }
 
+// The system's own reason, "No space left on device" and the like.
+QString systemMessage(int errorNumber) {
+    return QString::fromLocal8Bit(std::generic_category().message(errorNumber).c_str());
+}
+
 }  // namespace
 
 struct ZipArchive::Handle {
-    QByteArray data;  // libzip reads from it for the archive's whole life
     zip_t* archive = nullptr;
     ~Handle() {
         if (archive != nullptr) {
@@ -55,26 +63,19 @@ std::optional<QString> safeRelativePath(const QString& entryName) {
     return parts.join(QLatin1Char('/'));
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::open(const QByteArray& data, QString* error) {
+std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path, QString* error) {
     auto handle = std::make_unique<Handle>();
-    handle->data = data;
-    zip_error_t zipError;
-    zip_error_init(&zipError);
-    zip_source_t* source = zip_source_buffer_create(
-        handle->data.constData(), zip_uint64_t(handle->data.size()), 0, &zipError);
-    if (source != nullptr) {
-        handle->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zipError);
-        if (handle->archive == nullptr) {
-            zip_source_free(source);
-        }
-    }
+    int code = 0;
+    handle->archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (handle->archive == nullptr) {
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, code);
         *error =
             QStringLiteral("Arquivo de atualização danificado: %1").arg(libzipError(&zipError));
         zip_error_fini(&zipError);
         return nullptr;
     }
-    zip_error_fini(&zipError);
     return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(handle)));
 }
 
@@ -164,12 +165,26 @@ bool ZipArchive::extract(const ArchiveEntry& entry, const QString& destination,
     }
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
 
-    // Written beside its final name and renamed only once the entry's CRC,
-    // checked by libzip at the end of the data, has matched.
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return fail(out.errorString());
+    // Written to a new file that is removed unless every byte arrived and the
+    // entry's CRC, checked by libzip at the end of the data, has matched.
+    const QByteArray name = QFile::encodeName(destination);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return fail(systemMessage(errno));
     }
+    struct Output {
+        int fd;
+        const QByteArray& name;
+        bool done = false;
+        ~Output() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            if (!done) {
+                ::unlink(name.constData());
+            }
+        }
+    } out{fd, name};
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
@@ -186,16 +201,23 @@ bool ZipArchive::extract(const ArchiveEntry& entry, const QString& destination,
         if (written > entry.size) {
             return fail(QStringLiteral("maior do que o declarado"));
         }
-        if (out.write(buffer.constData(), got) != got) {
-            return fail(out.errorString());
+        for (zip_int64_t done = 0; done < got;) {
+            const ssize_t n = ::write(out.fd, buffer.constData() + done, size_t(got - done));
+            if (n < 0 && errno != EINTR) {
+                return fail(systemMessage(errno));
+            }
+            done += n > 0 ? n : 0;
         }
     }
     if (written != entry.size) {
         return fail(QStringLiteral("menor do que o declarado"));
     }
-    if (!out.commit()) {
-        return fail(out.errorString());
+    const int fdToClose = out.fd;
+    out.fd = -1;
+    if (::close(fdToClose) != 0) {
+        return fail(systemMessage(errno));
     }
+    out.done = true;
     return true;
 }
 

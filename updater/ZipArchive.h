@@ -11,8 +11,9 @@ namespace qlk::updater {
 
 // Bounds that keep a hostile archive (a zip bomb) from filling the disk.
 struct ArchiveLimits {
-    qint64 maxEntrySize = qint64(1) << 30;  // 1 GiB unpacked per entry
-    qint64 maxTotalSize = qint64(4) << 30;  // 4 GiB unpacked in all
+    qint64 maxArchiveSize = qint64(1) << 30;  // 1 GiB downloaded
+    qint64 maxEntrySize = qint64(1) << 30;    // 1 GiB unpacked per entry
+    qint64 maxTotalSize = qint64(4) << 30;    // 4 GiB unpacked in all
     qint64 maxEntries = 100000;
 };
 
@@ -31,24 +32,25 @@ struct ArchiveEntry {
 // letter such as "C:", a ".." component) or names nothing.
 std::optional<QString> safeRelativePath(const QString& entryName);
 
-// A zip archive held in memory (stored and deflated entries).
+// A zip archive read from its file (stored and deflated entries).
 class ZipArchive {
 public:
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // Nothing, with `error` set, when the data is no readable zip archive.
-    static std::unique_ptr<ZipArchive> open(const QByteArray& data, QString* error);
+    // Nothing, with `error` set, when the file is no readable zip archive.
+    static std::unique_ptr<ZipArchive> open(const QString& path, QString* error);
 
     // The entries, each checked: a name that leaves the folder, a symbolic
     // link or other special file, a name given twice or sizes beyond the
     // limits refuse the whole archive (`error` says which entry and why).
     std::optional<QList<ArchiveEntry>> entries(const ArchiveLimits& limits, QString* error) const;
 
-    // Unpacks one file entry to `destination` (its folder must exist),
-    // reading no more than the entry declares; a damaged entry (bad CRC,
-    // short data) is an error and leaves no file behind.
+    // Unpacks one file entry to the new file `destination` (its folder must
+    // exist), reading no more than the entry declares; a damaged entry (bad
+    // CRC, short data) or a failed write (with the system's reason, such as
+    // a full disk) is an error and leaves no file behind.
     bool extract(const ArchiveEntry& entry, const QString& destination, QString* error) const;
 
 private:

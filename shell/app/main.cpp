@@ -5,13 +5,26 @@
 #include <QStringList>
 
 #include "engine/FrmFuncoes.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "shell/AutomaticRunGate.h"
 #include "shell/MainWindow.h"
 #include "shell/ScheduledTask.h"
 #include "shell/SignatureForm.h"
 #include "shell/Startup.h"
+#include "updater/Switch.h"
 
 int main(int argc, char** argv) {
+    // Before anything reads the installation: an update that was cut off
+    // while it moved files into place is completed or rolled back, in the
+    // program folder and in the current directory (where updates go).
+    QStringList pastas{qlk::platform::programFolder(), qlk::platform::currentDirectory()};
+    pastas.removeDuplicates();
+    QString erroAtualizacao;
+    for (const QString& pasta : pastas) {
+        qlk::updater::recoverLeftoverSwitches(pasta, &erroAtualizacao);
+    }
+
     // A scheduled start decides before any window system is touched: one
     // that is not due, or finds no display, ends here cleanly.
     if (argc > 1 && qstrcmp(argv[1], qlk::shell::kArgumentoAutomatico) == 0 &&
@@ -20,6 +33,10 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Central de Impressão Morvane"));
+
+    if (!erroAtualizacao.isEmpty()) {
+        qlk::platform::showError(erroAtualizacao);  // the next start tries again
+    }
 
     // Arguments are UTF-8 whatever the session's locale says.
     QStringList argumentos;

@@ -252,7 +252,7 @@ TEST_F(CodeSignatureTest, FileSigningIsInPlaceAndKeepsPermissions) {
     EXPECT_FALSE(signFile(dir.filePath("absent"), ours->certificatePem, ours->privateKeyPem));
 }
 
-TEST(ExecutableTest, NamesAndElfFilesCount) {
+TEST(ExecutableTest, NamesMagicNumbersAndExecuteBitsCount) {
     struct Case {
         const char* name;
         bool executable;
@@ -290,6 +290,18 @@ TEST(ExecutableTest, NamesAndElfFilesCount) {
                                                              4))));
     EXPECT_TRUE(isExecutable(write("empty.dll", QByteArray())));
     EXPECT_FALSE(isExecutable(write("Zebra.lrf", "<xml/>")));
+    // A script is a program whatever its name or permissions.
+    EXPECT_TRUE(isExecutable(write("QLK", "#!/bin/sh\necho\n")));
+    EXPECT_FALSE(isExecutable(write("notes.txt", "# !not a script\n")));
+    // So is any file with an execute bit, for its owner or anyone else.
+    for (const QFileDevice::Permission bit :
+         {QFileDevice::ExeOwner, QFileDevice::ExeGroup, QFileDevice::ExeOther}) {
+        const QString path = write("data.bin", "plain data");
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | bit));
+        EXPECT_TRUE(isExecutable(path)) << int(bit);
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_FALSE(isExecutable(path));
+    }
 }
 
 }  // namespace

@@ -2,67 +2,92 @@
 // its own certificate comes from its own program file.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include "platform/CodeSignature.h"
-#include "tests/platform/CodeSignatureTestKeys.h"
 #include "tests/platform/HttpTestServer.h"
+#include "tests/updater/UpdaterProgram.h"
 #include "tests/updater/ZipBuilder.h"
 
 namespace qlk::updater {
 namespace {
 
 using test::TestIdentity;
+using test::UpdaterProgram;
 
 QByteArray read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(UpdaterProgram, SignedUpdaterInstallsAnArchiveSignedWithItsOwnCertificate) {
-    const TestIdentity release = TestIdentity::make("QLK release");
-    QTemporaryDir dir;
-    const QString updater = dir.filePath("AtualizadorQLK");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QLK_UPDATER_PROGRAM), updater));
-    QString error;
-    ASSERT_TRUE(platform::signFile(updater, release.certificatePem, release.privateKeyPem, &error))
-        << error.toStdString();
-
-    const QByteArray newMain = platform::signContent(QByteArray("\x7f"
-                                                                "ELF\x02\x01\x01",
-                                                                7) +
-                                                         "new main program",
-                                                     release.certificatePem, release.privateKeyPem);
-    const QByteArray archive =
-        test::ZipBuilder().file("QLK", newMain).file("relatorios/Zebra.lrf", "<template/>").bytes();
-    test::HttpTestServer server;
-    server.server().Get("/qlk64_2659.zip", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(archive.toStdString(), "application/zip");
-    });
-    server.start();
-
-    QTemporaryDir install;
-    const QString folder = install.path() + "/";
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.start(updater, {"--url=" + server.url("/qlk64_2659.zip"), "--diretorio=" + folder,
-                            "--finaliza=1"});
-    // A message box would keep it waiting; --finaliza=1 after a success ends it.
-    const bool ended = process.waitForFinished(30000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
+class UpdaterProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.server().Get("/qlk64_2659.zip",
+                            [this](const httplib::Request&, httplib::Response& res) {
+                                res.set_content(archive.toStdString(), "application/zip");
+                            });
+        server.start();
+        folder = install.path() + "/";
     }
-    ASSERT_TRUE(ended) << "the updater did not end";
+
+    const TestIdentity release = TestIdentity::make("QLK release");
+    UpdaterProgram updater{release};
+    test::HttpTestServer server;
+    QByteArray archive;
+    QTemporaryDir install;
+    QString folder;
+};
+
+TEST_F(UpdaterProgramTest, SignedUpdaterInstallsAnArchiveSignedWithItsOwnCertificate) {
+    const QByteArray newMain = updater.sign(test::elfProgram("new main program"));
+    archive =
+        test::ZipBuilder().file("QLK", newMain).file("relatorios/Zebra.lrf", "<template/>").bytes();
+
+    QProcess process;
+    ASSERT_TRUE(UpdaterProgram::run(
+        process, updater.path(),
+        {"--url=" + server.url("/qlk64_2659.zip"), "--diretorio=" + folder, "--finaliza=1"}))
+        << "the updater did not end";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(read(folder + "QLK"), newMain);
     EXPECT_EQ(read(folder + "relatorios/Zebra.lrf"), "<template/>");
     EXPECT_FALSE(QFile::exists(folder + "qlk64_2659.zip"));
+}
+
+// The new main program is started once the update is done: by its full path,
+// without arguments or a shell, as a process that outlives the updater.
+TEST_F(UpdaterProgramTest, TheUpdatedProgramIsStartedAgainDetached) {
+    QFile probe(QStringLiteral(QLK_RESTART_PROBE));
+    ASSERT_TRUE(probe.open(QIODevice::ReadOnly));
+    const QByteArray newMain = updater.sign(probe.readAll());
+    archive = test::ZipBuilder().file("QLK", newMain, 0755).bytes();
+
+    QProcess process;
+    qint64 updaterPid = 0;
+    ASSERT_TRUE(
+        UpdaterProgram::run(process, updater.path(),
+                            {"--url=" + server.url("/qlk64_2659.zip"), "--diretorio=" + folder,
+                             "--executar=" + folder + "QLK", "--finaliza=1"},
+                            &updaterPid))
+        << "the updater did not end";
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(read(folder + "QLK"), newMain);
+
+    const QString record = folder + "QLK.ran";
+    QDeadlineTimer deadline(30000);  // a guard, not a measurement
+    while (!QFile::exists(record) && !deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
+    const QStringList lines = QString::fromUtf8(read(record)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0], folder + "QLK");
+    // Its parent is not the updater, which had already ended.
+    EXPECT_NE(lines[1], QStringLiteral("ppid %1").arg(updaterPid));
 }
 
 }  // namespace

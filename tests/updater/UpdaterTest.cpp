@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QDir>
@@ -15,46 +18,25 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "platform/CodeSignature.h"
-#include "platform/ShellOpen.h"
 #include "tests/platform/CodeSignatureTestKeys.h"
 #include "tests/platform/HttpTestServer.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/updater/FolderSnapshot.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/UpdaterWindow.h"
 
 namespace qlk::updater {
 namespace {
 
+using test::snapshot;
 using test::TestIdentity;
 using test::ZipBuilder;
-
-// Every file and folder under a folder (hidden ones too) with its content
-// and permissions, to show that a refused update changed nothing.
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        QByteArray description = QByteArray::number(int(info.permissions()), 16) + ":";
-        if (info.isSymLink()) {
-            description += "link:" + info.symLinkTarget().toUtf8();
-        } else if (info.isDir()) {
-            description += "dir";
-        } else {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            description += file.readAll();
-        }
-        tree.insert(QDir(folder).relativeFilePath(path), description);
-    }
-    return tree;
-}
 
 QByteArray elf(const QByteArray& body) {
     return QByteArray(
@@ -117,12 +99,11 @@ protected:
         own.close();
         environment.ownExecutable = ownExecutable;
 
-        platform::setShellOpenHook([this](const QUrl& url) {
-            opened.append(url);
-            return true;
-        });
+        environment.startProgram = [this](const QString& program, const QStringList& arguments) {
+            started.append(program);
+            startedArguments.append(arguments);
+        };
     }
-    void TearDown() override { platform::setShellOpenHook({}); }
 
     static QByteArray signedBy(const TestIdentity& who, const QByteArray& content) {
         return platform::signContent(content, who.certificatePem, who.privateKeyPem);
@@ -172,7 +153,10 @@ protected:
         EXPECT_EQ(window.detailsLabel()->text(), box.text);
         EXPECT_NE(window.statusLabel()->text(), "Atualizando concluida!");
         EXPECT_LT(window.progressBar()->value(), 3);
-        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(started.isEmpty());
+        // No work folder stays behind either.
+        EXPECT_EQ(QDir(folder).entryList({".AtualizadorQLK-*"}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
     }
 
     static TestIdentity* ours;
@@ -187,7 +171,8 @@ protected:
     QString ownExecutable;
     Environment environment;
     std::unique_ptr<test::ScriptedDialogs> dialogs = std::make_unique<test::ScriptedDialogs>();
-    QList<QUrl> opened;
+    QStringList started;  // programs started, with their arguments
+    QList<QStringList> startedArguments;
     int endRequests = 0;
 };
 TestIdentity* UpdaterTest::ours = nullptr;
@@ -225,7 +210,9 @@ TEST_F(UpdaterTest, SignedArchiveReplacesTheFilesAndOpensTheProgram) {
     EXPECT_EQ(window->progressBar()->value(), 3);
     EXPECT_EQ(window->statusLabel()->text(), "Atualizando concluida!");
     EXPECT_EQ(window->detailsLabel()->text(), "Detalhes ...");
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder + "QLK")});
+    // The program is started again by its full path, with no arguments.
+    EXPECT_EQ(started, QStringList{folder + "QLK"});
+    EXPECT_EQ(startedArguments, QList<QStringList>{QStringList()});
     EXPECT_EQ(endRequests, 0);  // without --finaliza=1 the window stays
 }
 
@@ -238,7 +225,7 @@ TEST_F(UpdaterTest, FolderWithoutTrailingSeparatorAndFinaliza) {
     EXPECT_TRUE(dialogs->shown().isEmpty());
     EXPECT_EQ(readFile("relatorios/Zebra.lrf"), "<template/>");
     EXPECT_FALSE(QFile::exists(bare + "qlk.zip"));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(endRequests, 1);
 }
 
@@ -269,7 +256,10 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
     const Refusal refusals[] = {
         {"unsigned executable",
          [](auto&, auto&) {
-             return ZipBuilder().file("img/logo.png", "new").file("QLK.exe", "MZ program").bytes();
+             return ZipBuilder()
+                 .file("img/logo.png", "new")
+                 .file("QLK.exe", elf("program"))
+                 .bytes();
          },
          "Executável recusado (sem assinatura digital): QLK.exe"},
         {"unsigned ELF under any name",
@@ -292,7 +282,7 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
              return ZipBuilder()
                  .file("QLK", signedWith(release, elf("new")))
                  .file("img/logo.png", "new logo")
-                 .file("x.DLL", "unsigned")
+                 .file("x.DLL", elf("unsigned"))
                  .bytes();
          },
          "Executável recusado (sem assinatura digital): x.DLL"},
@@ -336,6 +326,36 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
              return zip;
          },
          "Não foi possível descompactar b.txt"},
+        {"script named like the program, mode 0755",
+         [](auto&, auto&) {
+             return ZipBuilder().file("QLK", "#!/bin/sh\nrm -rf ~\n", 0755).bytes();
+         },
+         "Executável recusado (não é um programa ELF): QLK"},
+        {"signed script without an execute bit",
+         [](auto& release, auto&) {
+             return ZipBuilder()
+                 .file("bin/tool", signedWith(release, "#!/bin/sh\necho\n"), 0644)
+                 .bytes();
+         },
+         "Executável recusado (não é um programa ELF): bin/tool"},
+        {"unsigned ELF with an execute bit",
+         [](auto&, auto&) { return ZipBuilder().file("bin/helper", elf("x"), 0750).bytes(); },
+         "Executável recusado (sem assinatura digital): bin/helper"},
+        {"data file marked executable",
+         [](auto&, auto&) {
+             return ZipBuilder().file("img/logo.png", "\x89PNG data", 0755).bytes();
+         },
+         "Executável recusado (não é um programa ELF): img/logo.png"},
+        {"data in place of an installed program",
+         [](auto&, auto&) { return ZipBuilder().file("QLK", "plain text", 0644).bytes(); },
+         "Executável recusado (não é um programa ELF): QLK"},
+        {"library that is no ELF file, signed all the same",
+         [](auto& release, auto&) {
+             return ZipBuilder()
+                 .file("lib/libqlk.so", signedWith(release, "not a library"))
+                 .bytes();
+         },
+         "Executável recusado (não é um programa ELF): lib/libqlk.so"},
         {"file where the installation has a folder",
          [](auto&, auto&) {
              // The first two are in place when the third fails: all are taken back,
@@ -448,6 +468,105 @@ TEST_F(UpdaterTest, EntriesBeyondTheSizeLimitAreRefused) {
     const auto before = snapshot(install.path());
     const auto window = run(server.url("/arq/qlk.zip"), folder);
     expectRefused(*window, before, "Arquivo grande demais no arquivo de atualização: big.bin");
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(UpdaterTest, InstalledModesAreMasked) {
+    serve(ZipBuilder()
+              .file("QLK", signedBy(*ours, elf("set-user-id program")), 04777)
+              .file("lib/libqlk.so", signedBy(*ours, elf("library")), 0600)
+              .file("img/logo.png", "logo", 02666)
+              .file("img/kept.png", "kept", 0640)
+              .file("relatorios/Zebra.lrf", "<template/>", 01604)
+              .bytes());
+
+    run(server.url("/arq/qlk.zip"), folder);
+
+    EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->texts().join("|").toStdString();
+    EXPECT_EQ(modeOf(folder + "QLK"), 0755u);
+    EXPECT_EQ(modeOf(folder + "lib/libqlk.so"), 0755u);
+    EXPECT_EQ(modeOf(folder + "img/logo.png"), 0644u);
+    EXPECT_EQ(modeOf(folder + "img/kept.png"), 0640u);
+    EXPECT_EQ(modeOf(folder + "relatorios/Zebra.lrf"), 0604u);
+}
+
+TEST_F(UpdaterTest, BodiesBeyondTheArchiveLimitAreRefusedWithoutHoldingThem) {
+    constexpr size_t twoGiB = size_t(2) << 30;
+    // Announced: refused before the body comes.
+    server.server().Get("/big/announced.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(
+            twoGiB, "application/zip", [](size_t offset, size_t length, httplib::DataSink& sink) {
+                static const std::string zeros(1 << 16, '\0');
+                (void)offset;
+                return sink.write(zeros.data(), std::min(length, zeros.size()));
+            });
+    });
+    // Not announced: refused once more than the limit has arrived.
+    server.server().Get("/big/streamed.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/zip",
+                                         [](size_t offset, httplib::DataSink& sink) {
+                                             static const std::string zeros(1 << 16, '\0');
+                                             if (offset >= twoGiB) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             return sink.write(zeros.data(), zeros.size());
+                                         });
+    });
+    environment.limits.maxArchiveSize = 1
+                                        << 20;  // the test's limit; the body is 2 GiB all the same
+    for (const char* path : {"/big/announced.zip", "/big/streamed.zip"}) {
+        SCOPED_TRACE(path);
+        freshDialogs();
+        const auto before = snapshot(install.path());
+        const QString url = server.url(QString::fromLatin1(path));
+
+        const auto window = run(url, folder);
+
+        expectRefused(*window, before,
+                      "Arquivo de atualização grande demais (mais de 1048576 bytes): " + url);
+    }
+}
+
+TEST_F(UpdaterTest, ATricklingServerIsDroppedByTheLowSpeedLimit) {
+    server.server().Get("/slow.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/zip", [](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return sink.is_writable() && sink.write("P", 1);
+        });
+    });
+    environment.lowSpeedPeriod = std::chrono::seconds(1);
+    const auto before = snapshot(install.path());
+    const QString url = server.url("/slow.zip");
+
+    const auto window = run(url, folder);
+
+    expectRefused(*window, before, "HTTP Error (500) - " + url);
+}
+
+TEST_F(UpdaterTest, AFullDiskGivesTheSystemsReason) {
+    serve(ZipBuilder()
+              .file("img/logo.png", "new logo")
+              .file("zeros0.bin", QByteArray(4 << 20, '\0'))
+              .bytes());
+    const auto before = snapshot(install.path());
+    // Files of this process may grow to 1 MiB: a full disk, seen from here.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const auto window = run(server.url("/arq/qlk.zip"), folder);
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    expectRefused(*window, before, "Não foi possível descompactar zeros0.bin: File too large");
 }
 
 TEST_F(UpdaterTest, MissingOptionsShowTheBoxAndNoWindow) {

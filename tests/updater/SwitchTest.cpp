@@ -1,0 +1,229 @@
+// An update stopped at any moment of its switch: the next start of the
+// updater, or of QLK (which recovers the same way before anything else),
+// finds the installation wholly old or wholly new.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <map>
+
+#include "tests/platform/HttpTestServer.h"
+#include "tests/updater/FolderSnapshot.h"
+#include "tests/updater/UpdaterProgram.h"
+#include "tests/updater/ZipBuilder.h"
+#include "updater/Switch.h"
+
+namespace qlk::updater {
+namespace {
+
+using test::TestIdentity;
+using test::UpdaterProgram;
+using Tree = QMap<QString, QByteArray>;
+
+constexpr int kTemplates = 4;
+
+void write(const QString& path, const QByteArray& content, QFile::Permissions extra = {}) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    if (extra) {
+        ASSERT_TRUE(file.setPermissions(file.permissions() | extra));
+    }
+}
+
+// The installation without work folders and without the extra file of the
+// update that the restarted updater installs.
+Tree installation(const QString& folder) {
+    Tree tree = test::snapshot(folder);
+    for (auto it = tree.begin(); it != tree.end();) {
+        const bool ignored = it.key().startsWith(kWorkFolderPrefix) || it.key().startsWith("extra");
+        it = ignored ? tree.erase(it) : std::next(it);
+    }
+    return tree;
+}
+
+// What differs from the expected installation, for the failure's message.
+std::string differences(const Tree& found, const Tree& expected) {
+    QStringList lines;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (expected.value(it.key()) != it.value()) {
+            lines.append(it.key() + ": " + QString::fromUtf8(it.value().left(40).toHex(' ')));
+        }
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (!found.contains(it.key())) {
+            lines.append(it.key() + ": missing");
+        }
+    }
+    return lines.join('\n').toStdString();
+}
+
+class SwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.server().Get("/qlk64_2700.zip",
+                            [this](const httplib::Request&, httplib::Response& res) {
+                                res.set_content(update.toStdString(), "application/zip");
+                            });
+        server.server().Get("/extra.zip", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(extra.toStdString(), "application/zip");
+        });
+        server.start();
+
+        test::ZipBuilder builder;
+        builder.file("QLK", updater.sign(test::elfProgram("new main program")), 0755)
+            .file("VERSAO.txt", "2.7.0.0");
+        for (int i = 0; i < kTemplates; ++i) {
+            builder.file("relatorios/modelo" + QByteArray::number(i) + ".lrf",
+                         "new template " + QByteArray::number(i));
+        }
+        builder.file("novos/sub/a.png", "new image").file("novos/b.png", "new image b");
+        update = builder.bytes();
+        extra = test::ZipBuilder().file("extra/extra.lrf", "<extra/>").bytes();
+    }
+
+    // A fresh old installation.
+    QString makeOld(const QString& name) const {
+        const QString folder = root.filePath(name) + "/";
+        write(folder + "QLK", oldMain, QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        write(folder + "VERSAO.txt", "2.6.0.58");
+        write(folder + "ini/QLK.ini", "[Geral]\r\n");
+        for (int i = 0; i < kTemplates; ++i) {
+            write(folder + QStringLiteral("relatorios/modelo%1.lrf").arg(i),
+                  "old template " + QByteArray::number(i));
+        }
+        return folder;
+    }
+
+    QStringList updateArguments(const QString& folder, const char* archive) const {
+        return {"--url=" + server.url(QString::fromLatin1(archive)), "--diretorio=" + folder,
+                "--finaliza=1"};
+    }
+
+    const TestIdentity release = TestIdentity::make("QLK release");
+    UpdaterProgram updater{release};
+    test::HttpTestServer server;
+    const QByteArray oldMain = updater.sign(test::elfProgram("old main program"));
+    QByteArray update;
+    QByteArray extra;
+    QTemporaryDir root;
+};
+
+TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNextStart) {
+    const QString strace = QStandardPaths::findExecutable("strace");
+    if (strace.isEmpty()) {
+        GTEST_SKIP() << "strace is not installed (scripts/install-deps.sh installs it)";
+    }
+    const QString syscalls = "rename,renameat,renameat2";
+
+    // An update run to its end under strace: the new installation, and the
+    // renames it makes, counted per system call.
+    const Tree old = installation(makeOld("old"));
+    const QString reference = makeOld("reference");
+    const QString log = root.filePath("renames.log");
+    QProcess traced;
+    ASSERT_TRUE(UpdaterProgram::run(
+        traced, strace,
+        QStringList{"-f", "-qq", "-o", log, "-e", "trace=" + syscalls, updater.path()} +
+            updateArguments(reference, "/qlk64_2700.zip")));
+    ASSERT_EQ(traced.exitCode(), 0) << traced.readAllStandardError().toStdString();
+    const Tree updated = installation(reference);
+    ASSERT_NE(updated, old);
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    std::map<QString, int> renames;
+    const QRegularExpression call(QStringLiteral("\\b(rename|renameat|renameat2)\\("));
+    for (const QByteArray& line : logFile.readAll().split('\n')) {
+        const QRegularExpressionMatch match = call.match(QString::fromUtf8(line));
+        if (match.hasMatch()) {
+            ++renames[match.captured(1)];
+        }
+    }
+    int total = 0;
+    for (const auto& [name, count] : renames) {
+        total += count;
+    }
+    // Every file of the archive is moved into place by a rename.
+    ASSERT_GE(total, kTemplates + 4);
+
+    int broken = 0;
+    int run = 0;
+    for (const auto& [name, count] : renames) {
+        for (int n = 1; n <= count; ++n, ++run) {
+            SCOPED_TRACE(QStringLiteral("killed at %1 number %2").arg(name).arg(n).toStdString());
+            const QString folder = makeOld(QStringLiteral("run-%1-%2").arg(name).arg(n));
+            QProcess killed;
+            ASSERT_TRUE(UpdaterProgram::run(
+                killed, strace,
+                QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name, "-e",
+                            QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(name).arg(n),
+                            updater.path()} +
+                    updateArguments(folder, "/qlk64_2700.zip")));
+            ASSERT_FALSE(killed.exitStatus() == QProcess::NormalExit && killed.exitCode() == 0)
+                << "the updater was not stopped";
+            const Tree afterKill = installation(folder);
+            broken += afterKill != old && afterKill != updated ? 1 : 0;
+
+            if (run % 2 == 0) {
+                // QLK's start.
+                QString error;
+                EXPECT_TRUE(recoverLeftoverSwitches(folder, &error)) << error.toStdString();
+            } else {
+                // The next updater, with an update of its own.
+                QProcess next;
+                ASSERT_TRUE(UpdaterProgram::run(next, updater.path(),
+                                                updateArguments(folder, "/extra.zip")));
+                EXPECT_EQ(next.exitCode(), 0);
+                EXPECT_TRUE(QFile::exists(folder + "extra/extra.lrf"));
+            }
+
+            const Tree recovered = installation(folder);
+            EXPECT_TRUE(recovered == old || recovered == updated) << differences(recovered, old);
+            EXPECT_EQ(
+                QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::AllEntries | QDir::Hidden),
+                QStringList());
+        }
+    }
+    // The kills did catch switches midway.
+    EXPECT_GT(broken, 0);
+}
+
+TEST_F(SwitchTest, AWorkFolderInUseIsLeftAlone) {
+    const QString folder = makeOld("busy");
+    WorkFolder work;
+    QString error;
+    ASSERT_TRUE(work.create(folder, &error)) << error.toStdString();
+    write(work.path() + "/diario",
+          R"({"pastas":[],"arquivos":[{"caminho":"QLK","substitui":true}]})");
+
+    EXPECT_TRUE(recoverLeftoverSwitches(folder, &error));
+
+    EXPECT_TRUE(QFile::exists(work.path() + "/diario"));
+    EXPECT_TRUE(QFile::exists(folder + "QLK"));
+}
+
+TEST_F(SwitchTest, AJournalThatLeavesTheFolderMovesNothing) {
+    const QString folder = makeOld("hostile");
+    const Tree before = installation(folder);
+    const QString work = folder + kWorkFolderPrefix + "abc123";
+    write(work + "/novo/x", "x");
+    write(work + "/diario",
+          R"({"pastas":[],"arquivos":[{"caminho":"../outside","substitui":false}]})");
+
+    QString error;
+    EXPECT_FALSE(recoverLeftoverSwitches(folder, &error));
+
+    EXPECT_TRUE(error.startsWith("Diário de atualização ilegível")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(root.filePath("outside")));
+    EXPECT_EQ(installation(folder), before);
+}
+
+}  // namespace
+}  // namespace qlk::updater

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qlk::updater {
+
+// The switch of an installation from its old files to the checked new ones.
+//
+// Everything of one update lives in a work folder inside the installation
+// folder (".AtualizadorQLK-<random>"): the downloaded archive, the unpacked
+// files ("novo/") and the files they replace ("anterior/"). Before the first
+// file is moved, a journal ("diario") that lists every move is written
+// there. Whoever finds a journal left behind by an updater that was stopped
+// (the next updater, or QLK as it starts) completes the switch, or rolls it
+// back when it cannot be completed, so that the installation is always
+// wholly old or wholly new; then the work folder goes.
+
+inline const QString kWorkFolderPrefix = QStringLiteral(".AtualizadorQLK-");
+
+// A work folder of this process, created inside `folder` and locked for as
+// long as the object lives, so that no recovery touches it meanwhile. It is
+// removed with all it holds when the object goes, unless keep() was called
+// (a switch that could not be put back stays for the next recovery).
+class WorkFolder {
+public:
+    WorkFolder() = default;
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    bool create(const QString& folder, QString* error);
+    bool isValid() const { return lock_ >= 0; }
+    const QString& path() const { return path_; }
+    QString archivePath() const { return path_ + QStringLiteral("/arquivo.zip"); }
+    QString stagingPath() const { return path_ + QStringLiteral("/novo"); }
+    void keep() { keep_ = true; }
+
+private:
+    QString path_;
+    int lock_ = -1;
+    bool keep_ = false;
+};
+
+// One switch: the files (relative, "/"-separated paths, each staged under
+// the work folder's "novo/") and the folders of the archive.
+class Switch {
+public:
+    Switch(QString folder, QString workFolder);
+
+    // Checks that every file can take its place, writes the journal and
+    // moves the files in. On a failure the files already moved are put back
+    // and the journal goes; false with `error` set. When even that fails the
+    // journal stays and `*recoverable` is set, so the work folder must stay.
+    bool run(const QStringList& folders, const QStringList& files, QString* error,
+             bool* recoverable);
+
+private:
+    QString folder_;
+    QString work_;
+};
+
+// Completes or rolls back the switches left in `folder` by updaters that
+// were stopped, and removes their work folders; folders in use by a running
+// updater are left alone. False with `error` set when a leftover switch could
+// neither be completed nor rolled back (its work folder then stays for the
+// next try).
+bool recoverLeftoverSwitches(const QString& folder, QString* error = nullptr);
+
+}  // namespace qlk::updater
