@@ -172,6 +172,87 @@ TEST_F(HttpClientTest, EveryByteStartsTheWaitAnew) {
     EXPECT_EQ(r.body, QByteArray(15, 't'));
 }
 
+TEST_F(HttpClientTest, APrefixReadKeepsTheStartAndCountsAsCompleted) {
+    struct Case {
+        const char* path;
+        qsizetype limit;
+        bool completed;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"/ok", 5, true, "hello"},
+        {"/ok", 100, true, "hello body"},
+        {"/cut", 50, true, QByteArray(50, 'x')},  // the part asked for came whole
+        {"/cut", 500, false, QByteArray(100, 'x')},
+        {"/trickle", 3, true, "ttt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.path).arg(c.limit).toStdString());
+        const HttpResponse r =
+            HttpClient().getPrefix(server.url(QString::fromLatin1(c.path)), c.limit);
+        EXPECT_EQ(r.completed(), c.completed) << r.errorText.toStdString();
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_FALSE(r.tooLarge);
+    }
+}
+
+TEST_F(HttpClientTest, ADownloadGoesToTheDeviceWithinItsLimit) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* path;
+        qint64 limit;
+        bool completed;
+        bool tooLarge;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"/ok", 100, true, false, "hello body"},
+        {"/ok", 10, true, false, "hello body"},  // exactly the limit
+        {"/cut", 10, false, true, ""},           // a length beyond the limit, announced
+        {"/trickle", 5, false, true, "ttttt"},   // no length: refused once past it
+        {"/missing", 100, true, false, "not here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.path).arg(c.limit).toStdString());
+        QFile file(dir.filePath("body"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const HttpResponse r =
+            HttpClient().download(server.url(QString::fromLatin1(c.path)), file, c.limit);
+        file.close();
+        EXPECT_EQ(r.completed(), c.completed) << r.errorText.toStdString();
+        EXPECT_EQ(r.tooLarge, c.tooLarge);
+        EXPECT_TRUE(r.body.isEmpty());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.written);
+    }
+}
+
+TEST_F(HttpClientTest, ADeviceThatCannotBeWrittenEndsTheDownloadWithItsReason) {
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const HttpResponse r = HttpClient().download(server.url("/ok"), full, 100);
+    EXPECT_FALSE(r.completed());
+    EXPECT_FALSE(r.tooLarge);
+    EXPECT_TRUE(r.errorText.contains("No space left on device")) << r.errorText.toStdString();
+}
+
+TEST_F(HttpClientTest, TotalAndLowSpeedLimitsEndATricklingAnswer) {
+    // The trickle never waits 700 ms for a byte, but lasts 1.5 s.
+    HttpClient total;
+    total.setWaitLimit(700ms);
+    total.setTotalLimit(300ms);
+    const HttpResponse cut = total.get(server.url("/trickle"));
+    EXPECT_FALSE(cut.completed());
+    EXPECT_TRUE(cut.timedOut);
+
+    HttpClient slow;
+    slow.setWaitLimit(700ms);
+    slow.setLowSpeedLimit(1000, 1s);  // it brings 10 bytes a second
+    const HttpResponse dropped = slow.get(server.url("/trickle"));
+    EXPECT_FALSE(dropped.completed());
+    EXPECT_TRUE(dropped.timedOut);
+}
+
 TEST_F(HttpClientTest, DefaultWaitLimitIsNinetySecondsAndSettable) {
     EXPECT_EQ(HttpClient().waitLimit(), 90000ms);
     HttpClient::setDefaultWaitLimit(250ms);

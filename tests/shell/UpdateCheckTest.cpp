@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "engine/LabelDataSet.h"
 #include "engine/Settings.h"
@@ -123,6 +128,33 @@ TEST_F(BaixaTextoTest, NoAnswerReadsAsNoInternet) {
     server.start();
     EXPECT_EQ(BaixaTexto(server.url(QStringLiteral("/cut"))), kSemInternet);
     EXPECT_EQ(BaixaTexto(QStringLiteral("http://127.0.0.1:1/index64.php")), kSemInternet);
+}
+
+TEST_F(BaixaTextoTest, AHugePageCostsNoMoreThanItsStart) {
+    constexpr size_t twoGiB = size_t(2) << 30;
+    std::atomic<size_t> sent{0};
+    server.server().Get("/huge", [&sent](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "text/plain", [&sent](size_t offset, httplib::DataSink& sink) {
+                static const std::string first = "A|x|qlk64_1.zip\n" + std::string(1 << 16, 'x');
+                static const std::string rest(1 << 16, 'x');
+                if (offset >= twoGiB) {
+                    sink.done();
+                    return true;
+                }
+                const std::string& chunk = offset == 0 ? first : rest;
+                if (!sink.write(chunk.data(), chunk.size())) {
+                    return false;
+                }
+                sent += chunk.size();
+                return true;
+            });
+    });
+    server.start();
+
+    EXPECT_EQ(BaixaTexto(server.url(QStringLiteral("/huge"))), "A|x|qlk64_1.zip");
+    // The read stopped near the start, whatever the socket buffers took in.
+    EXPECT_LT(sent.load(), size_t(64) << 20);
 }
 
 // ---- the user's check and the forced update ----
@@ -428,6 +460,33 @@ TEST_F(DailyCheckTest, AFailedCheckStillCountsForTheDay) {
     aoFecharJanelaPrincipal(QStringLiteral("13/03/2020"));
     EXPECT_EQ(storedDay(), "14/03/2020");
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(DailyCheckTest, ASlowServerHoldsTheClosingWindowForAFewSecondsAtMost) {
+    placeUpdater();
+    // One byte at a time, never a whole line, for far longer than the bound.
+    test::HttpTestServer slow;
+    slow.server().Get("/atualiza/index64.php", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (offset >= 600 || !sink.is_writable()) {
+                sink.done();
+                return true;
+            }
+            return sink.write("A", 1);
+        });
+    });
+    slow.start();
+    engine::GravaIni("URLs", "UrlAtualizador", slow.url(QStringLiteral("/atualiza")));
+    QElapsedTimer clock;
+    clock.start();
+
+    aoFecharJanelaPrincipal(QStringLiteral("13/03/2020"));
+
+    EXPECT_LT(clock.elapsed(), 30000);  // a guard: the server alone would take 60 s
+    EXPECT_EQ(storedDay(), "14/03/2020");
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(launches.empty());
 }
 
 TEST_F(DailyCheckTest, SwitchedOffCheckOnlyRemovesTheDataSet) {
