@@ -11,6 +11,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-client cups-bsd cups-filters cups-ppdc printer-driver-cups-pdf
   poppler-utils xvfb xauth locales fonts-dejavu-core fonts-urw-base35 zip unzip
+  strace
 )
 
 missing=()

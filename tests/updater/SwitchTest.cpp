@@ -121,6 +121,11 @@ TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNex
     if (strace.isEmpty()) {
         GTEST_SKIP() << "strace is not installed (scripts/install-deps.sh installs it)";
     }
+    QProcess probe;
+    probe.start(strace, {"-o", "/dev/null", "true"});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        GTEST_SKIP() << "strace cannot trace here (no ptrace in this container)";
+    }
     const QString syscalls = "rename,renameat,renameat2";
 
     // An update run to its end under strace: the new installation, and the
