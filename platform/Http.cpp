@@ -2,12 +2,20 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 namespace qlk::platform {
 namespace {
@@ -246,13 +254,60 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& content, QString* error) {
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
-    if (!written && error != nullptr) {
-        *error = file.errorString();
+    // Like QSaveFile (which reports a full disk only as an unknown error):
+    // a new file beside the target, flushed to disk, then renamed over it,
+    // keeping the target's permissions; a symbolic link's target is written.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    const QByteArray targetName = QFile::encodeName(target);
+    auto fail = [error](int errorNumber) {
+        if (error != nullptr) {
+            *error = QString::fromLocal8Bit(std::generic_category().message(errorNumber).c_str());
+        }
+        return false;
+    };
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = targetName + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        // 0666 less the user's umask, as for any new file.
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return fail(errno);
+        }
     }
-    return written;
+    if (fd < 0) {
+        return fail(EEXIST);
+    }
+    int failure = 0;
+    struct stat existing {};
+    if (::stat(targetName.constData(), &existing) == 0 &&
+        ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        failure = errno;
+    }
+    for (qsizetype done = 0; failure == 0 && done < content.size();) {
+        const ssize_t written =
+            ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (written < 0 && errno != EINTR) {
+            failure = errno;
+        }
+        done += written > 0 ? written : 0;
+    }
+    if (failure == 0 && ::fsync(fd) != 0) {
+        failure = errno;
+    }
+    if (::close(fd) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure == 0 && ::rename(temporary.constData(), targetName.constData()) != 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        ::unlink(temporary.constData());
+        return fail(failure);
+    }
+    return true;
 }
 
 bool saveBody(const HttpResponse& response, const QString& path, QString* error) {

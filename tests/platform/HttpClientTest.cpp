@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "platform/Http.h"
@@ -363,6 +365,27 @@ TEST_F(SaveBodyTest, BrokenTransferLeavesTheOldFileAndNoTemporary) {
     QString error;
     EXPECT_FALSE(saveBody(r, path("a.zip"), &error));
     EXPECT_EQ(error, QStringLiteral("transfer closed"));
+    EXPECT_EQ(read("a.zip"), "old");
+    EXPECT_EQ(entries(), QStringList{"a.zip"});
+}
+
+TEST_F(SaveBodyTest, AFullDiskGivesTheSystemsReasonAndKeepsTheOldFile) {
+    write("a.zip", "old");
+    // Files of this process may grow to 1 MiB: a full disk, seen from here.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    QString error;
+    const bool written = writeFileAtomically(path("a.zip"), QByteArray(2 << 20, 'z'), &error);
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "File too large");
     EXPECT_EQ(read("a.zip"), "old");
     EXPECT_EQ(entries(), QStringList{"a.zip"});
 }
