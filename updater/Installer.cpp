@@ -72,6 +72,12 @@ bool Installer::install(WorkFolder& work, QString* error) const {
     QStringList folders;
     QStringList files;
     for (const ArchiveEntry& entry : *entries) {
+        // The work folders' names belong to the updater: an archive that
+        // brought one could plant a switch for the next start to carry out.
+        if (entry.path.startsWith(kWorkFolderPrefix)) {
+            *error = QStringLiteral("Nome reservado no arquivo de atualização: %1").arg(entry.path);
+            return false;
+        }
         const QString staged = QDir(staging).filePath(entry.path);
         const QString folder = entry.directory ? staged : QFileInfo(staged).path();
         if (!QDir().mkpath(folder)) {

@@ -356,6 +356,13 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
                  .bytes();
          },
          "Executável recusado (não é um programa ELF): lib/libqlk.so"},
+        {"a work folder of the updater's own",
+         [](auto&, auto&) {
+             return ZipBuilder()
+                 .file(".AtualizadorQLK-abc123/diario", R"({"pastas":[],"arquivos":[]})")
+                 .bytes();
+         },
+         "Nome reservado no arquivo de atualização: .AtualizadorQLK-abc123/diario"},
         {"file where the installation has a folder",
          [](auto&, auto&) {
              // The first two are in place when the third fails: all are taken back,
