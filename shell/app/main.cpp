@@ -27,14 +27,14 @@ int main(int argc, char** argv) {
 
     // A scheduled start decides before any window system is touched: one
     // that is not due, or finds no display, ends here cleanly.
-    if (argc > 1 && qstrcmp(argv[1], qlk::shell::kArgumentoAutomatico) == 0 &&
-        !qlk::shell::preparaImpressaoAutomatica()) {
+    const bool agendada = argc > 1 && qstrcmp(argv[1], qlk::shell::kArgumentoAutomatico) == 0;
+    if (agendada && !qlk::shell::preparaImpressaoAutomatica()) {
         return 0;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Central de Impressão Morvane"));
 
-    if (!erroAtualizacao.isEmpty()) {
+    if (!erroAtualizacao.isEmpty() && !agendada) {
         qlk::platform::showError(erroAtualizacao);  // the next start tries again
     }
 
