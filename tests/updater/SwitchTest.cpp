@@ -200,6 +200,60 @@ TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNex
     EXPECT_GT(broken, 0);
 }
 
+// The real QLK, started in an installation whose updater was killed midway:
+// a scheduled start that is not due (no settings here) ends at once, after
+// the recovery that every start makes first.
+TEST_F(SwitchTest, QLKsStartSettlesASwitchLeftMidway) {
+    const QString strace = QStandardPaths::findExecutable("strace");
+    QProcess probe;
+    if (!strace.isEmpty()) {
+        probe.start(strace, {"-o", "/dev/null", "true"});
+    }
+    if (strace.isEmpty() || !probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    test::ZipBuilder builder;
+    builder.file("VERSAO.txt", "2.7.0.0");
+    for (int i = 0; i < kTemplates; ++i) {
+        builder.file("relatorios/modelo" + QByteArray::number(i) + ".lrf",
+                     "new template " + QByteArray::number(i));
+    }
+    update = builder.bytes();
+    const QString folder = makeOld("qlk");
+    ASSERT_TRUE(QFile::remove(folder + "QLK"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QLK_MAIN_PROGRAM), folder + "QLK"));
+    const Tree old = installation(folder);
+
+    // Killed at the third rename: the journal and the first file are done.
+    QProcess killed;
+    ASSERT_TRUE(
+        UpdaterProgram::run(killed, strace,
+                            QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                                        "inject=rename:signal=SIGKILL:when=3", updater.path()} +
+                                updateArguments(folder, "/qlk64_2700.zip")));
+    auto read = [&folder](const QString& relative) {
+        QFile file(folder + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    // The version and the first template were in place, the rest not yet.
+    ASSERT_EQ(read("VERSAO.txt"), "2.7.0.0");
+    ASSERT_EQ(read("relatorios/modelo0.lrf"), "old template 0");
+
+    QProcess qlk;
+    qlk.setWorkingDirectory(folder);
+    ASSERT_TRUE(UpdaterProgram::run(qlk, folder + "QLK", {"ImpressaoAutomatica"}));
+
+    // Completed: every file new, the program untouched.
+    EXPECT_EQ(read("VERSAO.txt"), "2.7.0.0");
+    for (int i = 0; i < kTemplates; ++i) {
+        EXPECT_EQ(read(QStringLiteral("relatorios/modelo%1.lrf").arg(i)),
+                  "new template " + QByteArray::number(i));
+    }
+    EXPECT_EQ(installation(folder).value("QLK"), old.value("QLK"));
+    EXPECT_EQ(QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
 TEST_F(SwitchTest, AWorkFolderInUseIsLeftAlone) {
     const QString folder = makeOld("busy");
     WorkFolder work;
