@@ -165,7 +165,7 @@ FrmFuncoes& progressWindow() {
 }
 
 void useProgressWindow() {
-    setProgressView(&progressWindow());
+    setProgressViewMaker([]() -> ProgressView& { return progressWindow(); });
 }
 
 }  // namespace qlk::engine

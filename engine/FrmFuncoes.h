@@ -51,7 +51,8 @@ private:
 // The program's progress window, created on first use (also when a print
 // starts before start-up made it) and kept to the end of the program.
 FrmFuncoes& progressWindow();
-// Makes the progress window the engine's progress view (GUI runs).
+// Makes the progress window the engine's progress view (GUI runs), created
+// when the engine first shows progress if it does not exist by then.
 void useProgressWindow();
 
 }  // namespace qlk::engine

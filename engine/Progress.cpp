@@ -27,16 +27,32 @@ ProgressView*& installed() {
     return view;
 }
 
+using Maker = ProgressView& (*)();
+Maker& maker() {
+    static Maker make = nullptr;
+    return make;
+}
+
 }  // namespace
 
 ProgressView& progress() {
     static SilentProgress silent;
+    if (installed() == nullptr && maker() != nullptr) {
+        installed() = &maker()();
+    }
     ProgressView* view = installed();
     return view != nullptr ? *view : silent;
 }
 
 void setProgressView(ProgressView* view) {
     installed() = view;
+    if (view == nullptr) {
+        maker() = nullptr;
+    }
+}
+
+void setProgressViewMaker(ProgressView& (*make)()) {
+    maker() = make;
 }
 
 }  // namespace qlk::engine

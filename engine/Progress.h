@@ -33,7 +33,10 @@ public:
 // headless) a silent one that only keeps the values stands in.
 ProgressView& progress();
 // Installs the view the engine uses from now on; nullptr restores the silent
-// one. The caller keeps ownership.
+// one (and forgets a maker). The caller keeps ownership.
 void setProgressView(ProgressView* view);
+// Installs what makes the view at its first use: a print that starts before
+// the program made its progress window creates the window then.
+void setProgressViewMaker(ProgressView& (*maker)());
 
 }  // namespace qlk::engine
