@@ -38,6 +38,7 @@ protected:
 
 private:
     QLabel* symbolLabel(Symbol symbol) const;
+    bool isExposed() const;
 
     QLabel* mensagem_ = nullptr;
     QProgressBar* barra_ = nullptr;
