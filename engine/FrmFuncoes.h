@@ -23,7 +23,7 @@ public:
     void setBarPosition(int position) override;
     int barPosition() const override;
     void setBarStyle(BarStyle style) override;
-    BarStyle barStyle() const { return style_; }
+    BarStyle barStyle() const override { return style_; }
     void repaint() override;
     void setSymbolVisible(Symbol symbol, bool visible) override;
     bool isSymbolVisible(Symbol symbol) const;

@@ -5,6 +5,8 @@
 
 #include <QPageSize>
 
+#include <algorithm>
+
 namespace qlk::report {
 namespace {
 
@@ -108,6 +110,13 @@ bool Report::prepare() {
         if (withData)
             source_->moveTo(begin);
     };
+    const int total = end - begin;
+    const int step = std::max(1, total / 100);
+    const auto progress = [&](int done) {
+        if (progress_)
+            progress_(done, total);
+    };
+    progress(0);
 
     try {
         PreparedPage page;
@@ -153,14 +162,18 @@ bool Report::prepare() {
                 object.setLeft(left);
                 object.setTop(top);
             }
+            if ((record - begin + 1) % step == 0 && record + 1 < end)
+                progress(record - begin + 1);
         }
         if (begin < end)
             prepared_.addPage(page);
     } catch (...) {
         restore();
+        progress(total);
         throw;
     }
     restore();
+    progress(total);
     return !prepared_.isEmpty();
 }
 
