@@ -188,6 +188,23 @@ TEST_F(MainRoutineTest, TrayCloseEndsTheProgramWithTheCloseHandling) {
     EXPECT_EQ(iniciosDoAtualizador(true), 1);
 }
 
+// In the tray the main window is hidden: a print there (the folder poller's)
+// closes the progress window, the last visible one, and the program goes on.
+TEST_F(MainRoutineTest, APrintWhileInTheTrayLeavesTheProgramRunning) {
+    shell::FrmPrincipal::setBandejaDisponivel([] { return true; });
+    constexpr int kAindaRodando = 7;
+    const int codigo = executa({"", "OFFLINE"}, [](shell::FrmPrincipal& janela) {
+        janela.cmdMinimizar->click();
+        QTimer::singleShot(100, &janela, [] {
+            engine::progress().show();
+            engine::progress().close();
+            QTimer::singleShot(300, [] { QCoreApplication::exit(kAindaRodando); });
+        });
+    });
+    EXPECT_EQ(codigo, kAindaRodando);
+    EXPECT_FALSE(dataDaVerificacaoGravada());
+}
+
 TEST_F(MainRoutineTest, AForcedUpdateStartsOneUpdaterAndEndsWithoutTheCloseHandling) {
     install.writeFile("ImpQlk.csv", "x;\r\n");
     const int codigo = executa({"", "OFFLINE"}, [](shell::FrmPrincipal& janela) {
