@@ -85,6 +85,11 @@ std::function<bool()>& bandejaDisponivel() {
     return disponivel;
 }
 
+bool haBandeja() {
+    const std::function<bool()>& disponivel = bandejaDisponivel();
+    return disponivel ? disponivel() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 }  // namespace
 
 void FrmPrincipal::setBandejaDisponivel(std::function<bool()> disponivel) {
@@ -398,9 +403,7 @@ bool FrmPrincipal::event(QEvent* event) {
 
 void FrmPrincipal::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    const std::function<bool()>& temBandeja = bandejaDisponivel();
-    const bool bandeja = temBandeja ? temBandeja() : QSystemTrayIcon::isSystemTrayAvailable();
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && bandeja) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && haBandeja()) {
         // Minimised is never a lasting state: the window hides behind the
         // tray icon. Queued, because whoever minimised it may still make it
         // visible once the state has changed (showMinimized() does).
