@@ -95,7 +95,11 @@ bool Report::prepare() {
     prepared_.format = pageFormat();
 
     const bool withData = source_ != nullptr && source_->isOpen();
-    const auto [begin, end] = withData ? source_->rangeBounds() : std::pair{0, 1};
+    // Plain variables, not a structured binding: the lambdas below capture
+    // them, which clang 14 does not allow for bindings.
+    const std::pair<int, int> range = withData ? source_->rangeBounds() : std::pair{0, 1};
+    const int begin = range.first;
+    const int end = range.second;
     const BandSpec& band = template_.band;
     const QMargins margins = request_.useMargins ? request_.margins : template_.page.margins;
     const QPoint origin(margins.left() + request_.leftPosition, margins.top());
