@@ -2,17 +2,21 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
+#include <QWindow>
 
 namespace qlk::engine {
 namespace {
 
 constexpr int kClientWidth = 305;
 constexpr int kClientHeight = 208;
+// How long showing the window waits for the desktop to map it.
+constexpr int kExposeWaitMs = 2000;
 
 FrmFuncoes*& instance() {
     static FrmFuncoes* window = nullptr;
@@ -49,7 +53,9 @@ FrmFuncoes::FrmFuncoes(QWidget* parent)
 
     mensagem_ = new QLabel(QStringLiteral("Aguarde..."), panel);
     mensagem_->setObjectName(QStringLiteral("mensagem"));
-    mensagem_->setGeometry(8, 8, 159, 64);
+    // Beside the QR display and above the Data Matrix display: room for
+    // three lines of the longest text, whatever font stands in for Arial.
+    mensagem_->setGeometry(8, 6, 212, 76);
     mensagem_->setAlignment(Qt::AlignCenter);
     mensagem_->setWordWrap(true);
     QFont font(QStringLiteral("Arial"));
@@ -77,6 +83,10 @@ FrmFuncoes::FrmFuncoes(QWidget* parent)
 
 void FrmFuncoes::setMessage(const QString& text) {
     mensagem_->setText(text);
+    // Each new text shows at once: the work around it handles no events.
+    if (QWidget::isVisible()) {
+        mensagem_->repaint();
+    }
 }
 
 QString FrmFuncoes::message() const {
@@ -136,8 +146,22 @@ void FrmFuncoes::show() {
     }
     QWidget::show();
     raise();
-    // Painted at once, without waiting for the event loop to come round.
+    // The desktop maps a new window in its own time, and until it has, Qt
+    // paints nothing; the work that follows handles no events, so the first
+    // print would show an empty window to its end. Wait (briefly) until the
+    // window can be painted, then paint it.
+    const QDeadlineTimer prazo(kExposeWaitMs);
+    while (!isExposed() && !prazo.hasExpired()) {
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QWidget::repaint();
+}
+
+bool FrmFuncoes::isExposed() const {
+    const QWindow* janela = windowHandle();
+    return janela != nullptr && janela->isExposed();
 }
 
 void FrmFuncoes::close() {
@@ -165,7 +189,7 @@ FrmFuncoes& progressWindow() {
 }
 
 void useProgressWindow() {
-    setProgressView(&progressWindow());
+    setProgressViewMaker([]() -> ProgressView& { return progressWindow(); });
 }
 
 }  // namespace qlk::engine

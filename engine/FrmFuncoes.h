@@ -23,7 +23,7 @@ public:
     void setBarPosition(int position) override;
     int barPosition() const override;
     void setBarStyle(BarStyle style) override;
-    BarStyle barStyle() const { return style_; }
+    BarStyle barStyle() const override { return style_; }
     void repaint() override;
     void setSymbolVisible(Symbol symbol, bool visible) override;
     bool isSymbolVisible(Symbol symbol) const;
@@ -38,6 +38,7 @@ protected:
 
 private:
     QLabel* symbolLabel(Symbol symbol) const;
+    bool isExposed() const;
 
     QLabel* mensagem_ = nullptr;
     QProgressBar* barra_ = nullptr;
@@ -51,7 +52,8 @@ private:
 // The program's progress window, created on first use (also when a print
 // starts before start-up made it) and kept to the end of the program.
 FrmFuncoes& progressWindow();
-// Makes the progress window the engine's progress view (GUI runs).
+// Makes the progress window the engine's progress view (GUI runs), created
+// when the engine first shows progress if it does not exist by then.
 void useProgressWindow();
 
 }  // namespace qlk::engine

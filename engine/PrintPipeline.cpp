@@ -107,6 +107,9 @@ MotorImpressao::MotorImpressao() : dados_(nomesColunasLista()), fabrica_(criaMan
         auto report = std::make_unique<report::Report>(QString::fromLatin1(objeto.nome));
         report->setTitle(QString::fromUtf8(objeto.titulo));
         report->setDataSource(&dados_);
+        if (objeto.progresso) {
+            report->setProgressDisplay(progressoDaPreparacao());
+        }
         relatorios_.emplace(report->name(), std::move(report));
     }
 }

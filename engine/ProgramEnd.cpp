@@ -1,7 +1,7 @@
 #include "engine/ProgramEnd.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QThread>
 
 namespace qlk::engine {
 namespace {
@@ -11,6 +11,11 @@ std::function<void()>& handler() {
     return installed;
 }
 
+bool& requested() {
+    static bool asked = false;
+    return asked;
+}
+
 }  // namespace
 
 void requestProgramEnd() {
@@ -18,13 +23,24 @@ void requestProgramEnd() {
         handler()();
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    requested() = true;
+    // Not quit(): in Qt 6 it closes the top-level windows first, which runs
+    // the main window's close handling, and a window or box that refuses to
+    // close (the progress window, a modal box) swallows the request. exit()
+    // stops every running loop and closes nothing. With no loop running yet
+    // (start-up), the main routine sees the request instead.
+    if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(0);
     }
+}
+
+bool programEndRequested() {
+    return requested();
 }
 
 void setProgramEndHandler(std::function<void()> replacement) {
     handler() = std::move(replacement);
+    requested() = false;
 }
 
 }  // namespace qlk::engine

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace qlk::engine {
 
 // What the engine shows while it works: the "Aguarde..." window with its text
@@ -20,6 +22,7 @@ public:
     virtual void setBarPosition(int position) = 0;
     virtual int barPosition() const = 0;
     virtual void setBarStyle(BarStyle style) = 0;
+    virtual BarStyle barStyle() const = 0;
     // Repaints the text and the bar at once, without handling other events.
     virtual void repaint() = 0;
     virtual void setSymbolVisible(Symbol symbol, bool visible) = 0;
@@ -33,7 +36,16 @@ public:
 // headless) a silent one that only keeps the values stands in.
 ProgressView& progress();
 // Installs the view the engine uses from now on; nullptr restores the silent
-// one. The caller keeps ownership.
+// one (and forgets a maker). The caller keeps ownership.
 void setProgressView(ProgressView* view);
+// Installs what makes the view at its first use: a print that starts before
+// the program made its progress window creates the window then.
+void setProgressViewMaker(ProgressView& (*maker)());
+
+// The progress display of the report objects that show their progress while
+// they are prepared: the progress window, shown for the preparation with
+// "Preparando Impressão ..." and its bar at the share of records laid out;
+// afterwards it is as it was (text, bar, shown or not).
+std::function<void(int done, int total)> progressoDaPreparacao();
 
 }  // namespace qlk::engine

@@ -5,6 +5,8 @@
 
 #include <QPageSize>
 
+#include <algorithm>
+
 namespace qlk::report {
 namespace {
 
@@ -93,7 +95,11 @@ bool Report::prepare() {
     prepared_.format = pageFormat();
 
     const bool withData = source_ != nullptr && source_->isOpen();
-    const auto [begin, end] = withData ? source_->rangeBounds() : std::pair{0, 1};
+    // Plain variables, not a structured binding: the lambdas below capture
+    // them, which clang 14 does not allow for bindings.
+    const std::pair<int, int> range = withData ? source_->rangeBounds() : std::pair{0, 1};
+    const int begin = range.first;
+    const int end = range.second;
     const BandSpec& band = template_.band;
     const QMargins margins = request_.useMargins ? request_.margins : template_.page.margins;
     const QPoint origin(margins.left() + request_.leftPosition, margins.top());
@@ -108,6 +114,13 @@ bool Report::prepare() {
         if (withData)
             source_->moveTo(begin);
     };
+    const int total = end - begin;
+    const int step = std::max(1, total / 100);
+    const auto progress = [&](int done) {
+        if (progress_)
+            progress_(done, total);
+    };
+    progress(0);
 
     try {
         PreparedPage page;
@@ -153,14 +166,18 @@ bool Report::prepare() {
                 object.setLeft(left);
                 object.setTop(top);
             }
+            if ((record - begin + 1) % step == 0 && record + 1 < end)
+                progress(record - begin + 1);
         }
         if (begin < end)
             prepared_.addPage(page);
     } catch (...) {
         restore();
+        progress(total);
         throw;
     }
     restore();
+    progress(total);
     return !prepared_.isEmpty();
 }
 

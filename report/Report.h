@@ -24,6 +24,11 @@ namespace qlk::report {
 // preparation, except left and top, which are put back after each drawing.
 using FillHandler = std::function<void(QStringList& memo, ReportObject& view)>;
 
+// The report's own progress display while it is prepared: told how many of
+// the records are laid out, first 0, then as they go (about a hundred times
+// at most), and last all of them, also when the preparation fails.
+using ProgressDisplay = std::function<void(int done, int total)>;
+
 // What the caller asks of the first page before a preparation. Paper and
 // margins are in page units (tenths of a millimetre). Of the custom paper only
 // the orientation is applied: the page is the printer's paper, or the
@@ -57,6 +62,9 @@ public:
     void setDataSource(DataSource* source) { source_ = source; }
     DataSource* dataSource() const { return source_; }
     void setFillHandler(FillHandler handler) { handler_ = std::move(handler); }
+    // A report without one shows no progress.
+    void setProgressDisplay(ProgressDisplay display) { progress_ = std::move(display); }
+    bool showsProgress() const { return static_cast<bool>(progress_); }
 
     // nullptr when the template has no object of that (exact) name.
     ReportObject* findObject(const QString& name);
@@ -109,6 +117,7 @@ private:
     bool loaded_ = false;
     DataSource* source_ = nullptr;
     FillHandler handler_;
+    ProgressDisplay progress_;
     PageRequest request_;
     bool rebuildable_ = false;
     QString printer_;

@@ -115,6 +115,9 @@ FrmSobre::FrmSobre(QWidget* parent, const QString& arquivoPrograma) : QDialog(pa
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setFixedSize(360, 134);
     label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The telephone line is wider than the label in most fonts: it wraps
+    // rather than losing its end.
+    label1->setWordWrap(true);
     label1->setToolTip(QStringLiteral("Clique Para Mais Telefones De Contato Com A Morvane"));
 
     auto* label2 = new RotuloClicavel(

@@ -23,6 +23,7 @@
 #include "engine/FillHandlers.h"
 #include "engine/LabelDataSet.h"
 #include "engine/PrintPipeline.h"
+#include "engine/ProgramEnd.h"
 #include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "engine/Urls.h"
@@ -79,7 +80,21 @@ QLabel* painel(QWidget* pai, int largura, Qt::Alignment alinhamento) {
     return rotulo;
 }
 
+std::function<bool()>& bandejaDisponivel() {
+    static std::function<bool()> disponivel;
+    return disponivel;
+}
+
+bool haBandeja() {
+    const std::function<bool()>& disponivel = bandejaDisponivel();
+    return disponivel ? disponivel() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 }  // namespace
+
+void FrmPrincipal::setBandejaDisponivel(std::function<bool()> disponivel) {
+    bandejaDisponivel() = std::move(disponivel);
+}
 
 FrmPrincipal::FrmPrincipal(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -361,6 +376,9 @@ void FrmPrincipal::mnuAjudaSobreClick() {
 }
 
 void FrmPrincipal::cmdSair1Click() {
+    // Minimised, the window goes behind the tray icon; without a
+    // notification area it stays minimised in the task bar, where the user
+    // finds it again.
     showMinimized();
 }
 
@@ -385,7 +403,7 @@ bool FrmPrincipal::event(QEvent* event) {
 
 void FrmPrincipal::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && haBandeja()) {
         // Minimised is never a lasting state: the window hides behind the
         // tray icon. Queued, because whoever minimised it may still make it
         // visible once the state has changed (showMinimized() does).
@@ -414,6 +432,10 @@ void FrmPrincipal::closeEvent(QCloseEvent* event) {
     comErroPadrao([this] { verificacaoDiariaAoFechar(); });
     Minimizador->hide();
     event->accept();
+    // Closing the main window ends the program, also when it was hidden
+    // behind the tray icon (the tray's "Fechar"), which is no closing of the
+    // last visible window.
+    engine::requestProgramEnd();
 }
 
 }  // namespace qlk::shell

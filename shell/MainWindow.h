@@ -79,6 +79,10 @@ public:
     void mnuConfigurarClick();  // tray "&Voltar Ao Normal"
     void RelogioTimer();
 
+    // Whether the desktop has a notification area (tests say so themselves);
+    // an empty function asks the desktop.
+    static void setBandejaDisponivel(std::function<bool()> disponivel);
+
     // The address of the support chat page.
     static QString enderecoChat();
 

@@ -1,9 +1,14 @@
 #include "shell/Startup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "engine/Downloads.h"
+#include "engine/FrmFuncoes.h"
+#include "engine/ProgramEnd.h"
 #include "engine/ProgramState.h"
 #include "engine/Urls.h"
 #include "platform/Dialogs.h"
@@ -12,6 +17,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/SettingsPagesPrinting.h"
+#include "shell/SignatureForm.h"
 
 namespace qlk::shell {
 namespace {
@@ -85,6 +91,44 @@ Partida executaPartida(FrmPrincipal& janela, const LinhaDeComando& linha,
         janela.imprimir(linha.primeiro, 0, true);
     });
     return resultado;
+}
+
+void preparaAplicacao() {
+    QApplication::setApplicationName(QStringLiteral("Central de Impressão Morvane"));
+    // The program ends when the main window closes, by its close handling, or
+    // when an end is asked for; never because its last visible window went
+    // away: in the tray the main window is hidden, and the progress window
+    // closing after a print there would otherwise end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The program speaks Portuguese whatever the session's locale says, and
+    // so do Qt's own dialogs (open file, folder choice, print set-up).
+    static QTranslator traducaoQt;
+    if (traducaoQt.isEmpty() &&
+        traducaoQt.load(QStringLiteral("qtbase_pt_BR"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&traducaoQt);
+    }
+}
+
+int ProgramaPrincipal(const QStringList& argumentos) {
+    preparaAplicacao();
+    // A print during start-up creates the progress window when it needs it.
+    engine::useProgressWindow();
+
+    FrmPrincipal FrmPrincipal;
+    const Partida partida = executaPartida(FrmPrincipal, LinhaDeComando::de(argumentos));
+    // The automatic run, a completed command-line print, or a failure that
+    // asked for the end: the program ends here, without the window and
+    // without its close handling.
+    if (partida == Partida::Encerrada || engine::programEndRequested()) {
+        return 0;
+    }
+    engine::progressWindow();
+    FrmEnviarImagemAssinatura FrmEnviarImagemAssinatura(&FrmPrincipal);
+    FrmPrincipal.setFormAssinatura(&FrmEnviarImagemAssinatura);
+
+    FrmPrincipal.show();
+    return QApplication::exec();
 }
 
 }  // namespace qlk::shell

@@ -42,6 +42,18 @@ using FonteImpressoras = std::function<QStringList()>;
 Partida executaPartida(FrmPrincipal& janela, const LinhaDeComando& linha,
                        const FonteImpressoras& impressoras = {});
 
+// What the program sets on the application before any window exists: its
+// title, Qt's Portuguese translations, and that the program does not end by
+// itself when its last visible window hides.
+void preparaAplicacao();
+
+// The main routine: sets the application up, creates the main window (whose
+// start-up runs the automatic run or the command-line print), the progress
+// window and the signature form, and runs the event loop until the program
+// ends. `argumentos` are the command line's arguments after the program's
+// name. Returns the program's exit code.
+int ProgramaPrincipal(const QStringList& argumentos);
+
 // The automatic run of a start with "ImpressaoAutomatica", for the print type
 // chosen on the Travik page. The program ends after it without the window's
 // close handling.

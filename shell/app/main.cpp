@@ -1,16 +1,12 @@
-// QLK: the label printing program. The main routine creates the windows in
-// their order and runs the event loop until the program ends.
+// QLK: the label printing program.
 #include <QApplication>
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include "engine/FrmFuncoes.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "shell/AutomaticRunGate.h"
-#include "shell/MainWindow.h"
 #include "shell/ScheduledTask.h"
-#include "shell/SignatureForm.h"
 #include "shell/Startup.h"
 #include "updater/Switch.h"
 
@@ -32,8 +28,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Central de Impressão Morvane"));
-
     if (!erroAtualizacao.isEmpty() && !agendada) {
         qlk::platform::showError(erroAtualizacao);  // the next start tries again
     }
@@ -51,16 +45,5 @@ int main(int argc, char** argv) {
         qlk::shell::gravaSessaoGrafica(QProcessEnvironment::systemEnvironment());
     }
 
-    qlk::shell::FrmPrincipal FrmPrincipal;
-    const qlk::shell::Partida partida =
-        qlk::shell::executaPartida(FrmPrincipal, qlk::shell::LinhaDeComando::de(argumentos));
-    if (partida == qlk::shell::Partida::Encerrada) {
-        return 0;
-    }
-    qlk::engine::useProgressWindow();
-    qlk::shell::FrmEnviarImagemAssinatura FrmEnviarImagemAssinatura(&FrmPrincipal);
-    FrmPrincipal.setFormAssinatura(&FrmEnviarImagemAssinatura);
-
-    FrmPrincipal.show();
-    return QApplication::exec();
+    return qlk::shell::ProgramaPrincipal(argumentos);
 }

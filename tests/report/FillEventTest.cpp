@@ -193,6 +193,37 @@ TEST_F(FillEventTest, AFailingHandlerPassesThroughAndPutsTheObjectsBack) {
     EXPECT_EQ(data.current(), 0);
 }
 
+// The report's own progress display follows the records laid out, from none
+// to all, at most about a hundred times, and hears the end of a failed
+// preparation too.
+TEST_F(FillEventTest, APreparationTellsItsProgressDisplayFromNoneToAll) {
+    EXPECT_FALSE(report.showsProgress());
+    QList<QStringList> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.append({QStringLiteral("R%1BR").arg(i), "Ana", ""});
+    test::writeDataSet(install.path("ImpQlk.csv"), rows);
+    data.open(install.path("ImpQlk.csv"));
+    std::vector<std::pair<int, int>> calls;
+    report.setProgressDisplay([&](int done, int total) { calls.emplace_back(done, total); });
+    EXPECT_TRUE(report.showsProgress());
+    ASSERT_TRUE(report.prepare());
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_LE(calls.size(), 102u);
+    EXPECT_EQ(calls.front(), std::make_pair(0, 1000));
+    EXPECT_EQ(calls.back(), std::make_pair(1000, 1000));
+    for (size_t i = 1; i < calls.size(); ++i)
+        EXPECT_LT(calls[i - 1].first, calls[i].first);
+
+    calls.clear();
+    report.setFillHandler([&](QStringList&, ReportObject&) {
+        if (data.current() == 500)
+            throw ReportError("falha no preenchimento");
+    });
+    EXPECT_THROW(report.prepare(), ReportError);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), std::make_pair(1000, 1000));
+}
+
 TEST_F(FillEventTest, LoadingATemplateCreatesFreshObjectsAndKeepsSourceAndHandler) {
     int calls = 0;
     report.setFillHandler([&](QStringList&, ReportObject&) { ++calls; });

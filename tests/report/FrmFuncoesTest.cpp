@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QWindow>
 
 namespace qlk::engine {
 namespace {
@@ -82,6 +83,64 @@ TEST(FrmFuncoesTest, ClosingHidesAndTheNextPrintShowsTheSameWindowAsItWasLeft) {
     EXPECT_EQ(view.barPosition(), 30);
     view.close();
     setProgressView(nullptr);
+}
+
+// Every text the engine puts on the window shows whole: no line of it falls
+// below the label or past its sides.
+TEST(FrmFuncoesTest, EveryProgressTextFitsItsLabel) {
+    FrmFuncoes window;
+    auto* mensagem = window.findChild<QLabel*>("mensagem");
+    ASSERT_NE(mensagem, nullptr);
+    const QFontMetrics metrics(mensagem->font());
+    const char* const textos[] = {
+        "Aguarde...",
+        "Preparando Impressão ...",
+        "Aguarde, Verificando dados...",
+        "Aguarde, Criando Códigos De Barras ... ",
+        "Aguarde, Criando Arquivo PDF...",
+    };
+    for (const char* texto : textos) {
+        SCOPED_TRACE(texto);
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, mensagem->width(), 1000),
+                                 Qt::TextWordWrap | Qt::AlignHCenter, QString::fromUtf8(texto));
+        EXPECT_LE(needed.height(), mensagem->contentsRect().height());
+        EXPECT_LE(needed.width(), mensagem->contentsRect().width());
+    }
+    // The label stays clear of the symbol displays.
+    for (const char* display : {"CodBarMatrix", "CodQR"}) {
+        EXPECT_FALSE(
+            mensagem->geometry().intersects(window.findChild<QLabel*>(display)->geometry()));
+    }
+}
+
+// Records each painting of the window's text, with the text painted.
+class TextPaintings : public QObject {
+public:
+    explicit TextPaintings(QLabel* label) { label->installEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            texts.append(static_cast<QLabel*>(object)->text());
+        }
+        return false;
+    }
+    QStringList texts;
+};
+
+// The engine's work handles no events: the window must be painted when it is
+// shown, and each new text at once.
+TEST(FrmFuncoesTest, ShownItIsPaintedAtOnceAndEachNewTextShows) {
+    FrmFuncoes window;
+    TextPaintings paintings(window.findChild<QLabel*>("mensagem"));
+    window.setMessage("Preparando Impressão ...");
+    window.show();
+    EXPECT_TRUE(window.windowHandle()->isExposed());
+    EXPECT_EQ(paintings.texts.value(0).toStdString(), "Preparando Impressão ...");
+    window.setMessage("Aguarde, Verificando dados...");
+    EXPECT_EQ(paintings.texts.last().toStdString(), "Aguarde, Verificando dados...");
+    window.close();
+    window.setMessage("Aguarde...");  // hidden: nothing to paint
+    EXPECT_EQ(paintings.texts.last().toStdString(), "Aguarde, Verificando dados...");
 }
 
 }  // namespace

@@ -93,6 +93,21 @@ TEST_F(AboutTest, TextsOfTheBox) {
     EXPECT_EQ(child<QPushButton>(box, "BitBtn1")->text(), "&Fechar");
 }
 
+// The description shows whole: no line runs past the label or below it.
+TEST_F(AboutTest, TheDescriptionFitsItsLabel) {
+    FrmSobre box(nullptr, programFile);
+    box.show();
+    const QLabel* label1 = child<QLabel>(box, "Label1");
+    const QRect area = label1->contentsRect();
+    const QRect needed = label1->fontMetrics().boundingRect(
+        QRect(0, 0, area.width(), 1000),
+        int(label1->alignment()) | (label1->wordWrap() ? int(Qt::TextWordWrap) : 0),
+        label1->text());
+    EXPECT_LE(needed.width(), area.width());
+    EXPECT_LE(needed.height(), area.height());
+    EXPECT_TRUE(box.rect().contains(label1->geometry()));
+}
+
 TEST_F(AboutTest, BuildMonthFollowsTheLocale) {
     EXPECT_TRUE(textoDescricaoSobre(QDate(2021, 12, 1), QLocale(QLocale::English))
                     .contains("\nDecember De 2021\n"));

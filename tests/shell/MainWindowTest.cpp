@@ -34,6 +34,10 @@ QStringList abasVisiveis(const QTabWidget& tabs) {
 
 class MainWindowTest : public AppTest {
 protected:
+    void TearDown() override {
+        shell::FrmPrincipal::setBandejaDisponivel({});
+        AppTest::TearDown();
+    }
     shell::FrmPrincipal& mostrada() {
         shell::FrmPrincipal& j = janela();
         j.show();
@@ -149,10 +153,11 @@ TEST_F(MainWindowTest, F4ClosesWithTheCloseHandling) {
     QTest::keyClick(&j, Qt::Key_F4);
     EXPECT_FALSE(j.isVisible());
     EXPECT_FALSE(install.exists("ImpQlk.csv"));
-    EXPECT_EQ(fins, 0);  // closing is the program's end by itself, not an end request
+    EXPECT_EQ(fins, 1);  // and the program ends
 }
 
 TEST_F(MainWindowTest, TrayRoundTripKeepsThePageAndRefreshesTheVersion) {
+    shell::FrmPrincipal::setBandejaDisponivel([] { return true; });
     shell::FrmPrincipal& j = mostrada();
     j.MostraAba(2);
     j.cmdMinimizar->click();
@@ -179,6 +184,22 @@ TEST_F(MainWindowTest, TrayRoundTripKeepsThePageAndRefreshesTheVersion) {
     EXPECT_EQ(fechar->text(), "Fechar");
     fechar->trigger();
     EXPECT_FALSE(j.isVisible());
+    EXPECT_EQ(fins, 1);
+}
+
+// Without a notification area an icon could not bring the window back: it
+// stays minimised in the task bar.
+TEST_F(MainWindowTest, WithoutANotificationAreaMinimisingKeepsTheWindowInTheTaskBar) {
+    shell::FrmPrincipal::setBandejaDisponivel([] { return false; });
+    shell::FrmPrincipal& j = mostrada();
+    j.cmdMinimizar->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(j.isMinimized());
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_FALSE(j.Minimizador->isVisible());
+    j.showNormal();
+    EXPECT_FALSE(j.isMinimized());
+    EXPECT_TRUE(j.isVisible());
 }
 
 TEST_F(MainWindowTest, StatusBarShowsHintsOnlyOnceRoutedAndTheClock) {

@@ -23,6 +23,7 @@ public:
     void setBarPosition(int position) override { position_ = position; }
     int barPosition() const override { return position_; }
     void setBarStyle(BarStyle style) override { style_ = style; }
+    BarStyle barStyle() const override { return style_; }
     void repaint() override { repaintedAt_.append(position_); }
     void setSymbolVisible(Symbol symbol, bool visible) override {
         (symbol == Symbol::DataMatrix ? dataMatrixVisible_ : qrVisible_) = visible;
