@@ -37,6 +37,13 @@ QString le(const QString& secao, const char* chave, const QString& padrao = QStr
     return engine::LeIni(secao, QLatin1String(chave), padrao);
 }
 
+// A stored password is read as the file's bytes: the older scrambled form is
+// no UTF-8 text.
+QString senhaGuardada(const QString& secao) {
+    return Descriptografa(
+        engine::LeIniBytes(secao, QStringLiteral("Senha")).value_or(QByteArray()));
+}
+
 // A flag is on only for the exact text "1".
 bool flag(const QString& secao, const char* chave, const char* padrao) {
     return le(secao, chave, QLatin1String(padrao)) == QLatin1String("1");
@@ -105,10 +112,10 @@ void Configuracoes::LerConfig() {
     carregaImpressao();
 
     credenciais_.txtUsr->setText(le(kImpressaoAR, "Usuario"));
-    credenciais_.txtPwd->setText(Descriptografa(le(kImpressaoAR, "Senha")));
+    credenciais_.txtPwd->setText(senhaGuardada(kImpressaoAR));
 
     travik_.txtUsrAuto->setText(le(kAutomatica, "Usuario"));
-    travik_.txtPwdAuto->setText(Descriptografa(le(kAutomatica, "Senha")));
+    travik_.txtPwdAuto->setText(senhaGuardada(kAutomatica));
     travik_.txtMinutos->setValue(inteiro(kAutomatica, "TempoBusca", "30"));
     travik_.cmbTipoImpressaoAutomatica->setCurrentIndex(inteiro(kAutomatica, "TipoImpressao", "0"));
     travik_.cmbOrdemImpressaoAutomatica->setCurrentIndex(

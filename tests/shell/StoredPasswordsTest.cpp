@@ -56,8 +56,8 @@ TEST_F(StoredPasswordsTest, PasswordsRoundTripThroughTheProtectedForm) {
         if (password.size() > 4) {  // short texts may occur in any Base64 text
             EXPECT_FALSE(stored.contains(password));
         }
-        EXPECT_EQ(Descriptografa(stored), password);
-        EXPECT_EQ(Descriptografa(stored), password);  // reading changes nothing
+        EXPECT_EQ(Descriptografa(stored.toUtf8()), password);
+        EXPECT_EQ(Descriptografa(stored.toUtf8()), password);  // reading changes nothing
         // A fresh nonce each time: equal passwords do not give equal texts.
         EXPECT_NE(Criptografa(password), stored);
     }
@@ -66,25 +66,25 @@ TEST_F(StoredPasswordsTest, PasswordsRoundTripThroughTheProtectedForm) {
 TEST_F(StoredPasswordsTest, ProtectedValueSurvivesTheSettingsFile) {
     test::TempInstall install;
     engine::GravaIni("ImpressaoAR", "Senha", Criptografa("minha senha"));
-    EXPECT_EQ(Descriptografa(engine::LeIni("ImpressaoAR", "Senha", "")), "minha senha");
+    EXPECT_EQ(Descriptografa(*engine::LeIniBytes("ImpressaoAR", "Senha")), "minha senha");
 }
 
 TEST_F(StoredPasswordsTest, EmptyAndBlankValues) {
     EXPECT_EQ(Criptografa(""), "");
     EXPECT_FALSE(QFile::exists(keyFile()));  // nothing to protect, no key made
     for (const QString& blank : {QString(), QString(" "), QString("   "), QString("\t \x01")}) {
-        EXPECT_EQ(Descriptografa(blank), blank);
+        EXPECT_EQ(Descriptografa(blank.toUtf8()), blank);
     }
 }
 
 TEST_F(StoredPasswordsTest, AnotherUsersValueReadsAsEmpty) {
     const QString stored = Criptografa("segredo");
     becomeUser("usuario2");
-    EXPECT_EQ(Descriptografa(stored), "");
+    EXPECT_EQ(Descriptografa(stored.toUtf8()), "");
     EXPECT_FALSE(QFile::exists(keyFile()));  // reading never makes a key
     const QString own = Criptografa("outro");
-    EXPECT_EQ(Descriptografa(own), "outro");
-    EXPECT_EQ(Descriptografa(stored), "");
+    EXPECT_EQ(Descriptografa(own.toUtf8()), "outro");
+    EXPECT_EQ(Descriptografa(stored.toUtf8()), "");
 }
 
 TEST_F(StoredPasswordsTest, DamagedOrForeignValuesReadAsEmpty) {
@@ -107,9 +107,9 @@ TEST_F(StoredPasswordsTest, DamagedOrForeignValuesReadAsEmpty) {
     };
     for (const QString& value : damaged) {
         SCOPED_TRACE(value.toStdString());
-        EXPECT_EQ(Descriptografa(value), "");
+        EXPECT_EQ(Descriptografa(value.toUtf8()), "");
     }
-    EXPECT_EQ(Descriptografa(good), "segredo");
+    EXPECT_EQ(Descriptografa(good.toUtf8()), "segredo");
 }
 
 TEST_F(StoredPasswordsTest, KeyFileIsMadeOnFirstUseForItsOwnerOnly) {
@@ -188,14 +188,14 @@ TEST(ScrambledPasswordTest, OlderValuesAreRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        EXPECT_EQ(Descriptografa(QString::fromUtf8(c.stored)), QString::fromUtf8(c.password));
+        EXPECT_EQ(Descriptografa(QByteArray(c.stored)), QString::fromUtf8(c.password));
     }
 }
 
 TEST(ScrambledPasswordTest, OlderValueFromTheSettingsFile) {
     test::TempInstall install;
     install.writeFile("ini/QLK.ini", "[ImpressaoAutomatica]\r\nSenha=ugpjc\"345\r\n");
-    EXPECT_EQ(Descriptografa(engine::LeIni("ImpressaoAutomatica", "Senha", "")), "senha 123");
+    EXPECT_EQ(Descriptografa(*engine::LeIniBytes("ImpressaoAutomatica", "Senha")), "senha 123");
 }
 
 TEST(ScrambledPasswordTest, NoScrambledValueLooksProtected) {
