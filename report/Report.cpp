@@ -93,7 +93,10 @@ bool Report::prepare() {
     prepared_.format = pageFormat();
 
     const bool withData = source_ != nullptr && source_->isOpen();
-    const auto [begin, end] = withData ? source_->rangeBounds() : std::pair{0, 1};
+    // Plain variables, not a structured binding: lambdas below capture them.
+    const std::pair<int, int> bounds = withData ? source_->rangeBounds() : std::pair{0, 1};
+    const int begin = bounds.first;
+    const int end = bounds.second;
     const BandSpec& band = template_.band;
     const QMargins margins = request_.useMargins ? request_.margins : template_.page.margins;
     const QPoint origin(margins.left() + request_.leftPosition, margins.top());

@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <utility>
+
 #include "engine/Errors.h"
 #include "engine/Numbers.h"
 #include "engine/ProgramState.h"
@@ -215,6 +217,18 @@ void Configuracoes::cmdSalvarImpressaoClick(bool doBotao) {
             QStringLiteral("Para Salvar As Impressões Em PDF, É Necessário "
                            "Informar O Local Onde Os Arquivos Serão Salvos"));
         return;
+    }
+    // The folders are checked before anything is written: a Save that stops
+    // at one of them leaves the whole file as it was.
+    for (const auto& [chave, valor] :
+         {std::pair{"txtImpDirPer",
+                    p.chkImpDirPer->isChecked() ? p.txtImpDirPer->text() : QString()},
+          std::pair{"CaminhoPDF", trimmedBelow33(p.txtCaminhoPDF->text())}}) {
+        const QString recusa = engine::recusaDeValor(QLatin1String(chave), valor);
+        if (!recusa.isEmpty()) {
+            platform::showError(recusa);
+            return;
+        }
     }
     grava(kImpressora, "PrtZebra", p.lst_impzebra->currentText());
     grava(kImpressora, "PrtLaser", p.lst_implazer->currentText());

@@ -151,15 +151,32 @@ TEST_F(StoredPasswordsTest, ARefusalToProtectWritesNothing) {
     EXPECT_EQ(engine::LeIni("ImpressaoAR", "Senha", ""), "ugpjc");
 }
 
-TEST_F(StoredPasswordsTest, ADamagedKeyIsNeitherUsedNorReplaced) {
-    QDir().mkpath(QFileInfo(keyFile()).path());
+// A damaged key is never used nor replaced on its own; the refusal names the
+// file and the way out, and after the file is deleted the next Save works
+// (passwords sealed with the old key must be typed again).
+TEST_F(StoredPasswordsTest, ADamagedKeyIsNeitherUsedNorReplacedAndTheMessageSaysHowToRecover) {
+    const QString before = Criptografa("antiga");
     QFile file(keyFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("short");
     file.close();
-    EXPECT_THROW(Criptografa("segredo"), ProtectionError);
+    try {
+        Criptografa("segredo");
+        FAIL() << "a damaged key was used";
+    } catch (const ProtectionError& error) {
+        EXPECT_TRUE(error.message().contains(keyFile())) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains("apague o arquivo")) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains("digitadas outra vez"))
+            << error.message().toStdString();
+    }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "short");
+    file.close();
+
+    ASSERT_TRUE(QFile::remove(keyFile()));
+    const QString after = Criptografa("segredo");
+    EXPECT_EQ(Descriptografa(after.toUtf8()), "segredo");
+    EXPECT_EQ(Descriptografa(before.toUtf8()), "");
 }
 
 TEST(UserKeyFolderTest, FollowsTheUsersDataFolder) {
@@ -185,11 +202,34 @@ TEST(ScrambledPasswordTest, OlderValuesAreRead) {
         {"\"\"c\"\"", "  a  "},  // blanks around the password are bytes like any other
         {"cũťq", "ação"},        // multi-byte characters shift byte by byte
         {"CDE{", "ABCy"},
+        {"u5pj\x80\xC4\xC0", "s3nh~¾"},  // no UTF-8 until unscrambled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(Descriptografa(QByteArray(c.stored)), QString::fromUtf8(c.password));
     }
+}
+
+// Every byte the scramble can have written reads back as the byte it stood
+// for; those of codes below 32 and 254 or above were stored damaged already
+// and read as 253. The bytes are unscrambled before any decoding.
+TEST(ScrambledPasswordTest, EveryByteOfTheOlderFormIsReadBack) {
+    QByteArray stored;
+    QByteArray password;
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const char scrambled = char((CodigoCaractere(code) + kChaveEmbaralhamento) % 256);
+        const int expected = code >= 32 && code <= 253 ? code : 253;
+        EXPECT_EQ(Desembaralha(QByteArray(1, scrambled)), QByteArray(1, char(expected)));
+        if (code >= 32 && code <= 253) {
+            stored += scrambled;
+            password += char(code);
+        }
+    }
+    // All of them in one value of a settings file, read as its bytes.
+    test::TempInstall install;
+    install.writeFile("ini/QLK.ini", "[ImpressaoAR]\r\nSenha=" + stored + "\r\n");
+    EXPECT_EQ(Desembaralha(*engine::LeIniBytes("ImpressaoAR", "Senha")), password);
 }
 
 TEST(ScrambledPasswordTest, OlderValueFromTheSettingsFile) {
