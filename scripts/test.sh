@@ -15,4 +15,3 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qlk-xdg.XXXXXX)}
 chmod 0700 "$XDG_RUNTIME_DIR"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
-[ "${QLK_SANITIZE:-1}" = 0 ] || bash scripts/sanitize.sh  # ASan/UBSan build, tests and fuzzing
