@@ -1,5 +1,7 @@
 // Records per second of the job reader, from job file to ImpQlk.csv, with the
-// peak memory of a process that reads only that job.
+// peak memory of a process that reads only that job; then one record carrying
+// 10 000 to 80 000 distinct elements the reader does not know, whose time
+// must grow in step with their number.
 //
 //   build/bench/reader_bench [records ...]      (default 100 1000 10000)
 #include <QCoreApplication>
@@ -65,7 +67,25 @@ QByteArray makeJob(int count) {
     return xml + "</RECORDS>\n";
 }
 
-void measure(int count) {
+// One record of a known print kind followed by `count` distinct elements
+// the reader ignores.
+QByteArray makeUnknownElementsJob(int count) {
+    QByteArray xml = "<RECORDS><RECORD><tip_rel>1</tip_rel><ect_reg>AB000000001BR</ect_reg>";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "campo_extra_" + QByteArray::number(i);
+        xml += '<' + name + ">v</" + name + '>';
+    }
+    return xml + "</RECORD></RECORDS>\n";
+}
+
+struct Reading {
+    engine::RetornoXml result;
+    double seconds = 0;
+    long peak = 0;
+    qint64 kilobytes = 0;
+};
+
+Reading readJob(const QByteArray& content, bool bulk) {
     QTemporaryDir dir;
     platform::setProgramFolder(dir.path());
     engine::GravaIni("Autenticacao", "Constante", kConstant);
@@ -73,21 +93,40 @@ void measure(int count) {
     {
         QFile f(job);
         f.open(QIODevice::WriteOnly);
-        f.write(makeJob(count));
+        f.write(content);
     }
     const long before = bench::peakKilobytes();
     QElapsedTimer timer;
     timer.start();
-    const engine::RetornoXml result = engine::LerXml(job, false, 0);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    Reading reading;
+    reading.result = engine::LerXml(job, bulk, 0);
+    reading.seconds = double(timer.nsecsElapsed()) / 1e9;
+    reading.peak = std::max(before, bench::peakKilobytes());
+    reading.kilobytes = content.size() / 1024;
+    return reading;
+}
+
+void measureUnknownElements(int count) {
+    const Reading r = readJob(makeUnknownElementsJob(count), true);
+    if (!r.result.Ok) {
+        std::printf("%6d unknown elements: failed: %s\n", count, qPrintable(r.result.Texto));
+        return;
+    }
+    std::printf("%6d unknown elements: %8.1f ms, %6.3f us per element (job file %lld kB)\n", count,
+                r.seconds * 1e3, r.seconds * 1e6 / count, r.kilobytes);
+}
+
+void measure(int count) {
+    const Reading r = readJob(makeJob(count), false);
+    const engine::RetornoXml& result = r.result;
+    const double seconds = r.seconds;
     if (!result.Ok) {
         std::printf("%6d records: failed: %s\n", count, qPrintable(result.Texto));
         return;
     }
     std::printf(
         "%6d records: %9.0f records/s, %7.2f us per record, peak %ld kB (job file %lld kB)\n",
-        count, count / seconds, seconds * 1e6 / count, std::max(before, bench::peakKilobytes()),
-        QFile(job).size() / 1024);
+        count, count / seconds, seconds * 1e6 / count, r.peak, r.kilobytes);
 }
 
 }  // namespace
@@ -95,5 +134,6 @@ void measure(int count) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     bench::eachInItsOwnProcess(bench::sizesFrom(argc, argv), measure);
+    bench::eachInItsOwnProcess({10000, 20000, 40000, 80000}, measureUnknownElements);
     return 0;
 }

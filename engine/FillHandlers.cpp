@@ -24,7 +24,7 @@ constexpr std::array<std::pair<const char*, Evento>, 6> kManipuladores = {{
 report::FillHandler criaManipulador(const QString& nomeManipulador, report::DataSource& dados) {
     for (const auto& [nome, evento] : kManipuladores) {
         if (nomeManipulador == QLatin1String(nome)) {
-            return [evento, &dados](QStringList&, report::ReportObject& view) {
+            return [evento = evento, &dados](QStringList&, report::ReportObject& view) {
                 // The printing page is read as it is now, at every object.
                 evento(fill::Evento{fill::Registro(dados), opcoesAtuais()}, view);
             };

@@ -8,6 +8,13 @@
 #include <QXmlStreamReader>
 #include <deque>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "engine/Errors.h"
 #include "engine/JobRecord.h"
 #include "engine/LabelDataSet.h"
@@ -23,19 +30,51 @@ int ContadorRegistros = 0;
 
 namespace {
 
+// Elements nested inside a field: a field's value is the whole text below it,
+// but no producer writes deeper than this, and the text is collected without
+// recursion whatever the depth.
+constexpr int kProfundidadeMaxima = 32;
+
+// The whole text content of the field element the reader stands on, which is
+// consumed up to its end element.
+QString textoDoCampo(QXmlStreamReader& xml) {
+    QString text;
+    int nested = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                text += xml.text();
+                break;
+            case QXmlStreamReader::StartElement:
+                if (++nested > kProfundidadeMaxima) {
+                    xml.raiseError(
+                        QStringLiteral("Elementos Aninhados Além De %1 Níveis Dentro De Um Campo")
+                            .arg(kProfundidadeMaxima));
+                    return {};
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                if (nested-- == 0) {
+                    return text;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return text;
+}
+
 // Parses the whole job into its records. The document is decoded by its own
 // declaration; every child element of the document element is one record.
 std::deque<Registro> parseJob(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw EngineError(QStringLiteral("Não Foi Possível Abrir O Arquivo %1: %2")
-                              .arg(path, file.errorString()));
-    }
+    QFile file;
+    abreArquivoTrabalho(file, path);
     QXmlStreamReader xml(&file);
     xml.setNamespaceProcessing(false);
     std::deque<Registro> records;
     int depth = 0;
-    QString name;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -43,16 +82,17 @@ std::deque<Registro> parseJob(const QString& path) {
             if (depth == 2) {
                 records.emplace_back();
             } else if (depth == 3) {
-                // The name's view dies with the next token: keep it in a
-                // buffer that is reused from element to element.
-                name.resize(0);
-                name.append(xml.qualifiedName());
-                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                // The name's view dies with the next token: an unknown
+                // element is dropped here, before its text is read.
+                const int slot = Registro::posicaoDoCampo(xml.qualifiedName());
+                const QString text = textoDoCampo(xml);
                 if (xml.hasError()) {
                     break;
                 }
-                records.back().adiciona(name, text);
-                --depth;  // readElementText consumed the end element
+                if (slot >= 0) {
+                    records.back().adiciona(slot, text);
+                }
+                --depth;  // the field's end element is consumed
             }
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
@@ -126,6 +166,29 @@ private:
 };
 
 }  // namespace
+
+void abreArquivoTrabalho(QFile& file, const QString& path) {
+    const auto refuse = [&path](const QString& why) {
+        throw EngineError(QStringLiteral("Não Foi Possível Abrir O Arquivo %1: %2").arg(path, why));
+    };
+    // Opened without blocking, so that a FIFO or a device given as the job
+    // cannot hold the program; only a regular file is read.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        refuse(QStringLiteral("Não É Um Arquivo Comum"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        refuse(file.errorString());
+    }
+}
 
 QString chaveAutenticacao(const QDate& dia, const QString& ectReg, const QString& constante) {
     const QByteArray text =

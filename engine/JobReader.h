@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QFile>
 #include <QString>
 
 namespace qlk::engine {
@@ -26,6 +27,11 @@ inline const QString kNenhumRegistroValido = QStringLiteral(
 // `IgnoraAutenticacao` skips the records' keys (bulk mode); a `TipoForcado`
 // above 0 stands for every record's print kind.
 RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForcado);
+
+// Opens the job file `path` for reading into `file`. Only a regular file is
+// opened, and without blocking: a FIFO, a device or a folder given as the job
+// is refused at once. Throws EngineError with the reader's message.
+void abreArquivoTrabalho(QFile& file, const QString& path);
 
 // The authentication key of a record made on `dia` with tracking code
 // `ectReg` (as written) and the installation's constant: Base64 of the

@@ -131,37 +131,26 @@ const KnownNames& knownNames() {
 
 }  // namespace
 
-void Registro::adiciona(QStringView nome, const QString& texto) {
-    const int slot = knownNames().slot(nome);
-    if (slot >= 0) {
-        if (posicao_[slot] == 0) {
-            textos_.append(texto);
-            posicao_[slot] = quint8(textos_.size());
-        }
+int Registro::posicaoDoCampo(QStringView nome) {
+    return knownNames().slot(nome);
+}
+
+void Registro::adiciona(int posicao, const QString& texto) {
+    if (posicao < 0 || posicao >= int(posicao_.size())) {
         return;
     }
-    for (const auto& [name, text] : outros_) {
-        if (name == nome) {
-            return;
-        }
+    if (posicao_[posicao] == 0) {
+        textos_.append(texto);
+        posicao_[posicao] = quint8(textos_.size());
     }
-    outros_.append({nome.toString(), texto});
 }
 
 std::optional<QString> Registro::comoEscrito(QStringView nome) const {
     const int slot = knownNames().slot(nome);
-    if (slot >= 0) {
-        if (posicao_[slot] == 0) {
-            return std::nullopt;
-        }
-        return textos_[posicao_[slot] - 1];
+    if (slot < 0 || posicao_[slot] == 0) {
+        return std::nullopt;
     }
-    for (const auto& [name, text] : outros_) {
-        if (name == nome) {
-            return text;
-        }
-    }
-    return std::nullopt;
+    return textos_[posicao_[slot] - 1];
 }
 
 QString LerTag(const Registro* registro, QStringView nome, const QString& padrao) {

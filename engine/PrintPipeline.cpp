@@ -50,10 +50,8 @@ QString caminhoApp() {
 }
 
 QString md5DoArquivo(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw EngineError(file.errorString());
-    }
+    QFile file;
+    abreArquivoTrabalho(file, path);
     QCryptographicHash hash(QCryptographicHash::Md5);
     if (!hash.addData(&file)) {
         throw EngineError(file.errorString());

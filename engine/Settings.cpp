@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "engine/Errors.h"
@@ -19,7 +20,13 @@ constexpr char kBom[] = "\xEF\xBB\xBF";
 
 QString iniFolder() {
     const QString folder = platform::programFolder() + QStringLiteral("ini");
-    QDir().mkpath(folder);  // one level below the program folder
+    // One level below the program folder. A read fails like a write when the
+    // folder cannot be there (a file of that name, no permission): the
+    // default it would give instead could be taken for the stored value.
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        throw SettingsError(
+            QStringLiteral("Não Foi Possível Criar A Pasta De Configuração %1").arg(folder));
+    }
     return folder;
 }
 
@@ -79,8 +86,8 @@ bool isComment(const QByteArray& t) {
     return t.startsWith(';') || t.startsWith('#');
 }
 
-// The key and value of a "key=value" line.
-bool keyValueOf(const QByteArray& raw, QString* key, QString* value) {
+// The key and the value's bytes of a "key=value" line.
+bool keyValueOf(const QByteArray& raw, QString* key, QByteArray* value) {
     const QByteArray t = raw.trimmed();
     if (t.isEmpty() || isComment(t)) {
         return false;
@@ -91,7 +98,7 @@ bool keyValueOf(const QByteArray& raw, QString* key, QString* value) {
     }
     *key = QString::fromUtf8(t.left(equals).trimmed());
     if (value != nullptr) {
-        *value = QString::fromUtf8(t.mid(equals + 1).trimmed());
+        *value = t.mid(equals + 1).trimmed();
     }
     return !key->isEmpty();
 }
@@ -130,7 +137,7 @@ QString caminhoIni() {
     return iniFolder() + QStringLiteral("/QLK.ini");
 }
 
-QString LeIni(const QString& secao, const QString& chave, const QString& padrao) {
+std::optional<QByteArray> LeIniBytes(const QString& secao, const QString& chave) {
     const QList<Line> lines = splitLines(readWhole(caminhoIni()));
     bool inSection = false;
     for (const Line& line : lines) {
@@ -140,15 +147,40 @@ QString LeIni(const QString& secao, const QString& chave, const QString& padrao)
             continue;
         }
         QString key;
-        QString value;
+        QByteArray value;
         if (inSection && keyValueOf(line.raw, &key, &value) && sameName(key, chave)) {
             return value;
         }
     }
-    return padrao;
+    return std::nullopt;
+}
+
+QString LeIni(const QString& secao, const QString& chave, const QString& padrao) {
+    const std::optional<QByteArray> value = LeIniBytes(secao, chave);
+    return value ? QString::fromUtf8(*value) : padrao;
+}
+
+QString recusaDeValor(const QString& chave, const QString& valor) {
+    for (const QChar c : valor) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) {
+            return QStringLiteral(
+                       "O Valor De %1 Não Pode Conter Quebras De Linha Nem O "
+                       "Caractere Nulo: Nada Foi Gravado")
+                .arg(chave);
+        }
+    }
+    return {};
 }
 
 void GravaIni(const QString& secao, const QString& chave, const QString& valor) {
+    // A line break would end the value and start lines of its own (another
+    // key, another section); the names are checked the same way.
+    for (const QString& part : {secao, chave, valor}) {
+        const QString refusal = recusaDeValor(chave, part);
+        if (!refusal.isEmpty()) {
+            throw SettingsError(refusal);
+        }
+    }
     const QString path = caminhoIni();
     const WriteLock lock(path + QStringLiteral(".lock"));
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace qlk::engine {
 
@@ -10,14 +13,27 @@ namespace qlk::engine {
 // reads. Section and key names are matched without regard to case.
 
 // The stored text, or `padrao` when the section or the key is absent. A key
-// that is present with an empty value gives the empty text.
+// that is present with an empty value gives the empty text. Throws
+// SettingsError when the ini folder cannot be created.
 QString LeIni(const QString& secao, const QString& chave, const QString& padrao);
+
+// The stored value's bytes exactly as the file holds them (blanks around it
+// cut), for values that are not UTF-8 text; nothing when the section or the
+// key is absent. Fails as LeIni does.
+std::optional<QByteArray> LeIniBytes(const QString& secao, const QString& chave);
+
+// Why `valor` cannot be stored under `chave` (a message naming the key), or
+// the empty text when it can: every value is one line, so carriage returns,
+// line feeds and NUL characters are refused.
+QString recusaDeValor(const QString& chave, const QString& valor);
 
 // Stores `valor`, creating the file, the section and the key as needed, and
 // keeps every other line of the file as it was. The file is replaced whole
 // (written beside it and renamed over it) under an advisory lock, so a write
 // never leaves half a file and two instances writing at once keep both keys.
-// Throws SettingsError when the folder or the file cannot be written.
+// Throws SettingsError, and changes nothing, when the value (or a name) is
+// refused by recusaDeValor; throws SettingsError when the folder or the file
+// cannot be written.
 void GravaIni(const QString& secao, const QString& chave, const QString& valor);
 
 // The path of the settings file.

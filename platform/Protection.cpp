@@ -153,8 +153,11 @@ std::optional<QByteArray> KeyFileProtection::protect(const QByteArray& plain,
     if (!key) {
         // A damaged key is left as it is: replacing it would silently make
         // every password sealed with it unreadable.
-        setError(error,
-                 QStringLiteral("a chave %1 não pode ser lida ou está danificada").arg(path));
+        setError(error, QStringLiteral("a chave %1 não pode ser lida ou está danificada. Para "
+                                       "recuperar, apague o arquivo %1: a próxima gravação "
+                                       "cria uma chave nova, e as senhas gravadas antes dela "
+                                       "precisam ser digitadas outra vez")
+                            .arg(path));
         return std::nullopt;
     }
     const Secret secret(*key);

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <climits>
 #include <optional>
 
 namespace qlk::report {
@@ -82,28 +83,24 @@ public:
         return has(name) ? attrs_.value(name).toString() : fallback;
     }
 
-    int integer(const QString& name, int fallback) const {
+    // An integer within [low, high].
+    int integer(const QString& name, int fallback, int low, int high) const {
         if (!has(name))
             return fallback;
         bool ok = false;
         const int value = text(name).trimmed().toInt(&ok);
-        if (!ok)
+        if (!ok || value < low || value > high)
             bad(name);
         return value;
     }
-    int positive(const QString& name, int fallback) const {
-        const int value = integer(name, fallback);
-        if (value < 1)
-            bad(name);
-        return value;
-    }
-    double number(const QString& name, double fallback) const {
+    // A number above 0 and at most `high`.
+    double number(const QString& name, double fallback, double high) const {
         if (!has(name))
             return fallback;
         bool ok = false;
         // Decimals in templates are written with a point, whatever the locale.
         const double value = text(name).trimmed().toDouble(&ok);
-        if (!ok || value <= 0)
+        if (!ok || !(value > 0 && value <= high))
             bad(name);
         return value;
     }
@@ -149,24 +146,27 @@ private:
     qint64 line_;
 };
 
+using Limits = TemplateLimits;
+
 PageSpec readPage(const Attributes& a) {
     PageSpec page;
-    page.widthMm = a.number("width", page.widthMm);
-    page.heightMm = a.number("height", page.heightMm);
+    page.widthMm = a.number("width", page.widthMm, Limits::kMaxPageMm);
+    page.heightMm = a.number("height", page.heightMm, Limits::kMaxPageMm);
     page.orientation = a.choice<Orientation>(
         "orientation", Orientation::Portrait,
         {{"portrait", Orientation::Portrait}, {"landscape", Orientation::Landscape}});
-    page.margins = QMargins(a.integer("marginLeft", 0), a.integer("marginTop", 0),
-                            a.integer("marginRight", 0), a.integer("marginBottom", 0));
+    const auto margin = [&a](const char* name) { return a.integer(name, 0, 0, Limits::kMaxUnits); };
+    page.margins = QMargins(margin("marginLeft"), margin("marginTop"), margin("marginRight"),
+                            margin("marginBottom"));
     return page;
 }
 
 BandSpec readBand(const Attributes& a) {
     BandSpec band;
-    band.width = a.positive("width", 1);
-    band.height = a.positive("height", 1);
-    band.columns = a.positive("columns", 1);
-    band.rows = a.positive("rows", 1);
+    band.width = a.integer("width", 1, 1, Limits::kMaxUnits);
+    band.height = a.integer("height", 1, 1, Limits::kMaxUnits);
+    band.columns = a.integer("columns", 1, 1, Limits::kMaxCells);
+    band.rows = a.integer("rows", 1, 1, Limits::kMaxCells);
     return band;
 }
 
@@ -185,15 +185,19 @@ ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind, const QString& f
         refuse(fileName, a.line(), QStringLiteral("objeto sem nome"));
 
     ReportObject object(kind, name);
-    object.setLeft(a.integer("x", 0));
-    object.setTop(a.integer("y", 0));
-    object.setWidth(a.integer("width", 0));
-    object.setHeight(a.integer("height", 0));
+    // Lines may run left or up, so sizes may be negative.
+    const auto extent = [&a](const char* attribute) {
+        return a.integer(attribute, 0, -Limits::kMaxUnits, Limits::kMaxUnits);
+    };
+    object.setLeft(extent("x"));
+    object.setTop(extent("y"));
+    object.setWidth(extent("width"));
+    object.setHeight(extent("height"));
     object.setVisible(a.flag("visible", true));
 
     Appearance& look = object.appearance();
     look.fontFamily = a.text("font", look.fontFamily);
-    look.fontSize = a.number("size", look.fontSize);
+    look.fontSize = a.number("size", look.fontSize, Limits::kMaxFontSize);
     look.bold = a.flag("bold", false);
     look.italic = a.flag("italic", false);
     look.align = a.choice<HAlign>(
@@ -204,7 +208,7 @@ ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind, const QString& f
         {{"top", VAlign::Top}, {"center", VAlign::Center}, {"bottom", VAlign::Bottom}});
     look.wordWrap = a.flag("wrap", false);
     look.frame = a.flag("frame", false);
-    look.lineWidth = a.integer("lineWidth", look.lineWidth);
+    look.lineWidth = a.integer("lineWidth", look.lineWidth, 0, Limits::kMaxLineWidth);
     look.colour = a.colour("colour", look.colour);
     look.fill = a.colour("fill", QColor());
     look.smooth = a.flag("smooth", true);
@@ -291,7 +295,7 @@ Template parseTemplate(const QByteArray& data, const QString& fileName) {
                    QStringLiteral("elemento raiz <%1>, esperado <report>").arg(xml.name()));
         sawRoot = true;
         const Attributes root(xml, fileName);
-        if (root.integer("version", 1) != 1)
+        if (root.integer("version", 1, INT_MIN, INT_MAX) != 1)
             refuse(fileName, root.line(), QStringLiteral("versão de modelo não suportada"));
 
         while (xml.readNextStartElement()) {

@@ -12,6 +12,17 @@ namespace qlk::report {
 
 enum class Orientation { Portrait, Landscape };
 
+// The ranges a template's values must lie in (report/TEMPLATE_FORMAT.md).
+// Templates are downloaded, so every figure is checked: with these bounds no
+// sum or product the engine forms from them leaves the range of an int.
+struct TemplateLimits {
+    static constexpr double kMaxPageMm = 1000.0;    // page width and height
+    static constexpr int kMaxUnits = 10000;         // positions, sizes, margins
+    static constexpr int kMaxCells = 200;           // band columns, band rows
+    static constexpr int kMaxLineWidth = 1000;      // units
+    static constexpr double kMaxFontSize = 1000.0;  // points
+};
+
 // The page a template is designed for. Size in millimetres as written
 // (portrait figures; landscape swaps them), margins in page units.
 struct PageSpec {

@@ -12,6 +12,8 @@ packages=(
   cups cups-client cups-bsd cups-filters cups-ppdc printer-driver-cups-pdf
   poppler-utils xvfb xauth locales fonts-dejavu-core fonts-urw-base35 zip unzip
   strace
+  # the sanitizer and fuzzing run (scripts/sanitize.sh): clang, its runtimes, llvm-symbolizer
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "engine/ProgramState.h"
+#include "engine/Settings.h"
 #include "platform/Dialogs.h"
 
 namespace qlk::shell {
@@ -211,9 +212,16 @@ void MonitorPasta::cmdImpDirPerClick() {
     controles_.cmdImpDirPer->setEnabled(true);
     const QString pasta =
         servicos_.escolhePasta(controles_.cmdImpDirPer->window(), controles_.txtImpDirPer->text());
-    if (!pasta.isEmpty() && QDir(pasta).exists()) {
-        controles_.txtImpDirPer->setText(pasta);
+    if (pasta.isEmpty() || !QDir(pasta).exists()) {
+        return;
     }
+    // The folder goes to the settings file at the next Save, as one line.
+    const QString recusa = engine::recusaDeValor(QStringLiteral("txtImpDirPer"), pasta);
+    if (!recusa.isEmpty()) {
+        platform::showError(recusa);
+        return;
+    }
+    controles_.txtImpDirPer->setText(pasta);
 }
 
 void MonitorPasta::ImpPerDirTimer() {

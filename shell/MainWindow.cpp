@@ -231,8 +231,9 @@ void FrmPrincipal::criaMenus() {
     for (const auto& [acao, comando] : comandos) {
         // The keys live on the window's menu items, so one press runs one command.
         acao->setShortcutContext(Qt::WindowShortcut);
-        connect(acao, &QAction::triggered, this,
-                [this, comando] { comErroPadrao([this, comando] { (this->*comando)(); }); });
+        connect(acao, &QAction::triggered, this, [this, comando = comando] {
+            comErroPadrao([this, comando] { (this->*comando)(); });
+        });
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <utility>
+
 #include "engine/Errors.h"
 #include "engine/Numbers.h"
 #include "engine/ProgramState.h"
@@ -35,6 +37,13 @@ const QString kAutomatica = QStringLiteral("ImpressaoAutomatica");
 
 QString le(const QString& secao, const char* chave, const QString& padrao = QString()) {
     return engine::LeIni(secao, QLatin1String(chave), padrao);
+}
+
+// A stored password is read as the file's bytes: the older scrambled form is
+// no UTF-8 text.
+QString senhaGuardada(const QString& secao) {
+    return Descriptografa(
+        engine::LeIniBytes(secao, QStringLiteral("Senha")).value_or(QByteArray()));
 }
 
 // A flag is on only for the exact text "1".
@@ -105,10 +114,10 @@ void Configuracoes::LerConfig() {
     carregaImpressao();
 
     credenciais_.txtUsr->setText(le(kImpressaoAR, "Usuario"));
-    credenciais_.txtPwd->setText(Descriptografa(le(kImpressaoAR, "Senha")));
+    credenciais_.txtPwd->setText(senhaGuardada(kImpressaoAR));
 
     travik_.txtUsrAuto->setText(le(kAutomatica, "Usuario"));
-    travik_.txtPwdAuto->setText(Descriptografa(le(kAutomatica, "Senha")));
+    travik_.txtPwdAuto->setText(senhaGuardada(kAutomatica));
     travik_.txtMinutos->setValue(inteiro(kAutomatica, "TempoBusca", "30"));
     travik_.cmbTipoImpressaoAutomatica->setCurrentIndex(inteiro(kAutomatica, "TipoImpressao", "0"));
     travik_.cmbOrdemImpressaoAutomatica->setCurrentIndex(
@@ -208,6 +217,18 @@ void Configuracoes::cmdSalvarImpressaoClick(bool doBotao) {
             QStringLiteral("Para Salvar As Impressões Em PDF, É Necessário "
                            "Informar O Local Onde Os Arquivos Serão Salvos"));
         return;
+    }
+    // The folders are checked before anything is written: a Save that stops
+    // at one of them leaves the whole file as it was.
+    for (const auto& [chave, valor] :
+         {std::pair{"txtImpDirPer",
+                    p.chkImpDirPer->isChecked() ? p.txtImpDirPer->text() : QString()},
+          std::pair{"CaminhoPDF", trimmedBelow33(p.txtCaminhoPDF->text())}}) {
+        const QString recusa = engine::recusaDeValor(QLatin1String(chave), valor);
+        if (!recusa.isEmpty()) {
+            platform::showError(recusa);
+            return;
+        }
     }
     grava(kImpressora, "PrtZebra", p.lst_impzebra->currentText());
     grava(kImpressora, "PrtLaser", p.lst_implazer->currentText());

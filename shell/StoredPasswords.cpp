@@ -7,17 +7,17 @@
 namespace qlk::shell {
 namespace {
 
-bool blanksOnly(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() > 32) {
+bool blanksOnly(const QByteArray& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) > 32) {
             return false;
         }
     }
     return true;
 }
 
-QString unprotected(const QString& guardado) {
-    const QByteArray base64 = guardado.mid(qsizetype(sizeof kMarcaProtegida - 1)).toLatin1();
+QString unprotected(const QByteArray& guardado) {
+    const QByteArray base64 = guardado.mid(qsizetype(sizeof kMarcaProtegida - 1));
     const auto decoded =
         QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
@@ -27,22 +27,22 @@ QString unprotected(const QString& guardado) {
     return plain ? QString::fromUtf8(*plain) : QString();
 }
 
-QString unscrambled(const QString& guardado) {
-    if (kChaveEmbaralhamento % 256 == 0) {
-        return guardado;
-    }
-    QByteArray bytes = guardado.toUtf8();
-    for (char& byte : bytes) {
-        const int code = CodigoCaractere(static_cast<unsigned char>(byte));
-        byte = static_cast<char>(static_cast<unsigned char>((code - kChaveEmbaralhamento) & 0xFF));
-    }
-    return QString::fromUtf8(bytes);
-}
-
 }  // namespace
 
 int CodigoCaractere(int codigo) {
     return codigo >= 32 && codigo <= 254 ? codigo : 255;
+}
+
+QByteArray Desembaralha(const QByteArray& guardado) {
+    QByteArray bytes = guardado;
+    if (kChaveEmbaralhamento % 256 == 0) {
+        return bytes;
+    }
+    for (char& byte : bytes) {
+        const int code = CodigoCaractere(static_cast<unsigned char>(byte));
+        byte = static_cast<char>(static_cast<unsigned char>((code - kChaveEmbaralhamento) & 0xFF));
+    }
+    return bytes;
 }
 
 QString Criptografa(const QString& senha) {
@@ -58,14 +58,16 @@ QString Criptografa(const QString& senha) {
     return QLatin1String(kMarcaProtegida) + QString::fromLatin1(sealed->toBase64());
 }
 
-QString Descriptografa(const QString& guardado) {
+QString Descriptografa(const QByteArray& guardado) {
     if (blanksOnly(guardado)) {
-        return guardado;
+        return QString::fromUtf8(guardado);
     }
-    if (guardado.startsWith(QLatin1String(kMarcaProtegida))) {
+    if (guardado.startsWith(kMarcaProtegida)) {
         return unprotected(guardado);
     }
-    return unscrambled(guardado);
+    // The scrambled bytes are seldom UTF-8 themselves; the password they
+    // stand for is.
+    return QString::fromUtf8(Desembaralha(guardado));
 }
 
 }  // namespace qlk::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "engine/Errors.h"
@@ -29,14 +30,20 @@ public:
 // The code itself when it lies in 32..254, else 255.
 int CodigoCaractere(int codigo);
 
+// The password's bytes from a value of the scrambled form: each byte becomes
+// (CodigoCaractere of its code - kChaveEmbaralhamento) modulo 256.
+QByteArray Desembaralha(const QByteArray& guardado);
+
 // The stored text of a password the caller has trimmed: empty for an empty
 // password, else the protected form. Throws ProtectionError when the
 // password cannot be protected.
 QString Criptografa(const QString& senha);
 
-// The password from a stored text of any form. Empty or blanks-only values
-// come back unchanged; a protected value that cannot be opened (another user,
-// another computer, altered, not Base64) gives the empty text.
-QString Descriptografa(const QString& guardado);
+// The password from a stored value of any form, given as the settings file's
+// own bytes (engine::LeIniBytes): a scrambled value is unscrambled byte by
+// byte before anything is decoded. Empty or blanks-only values come back
+// unchanged; a protected value that cannot be opened (another user, another
+// computer, altered, not Base64) gives the empty text.
+QString Descriptografa(const QByteArray& guardado);
 
 }  // namespace qlk::shell

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
@@ -350,20 +355,89 @@ TEST_F(JobReaderTest, ARefusedOrFailedReadLeavesTheEarlierDataSet) {
     install.writeFile("ImpQlk.csv", earlier);
     EXPECT_EQ(read(five).Texto, kAutenticacaoInvalida);
     EXPECT_EQ(dataSet(), earlier);
+}
 
-    install.writeFile("broken.qlk", "<RECORDS><RECORD><tip_rel>1</tip_rel></RECORD>");
+// A job whose field holds `levels` nested elements.
+QByteArray nestedJob(int levels) {
+    return "<RECORDS><RECORD><tip_rel>1</tip_rel><des_nom>" + QByteArray("<a>").repeated(levels) +
+           "x" + QByteArray("</a>").repeated(levels) + "</des_nom></RECORD></RECORDS>";
+}
+
+// Files that are no job a reader can take: each is refused with the reader's
+// message, without freezing or crashing, and the job file and the earlier
+// data set stay as they were.
+TEST_F(JobReaderTest, HostileFilesAreRefusedAndLoseNothing) {
+    const QByteArray earlier = "earlier;data;set;\r\n";
+    struct HostileCase {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        const char* text;  // in the refusal
+    };
+    const auto write = [](QByteArray content) {
+        return [content](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        };
+    };
+    const HostileCase cases[] = {
+        {"not well-formed", write("<RECORDS><RECORD><tip_rel>1</tip_rel></RECORD>"), "Linha 1"},
+        {"missing", [](const QString&) {}, "job.qlk"},
+        {"100 000 nested elements in a field", write(nestedJob(100000)), "Níveis"},
+        {"one level deeper than a field may hold", write(nestedJob(33)), "Níveis"},
+        {"a FIFO",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         "Não É Um Arquivo Comum"},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         "Não É Um Arquivo Comum"},
+    };
     RecordingProgress shown;
-    shown.show();
-    const RetornoXml broken = LerXml(install.path("broken.qlk"), true, 0);
-    EXPECT_FALSE(broken.Ok);
-    EXPECT_TRUE(broken.Texto.contains("Linha 1")) << broken.Texto.toStdString();
-    EXPECT_FALSE(shown.isVisible()) << "the progress window is closed after a failure";
-    EXPECT_EQ(dataSet(), earlier);
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString job = install.path("job.qlk");
+        QFile::remove(job);
+        QDir(job).removeRecursively();
+        c.make(job);
+        const QFileInfo before(job);
+        const QByteArray content = before.isFile() ? install.readFile("job.qlk") : QByteArray();
+        install.writeFile("ImpQlk.csv", earlier);
+        shown.show();
 
-    const RetornoXml missing = LerXml(install.path("no-such-job.qlk"), true, 0);
-    EXPECT_FALSE(missing.Ok);
-    EXPECT_TRUE(missing.Texto.contains("no-such-job.qlk"));
-    EXPECT_EQ(dataSet(), earlier);
+        const RetornoXml result = LerXml(job, true, 0);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Texto.contains(QString::fromUtf8(c.text))) << result.Texto.toStdString();
+        EXPECT_FALSE(shown.isVisible()) << "the progress window is closed after a failure";
+        EXPECT_EQ(dataSet(), earlier);
+        const QFileInfo after(job);
+        EXPECT_EQ(after.exists(), before.exists());
+        EXPECT_EQ(after.isFile() ? install.readFile("job.qlk") : QByteArray(), content);
+    }
+}
+
+TEST_F(JobReaderTest, AFieldIsTheWholeTextBelowIt) {
+    const QByteArray job =
+        "<RECORDS><RECORD><tip_rel>1</tip_rel><des_nom>Jo<b>s<i>é</i></b> <!-- c -->Silva"
+        "<![CDATA[ & Cia]]></des_nom></RECORD></RECORDS>";
+    install.writeFile("job.qlk", job);
+    ASSERT_TRUE(LerXml(install.path("job.qlk"), true, 0).Ok);
+    EXPECT_EQ(column(0, "des_nom"), "José Silva & Cia");
+
+    install.writeFile("job.qlk", nestedJob(32));
+    ASSERT_TRUE(LerXml(install.path("job.qlk"), true, 0).Ok);
+    EXPECT_EQ(column(0, "des_nom"), "x");
+}
+
+// Elements the reader does not know are dropped as they are read; what comes
+// after them is read as usual.
+TEST_F(JobReaderTest, UnknownElementsAreIgnored) {
+    Record r = record();
+    for (int i = 0; i < 2000; ++i) {
+        r.append({QStringLiteral("extra_%1").arg(i), QStringLiteral("v%1").arg(i)});
+    }
+    r += {{"ctt_cbo", "9"}, {"ser_dsc", "x"}, {"des_cid", "Curitiba"}};
+    ASSERT_TRUE(read({r}).Ok);
+    EXPECT_EQ(column(0, "des_cid"), "Curitiba");
+    EXPECT_EQ(column(0, "ctt_cbo"), "0");
 }
 
 TEST_F(JobReaderTest, ConversionFailuresStopTheReadWithTheirMessage) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <functional>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -219,6 +222,49 @@ TEST_F(PrintPipelineTest, ARefusedJobIsRememberedAndStays) {
     EXPECT_FALSE(motor.arquivoMantido()) << "a refused job was never read";
     EXPECT_FALSE(LeIni("UltimoArquivo", "ShaArq", "").isEmpty());
     EXPECT_EQ(endRequests, 0);
+}
+
+// Jobs that are no readable file stop at the reader's refusal, shown with
+// its advice: a FIFO neither blocks the guard nor the reader, and what was
+// given stays where it was.
+TEST_F(PrintPipelineTest, HostileJobsAreRefusedWithTheReadersMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        const char* text;
+        bool remembered;  // the guard took the job's digest
+    };
+    const Case cases[] = {
+        {"a FIFO",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         "Não É Um Arquivo Comum", false},
+        {"100 000 nested elements",
+         [this](const QString&) {
+             install.writeFile("hostil.qlk", "<RECORDS><RECORD><tip_rel>4</tip_rel><des_nom>" +
+                                                 QByteArray("<a>").repeated(100000) +
+                                                 "</des_nom></RECORD>");
+         },
+         "Níveis", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = install.path("hostil.qlk");
+        QFile::remove(path);
+        install.writeFile("ini/QLK.ini", "[Autenticacao]\r\nConstante=QLKTESTE1234\r\n");
+        c.make(path);
+        const QByteArray settings = install.readFile("ini/QLK.ini");
+        const qsizetype before = dialogs.shown().size();
+        motor.imprimir(path, 0, false);
+        const QList<platform::MessageBox> shown = dialogs.shown().mid(before);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].caption, "Atenção:");
+        EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.text)))
+            << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains("Reveja As Opções"));
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_EQ(install.readFile("ini/QLK.ini") != settings, c.remembered);
+        EXPECT_FALSE(install.exists("ImpQlk.csv"));
+    }
 }
 
 TEST_F(PrintPipelineTest, MissingPrintersAskOnceAndCancelStops) {

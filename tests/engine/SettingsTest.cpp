@@ -101,5 +101,65 @@ TEST_F(SettingsTest, AWriteThatCannotReplaceTheFileFailsAndSaysWhere) {
     EXPECT_EQ(QDir(install.path("ini")).entryList(QDir::Files), QStringList{"QLK.ini.lock"});
 }
 
+// Every value is one line: a value, section or key name holding a line
+// break or a NUL is refused whole, naming the key, and the file is left as
+// it was. A folder name may hold a line feed on Linux.
+TEST_F(SettingsTest, LineBreaksAndNulAreRefusedAndTheFileIsUnchanged) {
+    const QByteArray before = "[Impressao]\r\nCaminhoPDF=/home/pdf\r\n";
+    struct BadCase {
+        const char* what;
+        QString section;
+        QString key;
+        QString value;
+    };
+    const BadCase cases[] = {
+        {"a planted section", "Impressao", "CaminhoPDF",
+         "pasta\r\n[Autenticacao]\r\nConstante=EVILCONST123"},
+        {"a folder with a line feed", "Impressao", "txtImpDirPer", "/home/a\nb"},
+        {"a carriage return alone", "Impressao", "CaminhoPDF", "pasta\rfim"},
+        {"a NUL", "Impressao", "CaminhoPDF", QString("pasta") + QChar(0) + "fim"},
+        {"a line break in the key", "Impressao", "Chave\nOutra", "1"},
+        {"a line break in the section", "Impressao]\n[Outra", "CaminhoPDF", "1"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        install.writeFile("ini/QLK.ini", before);
+        try {
+            GravaIni(c.section, c.key, c.value);
+            ADD_FAILURE() << "the value was written";
+        } catch (const SettingsError& error) {
+            EXPECT_TRUE(error.message().contains(c.key)) << error.message().toStdString();
+            EXPECT_EQ(recusaDeValor(c.key, c.section + c.key + c.value), error.message());
+        }
+        EXPECT_EQ(file(), before);
+        EXPECT_EQ(LeIni("Impressao", "CaminhoPDF", ""), "/home/pdf");
+        EXPECT_EQ(LeIni("Autenticacao", "Constante", "none"), "none");
+    }
+    EXPECT_EQ(recusaDeValor("CaminhoPDF", "/home/pasta com ç e\ttab"), "");
+}
+
+// The value's bytes as the file holds them, for values that are no UTF-8.
+TEST_F(SettingsTest, ByteReadsGiveTheFileBytes) {
+    install.writeFile("ini/QLK.ini", "[ImpressaoAR]\r\nSenha= \x80\xC4\xC0~ \r\nVazia=\r\n");
+    EXPECT_EQ(LeIniBytes("impressaoar", "SENHA"), QByteArray("\x80\xC4\xC0~"));
+    EXPECT_EQ(LeIniBytes("ImpressaoAR", "Vazia"), QByteArray(""));
+    EXPECT_EQ(LeIniBytes("ImpressaoAR", "Outra"), std::nullopt);
+}
+
+// A file named ini where the folder belongs: reads fail like writes, and
+// neither takes a default for the stored value.
+TEST_F(SettingsTest, CallsFailWhenTheIniFolderCannotBeMade) {
+    install.writeFile("ini", "not a folder");
+    EXPECT_THROW(LeIni("Impressao", "OpenPDF", "1"), SettingsError);
+    EXPECT_THROW(LeIniBytes("Impressao", "OpenPDF"), SettingsError);
+    try {
+        GravaIni("Impressao", "OpenPDF", "0");
+        FAIL() << "the write did not fail";
+    } catch (const SettingsError& error) {
+        EXPECT_TRUE(error.message().contains("ini")) << error.message().toStdString();
+    }
+    EXPECT_EQ(install.readFile("ini"), "not a folder");
+}
+
 }  // namespace
 }  // namespace qlk::engine

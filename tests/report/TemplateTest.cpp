@@ -51,6 +51,8 @@ struct Refusal {
     QString objects;  // objects of an inline template
     int line;
     QString mentions;
+    QString page = {};  // attributes of the inline template's page and band
+    QString band = QStringLiteral(R"(width="1000" height="1500")");
 };
 
 class TemplateRefusalTest : public ::testing::TestWithParam<Refusal> {};
@@ -61,7 +63,7 @@ TEST_P(TemplateRefusalTest, NamesFileAndLine) {
     const Refusal& c = GetParam();
     QString file = c.fixture.isEmpty() ? install.path("inline.lrf") : kData + c.fixture;
     if (c.fixture.isEmpty())
-        install.writeFile("inline.lrf", test::templateXml(c.objects));
+        install.writeFile("inline.lrf", test::templateXml(c.objects, c.page, c.band));
     const QString message = refusalOf([&] { readTemplate(file); });
     ASSERT_FALSE(message.isEmpty()) << c.what;
     EXPECT_TRUE(message.contains(file)) << message.toStdString();
@@ -98,7 +100,52 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 R"(<picture name="p">@@@@</picture>)",
                 5,
-                "imagem embutida"}));
+                "imagem embutida"},
+        // Templates are downloaded: every figure must lie in its range, so
+        // that no cell count or position overflows when the pages are laid out.
+        Refusal{"65536 x 65536 cells", "band_overflow.lrf", {}, 4, "columns"},
+        Refusal{"201 rows", {}, {}, 4, "rows", {}, R"(width="10" height="10" rows="201")"},
+        Refusal{"band wider than any page", {}, {}, 4, "width", {}, R"(width="10001" height="10")"},
+        Refusal{"position near the largest int", {}, R"(<box name="b" x="2147483647"/>)", 5, "x"},
+        Refusal{
+            "size below the smallest page", {}, R"(<line name="l" height="-10001"/>)", 5, "height"},
+        Refusal{"integer beyond int", {}, R"(<box name="b" y="99999999999"/>)", 5, "y"},
+        Refusal{"line width", {}, R"(<box name="b" lineWidth="1001"/>)", 5, "lineWidth"},
+        Refusal{"negative line width", {}, R"(<box name="b" lineWidth="-1"/>)", 5, "lineWidth"},
+        Refusal{"font size", {}, R"(<text name="t" size="1e300">x</text>)", 5, "size"},
+        Refusal{"font size not a number", {}, R"(<text name="t" size="nan">x</text>)", 5, "size"},
+        Refusal{"margin near the largest int",
+                {},
+                {},
+                3,
+                "marginLeft",
+                R"(width="100" height="150" marginLeft="2147483000")"},
+        Refusal{"negative margin",
+                {},
+                {},
+                3,
+                "marginTop",
+                R"(width="100" height="150" marginTop="-5")"},
+        Refusal{"page of a kilometre", {}, {}, 3, "height", R"(width="100" height="1e6")"},
+        Refusal{"page of infinite width", {}, {}, 3, "width", R"(width="inf" height="150")"}));
+
+// The largest values the ranges allow are read and laid out.
+TEST(TemplateTest, ValuesAtTheEndsOfTheirRangesAreAccepted) {
+    test::TempInstall install;
+    report::Report r = test::reportFrom(
+        R"(<text name="t" x="-10000" y="10000" width="10000" height="-10000" size="1000"
+              lineWidth="1000">[a]</text>)",
+        R"(width="1000" height="1000" marginLeft="10000" marginTop="10000" marginRight="10000"
+           marginBottom="10000")",
+        R"(width="10000" height="10000" columns="200" rows="200")");
+    EXPECT_EQ(r.content().band.perPage(), 40000);
+    DataSource data{{"a"}};
+    test::writeDataSet(install.path("dados.csv"), {{"1"}, {"2"}, {"3"}});
+    data.open(install.path("dados.csv"));
+    r.setDataSource(&data);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(r.prepared().pageCount(), 1);
+}
 
 TEST(TemplateTest, RefusesAPictureLinkLeadingOutOfTheProgramFolder) {
     QTemporaryDir outside;

@@ -272,6 +272,15 @@ TEST_F(FolderPollTest, TheChooserOpensFromThePanelAndCancellingOrAMissingFolderC
     escolhida = em("nao-existe");
     cmd.click();
     EXPECT_EQ(txt.text(), pasta.path());
+    // A folder name may hold a line feed; the settings file cannot.
+    const qsizetype antes = dialogs.shown().size();
+    escolhida = em("linha\nnova");
+    ASSERT_TRUE(QDir().mkpath(escolhida));
+    cmd.click();
+    EXPECT_EQ(txt.text(), pasta.path());
+    ASSERT_EQ(dialogs.shown().size(), antes + 1);
+    EXPECT_EQ(dialogs.shown().last().caption, "Erro:");
+    EXPECT_TRUE(dialogs.shown().last().text.contains("txtImpDirPer"));
     txt.setEnabled(false);
     atualNoSeletor = "<não aberto>";
     test::cliqueEm(&txt);

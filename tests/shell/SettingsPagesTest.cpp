@@ -23,6 +23,7 @@
 #include "shell/SettingsPagesCredentials.h"
 #include "shell/SettingsPagesLoad.h"
 #include "shell/SettingsPagesTravik.h"
+#include "shell/StoredPasswords.h"
 #include "tests/shell/AppFixture.h"
 
 namespace qlk::test {
@@ -303,6 +304,24 @@ TEST_F(SettingsLoadTest, PrintingSaveRefusesAPolledFolderThatIsGone) {
     EXPECT_FALSE(impressao().cmdImpDirPer->isEnabled());
 }
 
+// A folder whose name holds a line break never reaches the file: the Save
+// shows the refusal and writes nothing at all.
+TEST_F(SettingsLoadTest, PrintingSaveRefusesAFolderWithALineBreak) {
+    QTemporaryDir base;
+    const QString pasta = base.filePath("a\n[Autenticacao]\nConstante=EVILCONST123");
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    carrega();
+    const QByteArray antes = ini();
+    impressao().chkImpDirPer->setChecked(true);
+    impressao().txtImpDirPer->setText(pasta);
+    impressao().chkPeso->setChecked(true);
+    impressao().cmdSalvarImpressao->click();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("txtImpDirPer"));
+    EXPECT_EQ(ini(), antes);
+}
+
 TEST_F(SettingsLoadTest, EveryCancelReloadsEveryPage) {
     ini("[Impressao]\nImprimePeso=1\n[ImpressaoAR]\nUsuario=loja\n");
     carrega();
@@ -333,7 +352,8 @@ protected:
         servidor.Post(
             "/LoginRemoto.php", [this](const httplib::Request& req, httplib::Response& res) {
                 ++logins;
-                const bool ok = req.body == "Login=loja&Senha=s3nha";
+                const bool ok = req.body == "Login=loja&Senha=s3nha" ||
+                                req.body == "Login=loja&Senha=s3nh%7E%C2%BE";
                 res.set_content(ok ? R"({"Status":true})" : R"({"Status":false})", "text/html");
             });
         porta = servidor.bind_to_any_port("127.0.0.1");
@@ -397,6 +417,21 @@ TEST_F(LoginSaveTest, CredentialsAcceptedAreStoredTrimmedWithThePasswordSealed) 
     c.txtPwd->clear();
     carrega();
     EXPECT_EQ(c.txtPwd->text(), "s3nha");
+}
+
+// An older scrambled password whose bytes are no UTF-8 ("~" and "¾" shift
+// out of it) is shown as it was saved, logs in, and is stored sealed.
+TEST_F(LoginSaveTest, AnOlderScrambledPasswordIsReadFromItsBytes) {
+    ini(ini() + "[ImpressaoAR]\nUsuario=loja\nSenha=u5pj\x80\xC4\xC0\n");
+    carrega();
+    shell::PaginaCredenciais& c = *janela().TabCredenciais;
+    EXPECT_EQ(c.txtPwd->text(), "s3nh~¾");
+    c.cmdSalvarBusca->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Gravado com Sucesso"});
+    EXPECT_TRUE(le("ImpressaoAR", "Senha").startsWith(shell::kMarcaProtegida));
+    c.txtPwd->clear();
+    carrega();
+    EXPECT_EQ(c.txtPwd->text(), "s3nh~¾");
 }
 
 TEST_F(LoginSaveTest, ARefusedLoginStoresNothing) {

@@ -56,8 +56,8 @@ TEST_F(StoredPasswordsTest, PasswordsRoundTripThroughTheProtectedForm) {
         if (password.size() > 4) {  // short texts may occur in any Base64 text
             EXPECT_FALSE(stored.contains(password));
         }
-        EXPECT_EQ(Descriptografa(stored), password);
-        EXPECT_EQ(Descriptografa(stored), password);  // reading changes nothing
+        EXPECT_EQ(Descriptografa(stored.toUtf8()), password);
+        EXPECT_EQ(Descriptografa(stored.toUtf8()), password);  // reading changes nothing
         // A fresh nonce each time: equal passwords do not give equal texts.
         EXPECT_NE(Criptografa(password), stored);
     }
@@ -66,25 +66,25 @@ TEST_F(StoredPasswordsTest, PasswordsRoundTripThroughTheProtectedForm) {
 TEST_F(StoredPasswordsTest, ProtectedValueSurvivesTheSettingsFile) {
     test::TempInstall install;
     engine::GravaIni("ImpressaoAR", "Senha", Criptografa("minha senha"));
-    EXPECT_EQ(Descriptografa(engine::LeIni("ImpressaoAR", "Senha", "")), "minha senha");
+    EXPECT_EQ(Descriptografa(*engine::LeIniBytes("ImpressaoAR", "Senha")), "minha senha");
 }
 
 TEST_F(StoredPasswordsTest, EmptyAndBlankValues) {
     EXPECT_EQ(Criptografa(""), "");
     EXPECT_FALSE(QFile::exists(keyFile()));  // nothing to protect, no key made
     for (const QString& blank : {QString(), QString(" "), QString("   "), QString("\t \x01")}) {
-        EXPECT_EQ(Descriptografa(blank), blank);
+        EXPECT_EQ(Descriptografa(blank.toUtf8()), blank);
     }
 }
 
 TEST_F(StoredPasswordsTest, AnotherUsersValueReadsAsEmpty) {
     const QString stored = Criptografa("segredo");
     becomeUser("usuario2");
-    EXPECT_EQ(Descriptografa(stored), "");
+    EXPECT_EQ(Descriptografa(stored.toUtf8()), "");
     EXPECT_FALSE(QFile::exists(keyFile()));  // reading never makes a key
     const QString own = Criptografa("outro");
-    EXPECT_EQ(Descriptografa(own), "outro");
-    EXPECT_EQ(Descriptografa(stored), "");
+    EXPECT_EQ(Descriptografa(own.toUtf8()), "outro");
+    EXPECT_EQ(Descriptografa(stored.toUtf8()), "");
 }
 
 TEST_F(StoredPasswordsTest, DamagedOrForeignValuesReadAsEmpty) {
@@ -107,9 +107,9 @@ TEST_F(StoredPasswordsTest, DamagedOrForeignValuesReadAsEmpty) {
     };
     for (const QString& value : damaged) {
         SCOPED_TRACE(value.toStdString());
-        EXPECT_EQ(Descriptografa(value), "");
+        EXPECT_EQ(Descriptografa(value.toUtf8()), "");
     }
-    EXPECT_EQ(Descriptografa(good), "segredo");
+    EXPECT_EQ(Descriptografa(good.toUtf8()), "segredo");
 }
 
 TEST_F(StoredPasswordsTest, KeyFileIsMadeOnFirstUseForItsOwnerOnly) {
@@ -151,15 +151,32 @@ TEST_F(StoredPasswordsTest, ARefusalToProtectWritesNothing) {
     EXPECT_EQ(engine::LeIni("ImpressaoAR", "Senha", ""), "ugpjc");
 }
 
-TEST_F(StoredPasswordsTest, ADamagedKeyIsNeitherUsedNorReplaced) {
-    QDir().mkpath(QFileInfo(keyFile()).path());
+// A damaged key is never used nor replaced on its own; the refusal names the
+// file and the way out, and after the file is deleted the next Save works
+// (passwords sealed with the old key must be typed again).
+TEST_F(StoredPasswordsTest, ADamagedKeyIsNeitherUsedNorReplacedAndTheMessageSaysHowToRecover) {
+    const QString before = Criptografa("antiga");
     QFile file(keyFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("short");
     file.close();
-    EXPECT_THROW(Criptografa("segredo"), ProtectionError);
+    try {
+        Criptografa("segredo");
+        FAIL() << "a damaged key was used";
+    } catch (const ProtectionError& error) {
+        EXPECT_TRUE(error.message().contains(keyFile())) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains("apague o arquivo")) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains("digitadas outra vez"))
+            << error.message().toStdString();
+    }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "short");
+    file.close();
+
+    ASSERT_TRUE(QFile::remove(keyFile()));
+    const QString after = Criptografa("segredo");
+    EXPECT_EQ(Descriptografa(after.toUtf8()), "segredo");
+    EXPECT_EQ(Descriptografa(before.toUtf8()), "");
 }
 
 TEST(UserKeyFolderTest, FollowsTheUsersDataFolder) {
@@ -185,17 +202,40 @@ TEST(ScrambledPasswordTest, OlderValuesAreRead) {
         {"\"\"c\"\"", "  a  "},  // blanks around the password are bytes like any other
         {"cũťq", "ação"},        // multi-byte characters shift byte by byte
         {"CDE{", "ABCy"},
+        {"u5pj\x80\xC4\xC0", "s3nh~¾"},  // no UTF-8 until unscrambled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        EXPECT_EQ(Descriptografa(QString::fromUtf8(c.stored)), QString::fromUtf8(c.password));
+        EXPECT_EQ(Descriptografa(QByteArray(c.stored)), QString::fromUtf8(c.password));
     }
+}
+
+// Every byte the scramble can have written reads back as the byte it stood
+// for; those of codes below 32 and 254 or above were stored damaged already
+// and read as 253. The bytes are unscrambled before any decoding.
+TEST(ScrambledPasswordTest, EveryByteOfTheOlderFormIsReadBack) {
+    QByteArray stored;
+    QByteArray password;
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const char scrambled = char((CodigoCaractere(code) + kChaveEmbaralhamento) % 256);
+        const int expected = code >= 32 && code <= 253 ? code : 253;
+        EXPECT_EQ(Desembaralha(QByteArray(1, scrambled)), QByteArray(1, char(expected)));
+        if (code >= 32 && code <= 253) {
+            stored += scrambled;
+            password += char(code);
+        }
+    }
+    // All of them in one value of a settings file, read as its bytes.
+    test::TempInstall install;
+    install.writeFile("ini/QLK.ini", "[ImpressaoAR]\r\nSenha=" + stored + "\r\n");
+    EXPECT_EQ(Desembaralha(*engine::LeIniBytes("ImpressaoAR", "Senha")), password);
 }
 
 TEST(ScrambledPasswordTest, OlderValueFromTheSettingsFile) {
     test::TempInstall install;
     install.writeFile("ini/QLK.ini", "[ImpressaoAutomatica]\r\nSenha=ugpjc\"345\r\n");
-    EXPECT_EQ(Descriptografa(engine::LeIni("ImpressaoAutomatica", "Senha", "")), "senha 123");
+    EXPECT_EQ(Descriptografa(*engine::LeIniBytes("ImpressaoAutomatica", "Senha")), "senha 123");
 }
 
 TEST(ScrambledPasswordTest, NoScrambledValueLooksProtected) {
