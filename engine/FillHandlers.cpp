@@ -22,8 +22,9 @@ constexpr std::array<std::pair<const char*, Evento>, 6> kManipuladores = {{
 }  // namespace
 
 report::FillHandler criaManipulador(const QString& nomeManipulador, report::DataSource& dados) {
-    for (const auto& [nome, evento] : kManipuladores) {
-        if (nomeManipulador == QLatin1String(nome)) {
+    for (const auto& manipulador : kManipuladores) {
+        const Evento evento = manipulador.second;
+        if (nomeManipulador == QLatin1String(manipulador.first)) {
             return [evento, &dados](QStringList&, report::ReportObject& view) {
                 // The printing page is read as it is now, at every object.
                 evento(fill::Evento{fill::Registro(dados), opcoesAtuais()}, view);
