@@ -208,8 +208,9 @@ TEST_F(InstallTest, DebianPackageHoldsTheInstalledLayout) {
     EXPECT_EQ(listed, tree(destdir()));
 
     ToolRun field = run(QStringLiteral("dpkg-deb"), {"-f", deb, "Depends"});
-    for (const char* needed : {"libqt6printsupport6", "libzint", "libzip4", "libcurl4", "libssl3",
-                               "qt6-qpa-plugins", "fonts-urw-base35", "acl"})
+    for (const char* needed :
+         {"libqt6printsupport6", "libzint", "libzip4", "libcurl4", "libssl3", "qt6-qpa-plugins",
+          "qt6-translations-l10n", "fonts-urw-base35", "acl"})
         EXPECT_TRUE(field.output.contains(QLatin1String(needed))) << needed;
     field = run(QStringLiteral("dpkg-deb"), {"-f", deb, "Version"});
     EXPECT_EQ(field.output.trimmed(), QLK_VERSION);
