@@ -15,8 +15,10 @@ bash scripts/install-deps.sh
 bash scripts/setup-printers.sh
 
 build=${QLK_BUILD_DIR:-build-demo}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQLK_BUILD_TESTS=OFF -DQLK_BUILD_BENCH=OFF >/dev/null
+  -DQLK_BUILD_TESTS=OFF -DQLK_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target QLK qlk-sample-job
 
 program=$(cd "$build/shell" && pwd)

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential clang cmake ninja-build pkg-config clang-format python3
+  dpkg-dev xdg-utils desktop-file-utils shared-mime-info
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev qt6-translations-l10n
   libzint-dev libzxing-dev
   libcurl4-openssl-dev libzip-dev libssl-dev openssl

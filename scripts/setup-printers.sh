@@ -43,22 +43,42 @@ sed -i -e 's/\[283 425\]/[283.465 425.197]/g; s/"283 425"/"283.465 425.197"/g; s
 $SUDO mkdir -p "$out"
 $SUDO chmod 1777 "$out"
 
-queue_exists() { lpstat -p "$1" >/dev/null 2>&1; }
+# A queue is (re)defined when it is missing, when its PPD differs from the one
+# made above (an edited .drv) or when its device is another: lpadmin updates an
+# existing queue in place and keeps its jobs. A queue that is right is left
+# alone, so a second run changes nothing while other jobs print.
+queue_current() {  # name ppd device
+  lpstat -p "$1" >/dev/null 2>&1 &&
+    $SUDO cmp -s "$2" "/etc/cups/ppd/$1.ppd" &&
+    [ "$(lpstat -v "$1" 2>/dev/null)" = "device for $1: $3" ]
+}
+
+# Installs a file only when its content changes (cups-pdf reads its file at
+# every job).
+install_if_changed() {  # file target
+  $SUDO cmp -s "$1" "$2" 2>/dev/null || $SUDO install -m 0644 "$1" "$2"
+}
 
 label_queue() {  # name ppd
-  local name=$1 ppd=$2
+  local name=$1 ppd=$ppds/$2 device="qlkarquivo:$out/$1"
   $SUDO mkdir -p "$out/$name" && $SUDO chmod 1777 "$out/$name"
-  queue_exists "$name" && return 0
-  $SUDO lpadmin -p "$name" -E -v "qlkarquivo:$out/$name" -P "$ppds/$ppd" -D "$name"
+  queue_current "$name" "$ppd" "$device" && return 0
+  echo "setting up $name"
+  $SUDO lpadmin -p "$name" -E -v "$device" -P "$ppd" -D "$name"
 }
 
 pdf_queue() {  # name description ppd page-size
-  local name=$1 description=$2 ppd=$3 size=$4
+  local name=$1 description=$2 ppd=$3 size=$4 device="cups-pdf:/$1"
   $SUDO mkdir -p "$out/$name" && $SUDO chmod 1777 "$out/$name"
-  printf 'Out %s\nTitlePref 1\nUserUMask 0022\nAnonDirName %s\nLabel 0\n' "$out/$name" "$out/$name" |
-    $SUDO tee "/etc/cups/cups-pdf-$name.conf" >/dev/null
-  queue_exists "$name" && return 0
-  $SUDO lpadmin -p "$name" -E -v "cups-pdf:/$name" -P "$ppd" -D "$description" -o TitlePref=1 -o "PageSize=$size"
+  printf 'Out %s\nTitlePref 1\nUserUMask 0022\nAnonDirName %s\nLabel 0\n' "$out/$name" "$out/$name" \
+    > "$ppds/cups-pdf-$name.conf"
+  install_if_changed "$ppds/cups-pdf-$name.conf" "/etc/cups/cups-pdf-$name.conf"
+  # CUPS keeps the PPD with the page size option as its default.
+  sed -e "s/^\*Default\(PageSize\|PageRegion\|ImageableArea\|PaperDimension\): .*/*Default\1: $size/" \
+    "$ppd" > "$ppds/$name.expected.ppd"
+  queue_current "$name" "$ppds/$name.expected.ppd" "$device" && return 0
+  echo "setting up $name"
+  $SUDO lpadmin -p "$name" -E -v "$device" -P "$ppd" -D "$description" -o TitlePref=1 -o "PageSize=$size"
 }
 
 label_queue Zebra_10x15 qlkzpl1015.ppd

@@ -228,7 +228,8 @@ void FrmPrincipal::criaMenus() {
         {MenuItem13, &FrmPrincipal::MenuItem13Click},
         {mnuAjudaSobre, &FrmPrincipal::mnuAjudaSobreClick},
     };
-    for (const auto& [acao, comando] : comandos) {
+    for (const auto& [acao, metodo] : comandos) {
+        const auto comando = metodo;  // a lambda captures variables, not bindings
         // The keys live on the window's menu items, so one press runs one command.
         acao->setShortcutContext(Qt::WindowShortcut);
         connect(acao, &QAction::triggered, this, [this, comando = comando] {

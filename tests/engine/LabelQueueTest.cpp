@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <thread>
 
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
@@ -32,6 +36,35 @@ void installShippedFiles(const test::TempInstall& install) {
     }
 }
 
+// Tests print to the same queues at once (and so do other runs on the
+// machine): a test waits for the job with its own title only.
+TEST(LabelQueue, AWaitTakesOnlyTheJobWithItsOwnTitle) {
+    const QTemporaryDir spool;
+    ASSERT_TRUE(spool.isValid());
+    qputenv("QLK_PRINT_DIR", spool.path().toLocal8Bit());
+    const QString folder = test::spoolFolder(QStringLiteral("Zebra_10x15"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString mine = test::uniqueJobTitle(QStringLiteral("Mine"));
+    const QString other = test::uniqueJobTitle(QStringLiteral("Mine"));
+    ASSERT_NE(mine, other);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    // Another test's job is there first; this test's job arrives a moment later.
+    write(QStringLiteral("job-40-") + other + QStringLiteral(".out"), "outro");
+    write(QStringLiteral("job-41.out"), "sem titulo");
+    std::thread later([&] {
+        QThread::msleep(300);
+        write(QStringLiteral("job-42-") + mine + QStringLiteral(".out"), "meu");
+    });
+    const QByteArray job = test::waitForJob(QStringLiteral("Zebra_10x15"), mine);
+    later.join();
+    qunsetenv("QLK_PRINT_DIR");
+    EXPECT_EQ(job, "meu");
+}
+
 // The postal label printed on a real ZPL label queue: every label of the
 // test job arrives, and each Data Matrix read back from the printer's own
 // bitmap is the text the label's row asks for.
@@ -53,9 +86,9 @@ TEST(LabelQueue, PostalLabelSymbolsScanFromTheZplJob) {
     setProgramEndHandler([] {});
 
     GeraXmlTeste("1", 0);
-    // The rows the reader will write, to know which texts to expect.
-    const QStringList known = QDir(test::spoolFolder("Zebra_10x15")).entryList(QDir::Files);
     MotorImpressao motor;
+    const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueue"));
+    motor.relatorio("ZebraLogo")->setTitle(title);
     motor.imprimir(caminhoXmlTeste(), 0, false);
     ImpDiretoZebra = false;
     Offline = false;
@@ -71,7 +104,7 @@ TEST(LabelQueue, PostalLabelSymbolsScanFromTheZplJob) {
                              dots(symbol->height()))
                            .adjusted(-40, -40, 40, 40);
 
-    const QByteArray job = test::waitForJob("Zebra_10x15", known);
+    const QByteArray job = test::waitForJob("Zebra_10x15", title);
     ASSERT_FALSE(job.isEmpty()) << "no job reached the queue";
     const QList<QImage> labels = test::zplPictures(job);
 

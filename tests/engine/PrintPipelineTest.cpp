@@ -25,6 +25,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/Undeletable.h"
+#include "tests/support/render/RenderSupport.h"
 
 namespace qlk::engine {
 namespace {
@@ -478,21 +479,16 @@ TEST_F(PrintPipelineCupsTest, DirectPrintReachesTheLabelQueue) {
     options.impressoraZebra = "Zebra_10x15";
     options.impressoraLaser = "Laser_A4";
     ImpDiretoZebra = true;
-    const QString spool =
-        qEnvironmentVariable("QLK_PRINT_DIR", "/var/spool/qlk-print") + "/Zebra_10x15";
-    const QStringList before = QDir(spool).entryList(QDir::Files);
+    // Whichever report the kind prints, its job carries this test's title.
+    const QString title = test::uniqueJobTitle(QStringLiteral("DirectPrint"));
+    for (const ObjetoRelatorio& objeto : objetosRelatorio())
+        motor.relatorio(QString::fromLatin1(objeto.nome))->setTitle(title);
     motor.imprimir(job(2, "4"), 0, false);
     ImpDiretoZebra = false;
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
-    QStringList now;
-    for (int i = 0; i < 100; ++i) {
-        now = QDir(spool).entryList(QDir::Files);
-        if (now.size() > before.size()) {
-            break;
-        }
-        QThread::msleep(100);
-    }
-    ASSERT_GT(now.size(), before.size());
+    const QByteArray printed = test::waitForJob("Zebra_10x15", title);
+    ASSERT_FALSE(printed.isEmpty()) << "no job of this test reached the queue";
+    EXPECT_EQ(test::zplPictures(printed).size(), 2);  // both records
 }
 
 }  // namespace

@@ -106,12 +106,13 @@ TEST_F(PdfExportTest, ALabelPrinterGetsAllPagesOnItsOwnPaperAtItsOwnDots) {
     const QString queue = QStringLiteral("Zebra_10x15");
     if (platform::printerIndex(queue) < 0 || !QDir(test::spoolFolder(queue)).exists())
         GTEST_SKIP() << "no Zebra_10x15 test queue";
-    const QStringList known = QDir(test::spoolFolder(queue)).entryList({"job-*.out"}, QDir::Files);
+    const QString title = test::uniqueJobTitle(QStringLiteral("OutputLabelPrinter"));
+    report.setTitle(title);
     ASSERT_TRUE(report.setPrinterIndex(platform::printerIndex(queue)));
     report.setCustomPaper(800, 2000);  // a request only: the label printer keeps its paper
     ASSERT_TRUE(report.prepare());
     report.print();
-    const QByteArray job = test::waitForJob(queue, known);
+    const QByteArray job = test::waitForJob(queue, title);
     ASSERT_FALSE(job.isEmpty()) << "no job arrived";
     const QList<QImage> labels = test::zplPictures(job);
     ASSERT_EQ(labels.size(), 2);               // both records, one copy

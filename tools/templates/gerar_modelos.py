@@ -7,8 +7,10 @@ sheet variants only arrange it (scaled into 2 x 2 or 2 x 3 cells, or beside
 another family's layout), so a change to a label is made once, here.
 
 Units are tenths of a millimetre (see report/TEMPLATE_FORMAT.md). Run from the
-repository root:  python3 tools/templates/gerar_modelos.py
-The output is committed: the build never runs this script.
+repository root:  python3 tools/templates/gerar_modelos.py [output folder]
+(default relatorios/). The output is committed: the build never runs this
+script, and scripts/check-generated.sh fails when the committed templates are
+not what it writes.
 """
 
 import os
@@ -16,7 +18,7 @@ import sys
 from xml.sax.saxutils import escape, quoteattr
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-OUT = os.path.join(ROOT, "relatorios")
+OUT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "relatorios")
 
 
 # --------------------------------------------------------------------------

@@ -4,10 +4,13 @@
 #include <ZXing/ReadBarcode.h>
 #include <zint.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -229,16 +232,28 @@ QString spoolFolder(const QString& queue) {
     return root + QLatin1Char('/') + queue;
 }
 
-QByteArray waitForJob(const QString& queue, const QStringList& known) {
+QString uniqueJobTitle(const QString& purpose) {
+    // The process, the moment and a random part: parallel tests are separate
+    // processes, and other runs may print to the same queues.
+    QString safe = purpose;
+    safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+    return QStringLiteral("qlk-test-%1-%2-%3-%4")
+        .arg(safe)
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+QByteArray waitForJob(const QString& queue, const QString& title) {
     const QDir folder(spoolFolder(queue));
+    const QStringList pattern{QStringLiteral("job-*-") + title + QStringLiteral(".out")};
     // A wait, not a measurement: CUPS hands the job over a moment after the
-    // painter ends.
+    // painter ends. The backend renames a job into place once it is whole.
     const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        for (const QString& name : folder.entryList({QStringLiteral("job-*.out")}, QDir::Files)) {
-            if (known.contains(name))
-                continue;
-            QFile file(folder.filePath(name));
+        const QStringList names = folder.entryList(pattern, QDir::Files);
+        if (!names.isEmpty()) {
+            QFile file(folder.filePath(names.first()));
             if (file.open(QIODevice::ReadOnly))
                 return file.readAll();
         }

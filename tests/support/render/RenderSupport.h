@@ -53,9 +53,17 @@ QString readCepnet(const QImage& image, const QRect& area);
 // hex), one image per picture in the job, black where the printer burns a dot.
 QList<QImage> zplPictures(const QByteArray& job);
 
-// Waits for the next job file a test queue writes (<spool>/<queue>/job-N.out,
-// spool from QLK_PRINT_DIR or /var/spool/qlk-print) that is not in `known`.
+// The folder where a test queue keeps its jobs: <spool>/<queue>, the spool
+// from QLK_PRINT_DIR or /var/spool/qlk-print. The queue's backend writes each
+// job as job-<id>-<title>.out.
 QString spoolFolder(const QString& queue);
-QByteArray waitForJob(const QString& queue, const QStringList& known);
+
+// A job title that no other test, nor another run on the same queues, uses:
+// give it to the print (Report::setTitle), then wait for the job that carries
+// it. `purpose` (letters and digits) only helps a reader of the spool folder.
+QString uniqueJobTitle(const QString& purpose);
+// Waits (up to a minute) for the job with that title in the queue's folder and
+// returns its bytes; empty when none arrives.
+QByteArray waitForJob(const QString& queue, const QString& title);
 
 }  // namespace qlk::test
