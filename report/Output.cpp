@@ -2,6 +2,7 @@
 
 #include "platform/Printers.h"
 #include "report/PageRenderer.h"
+#include "report/PdfCompactor.h"
 #include "report/PreviewDialog.h"
 #include "report/ReportError.h"
 
@@ -125,8 +126,9 @@ void QtPrintOutput::exportPdf(const PreparedReport& pages, const QString& fileNa
                               .arg(fileName, file.errorString()));
     }
     const std::optional<QPageSize> paper = platform::defaultPageSize(pagePrinter);
+    PdfCompactor compactor(file);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&compactor);
         writer.setTitle(pages.title);
         writer.setCreator(QStringLiteral("QLK"));
         writer.setResolution(600);
@@ -141,6 +143,11 @@ void QtPrintOutput::exportPdf(const PreparedReport& pages, const QString& fileNa
         }
         renderAll(writer, painter, pages);
         painter.end();
+    }
+    if (!compactor.finish()) {
+        file.cancelWriting();
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
+                              .arg(fileName, file.errorString()));
     }
     if (!file.commit()) {
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
