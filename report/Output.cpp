@@ -112,7 +112,14 @@ void QtPrintOutput::print(const PreparedReport& pages, const QString& printerNam
     if (!painter.begin(&printer)) {
         throw ReportError(QStringLiteral("Não foi possível imprimir em \"%1\"").arg(printerName));
     }
-    renderAll(printer, painter, pages);
+    try {
+        renderAll(printer, painter, pages);
+    } catch (...) {
+        // Nothing of a print that failed half-way reaches the printer.
+        printer.abort();
+        painter.end();
+        throw;
+    }
     painter.end();
 }
 
@@ -141,7 +148,13 @@ void QtPrintOutput::exportPdf(const PreparedReport& pages, const QString& fileNa
             throw ReportError(
                 QStringLiteral("Não foi possível criar o arquivo PDF \"%1\"").arg(fileName));
         }
-        renderAll(writer, painter, pages);
+        try {
+            renderAll(writer, painter, pages);
+        } catch (...) {
+            painter.end();
+            file.cancelWriting();
+            throw;
+        }
         painter.end();
     }
     if (!compactor.finish()) {

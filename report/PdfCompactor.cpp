@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qlk::report {
@@ -146,9 +147,11 @@ bool PdfCompactor::step(bool atEnd) {
         return true;
     }
     if (in_.startsWith("xref\n")) {
-        const qsizetype eof = in_.indexOf("%%EOF");
-        if (eof < 0)
+        const qsizetype eof = in_.indexOf("%%EOF", std::max<qsizetype>(0, searched_ - 4));
+        if (eof < 0) {
+            searched_ = in_.size();
             return false;
+        }
         const qsizetype trailer = in_.indexOf("trailer\n");
         const qsizetype startxref = in_.indexOf("startxref\n");
         if (trailer < 0 || startxref < trailer) {
@@ -160,10 +163,12 @@ bool PdfCompactor::step(bool atEnd) {
         if (after < in_.size() && in_[after] == '\n')
             ++after;
         in_.remove(0, after);
+        searched_ = 0;
         return true;
     }
 
-    // "N 0 obj\n" ... "endobj\n", with or without a stream.
+    // "N 0 obj\n" ... "endobj\n", with or without a stream. What was
+    // searched already is not searched again when more bytes arrive.
     const qsizetype blank = in_.indexOf(' ');
     if (blank < 0)
         return false;
@@ -174,39 +179,51 @@ bool PdfCompactor::step(bool atEnd) {
         failed_ = true;
         return false;
     }
-    const qsizetype objectEnd = in_.indexOf(kObjectEnd);
-    const qsizetype streamStart = in_.indexOf(kStreamStart);
-    if (streamStart >= 0 && (objectEnd < 0 || streamStart < objectEnd)) {
-        const qsizetype dataStart = streamStart + kStreamStart.size();
-        const qsizetype dataEnd = in_.indexOf(kStreamEnd, dataStart);
-        if (dataEnd < 0) {
+    const auto search = [this](const QByteArray& pattern, qsizetype from) {
+        return in_.indexOf(pattern, std::max(from, searched_ - pattern.size() + 1));
+    };
+    if (dataStart_ < 0) {
+        const qsizetype objectEnd = search(kObjectEnd, 0);
+        const qsizetype streamStart = search(kStreamStart, 0);
+        if (streamStart >= 0 && (objectEnd < 0 || streamStart < objectEnd)) {
+            dataStart_ = streamStart + kStreamStart.size();
+            searched_ = dataStart_;
+        } else if (objectEnd >= 0) {
+            const qsizetype end = objectEnd + kObjectEnd.size();
+            const QByteArray object = in_.left(end);
+            in_.remove(0, end);
+            searched_ = 0;
+            if (const auto length = lengths_.find(number); length != lengths_.end()) {
+                putObject(number, QByteArray::number(number) + " 0 obj\n" +
+                                      QByteArray::number(length->second) + "\nendobj\n");
+            } else if (!sharedAs_.empty() && object.contains("/XObject")) {
+                putObject(number, rewriteReferences(object));
+            } else {
+                putObject(number, object);
+            }
+            return true;
+        } else {
             if (atEnd)
                 failed_ = true;
+            searched_ = in_.size();
             return false;
         }
-        const qsizetype end = dataEnd + kStreamEnd.size();
-        const QByteArray object = in_.left(end);
-        if (object.left(streamStart).contains("/Subtype /Image")) {
-            putObject(number, rewriteImage(number, object, dataStart, dataEnd));
-        } else {
-            putObject(number, object);
-        }
-        in_.remove(0, end);
-        return true;
     }
-    if (objectEnd < 0) {
+    const qsizetype dataEnd = search(kStreamEnd, dataStart_);
+    if (dataEnd < 0) {
         if (atEnd)
             failed_ = true;
+        searched_ = in_.size();
         return false;
     }
-    const qsizetype end = objectEnd + kObjectEnd.size();
-    QByteArray object = in_.left(end);
+    const qsizetype end = dataEnd + kStreamEnd.size();
+    const QByteArray object = in_.left(end);
+    const qsizetype dataStart = dataStart_;
     in_.remove(0, end);
-    if (const auto length = lengths_.find(number); length != lengths_.end()) {
-        putObject(number, QByteArray::number(number) + " 0 obj\n" +
-                              QByteArray::number(length->second) + "\nendobj\n");
-    } else if (!sharedAs_.empty() && object.contains("/XObject")) {
-        putObject(number, rewriteReferences(object));
+    dataStart_ = -1;
+    searched_ = 0;
+    if (object.left(dataStart).contains("/Subtype /Image")) {
+        putObject(number, rewriteImage(number, object, dataStart, dataEnd));
     } else {
         putObject(number, object);
     }

@@ -44,9 +44,11 @@ private:
     qint64 written_ = 0;
     bool failed_ = false;
     bool inBody_ = false;
-    std::map<int, qint64> offsets_;    // object number -> offset in the output
-    std::map<int, qint64> lengths_;    // length object -> the rewritten stream's length
-    std::map<int, int> sharedAs_;      // picture object -> the earlier equal one
+    qsizetype searched_ = 0;         // bytes of `in_` searched in vain for the object's end
+    qsizetype dataStart_ = -1;       // the current object's stream data, once its dictionary is in
+    std::map<int, qint64> offsets_;  // object number -> offset in the output
+    std::map<int, qint64> lengths_;  // length object -> the rewritten stream's length
+    std::map<int, int> sharedAs_;    // picture object -> the earlier equal one
     QHash<QByteArray, int> pictures_;  // digest of a written picture -> its object
 };
 

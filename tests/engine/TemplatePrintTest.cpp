@@ -156,6 +156,9 @@ TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
         // The bar codes of the tracking code and of the invoice key scan.
         report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
         ASSERT_NE(relatorio, nullptr);
+        // The print let its pages go as it drew them: where the objects stand
+        // comes from the same layout again.
+        ASSERT_TRUE(relatorio->prepare());
         const QSet<QByteArray> barras =
             simbolosDosObjetos(pagina, *relatorio, {"CodBarras", "CodBarrasAr", "CodChave"},
                                ZXing::BarcodeFormat::Code128);
