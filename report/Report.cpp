@@ -101,7 +101,7 @@ public:
             withData_ ? report.source_->rangeBounds() : std::pair{0, 1};
         begin_ = range.first;
         end_ = range.second;
-        record_ = begin;
+        record_ = begin_;
         total_ = end_ - begin_;
         step_ = std::max(1, total_ / 100);
         showProgress(0);
