@@ -28,9 +28,46 @@ inline long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
+// The peaks the children report, kept in a pipe the parent reads at the end
+// (each child is a process of its own: its memory is not the parent's).
+inline int* peakPipe() {
+    static int fds[2] = {-1, -1};
+    if (fds[0] < 0 && pipe(fds) != 0)
+        fds[0] = fds[1] = -1;
+    return fds;
+}
+
+// Called by a child: this size's peak, for printPeakRatios.
+inline void reportPeak(int size, long kilobytes) {
+    const long record[2] = {size, kilobytes};
+    if (peakPipe()[1] >= 0 && write(peakPipe()[1], record, sizeof record) != sizeof record)
+        std::perror("peak");
+}
+
+// The peak of each size against the peak of the previous size.
+inline void printPeakRatios() {
+    int* fds = peakPipe();
+    if (fds[0] < 0)
+        return;
+    close(fds[1]);
+    fds[1] = -1;
+    long record[2];
+    long previousSize = 0;
+    long previousPeak = 0;
+    while (read(fds[0], record, sizeof record) == sizeof record) {
+        if (previousPeak > 0) {
+            std::printf("peak memory %ld -> %ld labels: x %.2f\n", previousSize, record[0],
+                        double(record[1]) / double(previousPeak));
+        }
+        previousSize = record[0];
+        previousPeak = record[1];
+    }
+}
+
 // Runs measure(size) in a child process of its own for every size.
 template <typename Measure>
 void eachInItsOwnProcess(const QList<int>& sizes, Measure measure) {
+    peakPipe();  // made before the children, so that they share it
     for (const int size : sizes) {
         std::fflush(stdout);
         const pid_t child = fork();

@@ -1,12 +1,14 @@
 // From job file to PDF for the postal label (kind 1, 10 x 15, one Data Matrix
-// per label): labels per second, cost per label and peak memory, each size in
-// a process of its own; and the Data Matrix builder's symbols per second.
+// per label): labels per second, cost per label, peak memory and the PDF's
+// bytes per label, each size in a process of its own; the Data Matrix
+// builder's symbols per second; and how the peak grows from size to size.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/pipeline_bench [labels ...]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -107,9 +109,14 @@ void measure(int count) {
     motor.imprimir(dir.path() + "/job.qlk", 0, false);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const QStringList pdfs = QDir(dir.path() + "/pdf").entryList(QDir::Files);
-    std::printf("%6d labels: %8.0f labels/s, %6.2f ms per label, peak %ld kB, %s\n", count,
-                count / seconds, seconds * 1e3 / count, bench::peakKilobytes(),
-                pdfs.isEmpty() ? "no PDF" : qPrintable(pdfs.first()));
+    const qint64 pdfBytes =
+        pdfs.isEmpty() ? 0 : QFileInfo(dir.path() + "/pdf/" + pdfs.first()).size();
+    std::printf(
+        "%6d labels: %8.0f labels/s, %6.2f ms per label, peak %ld kB, PDF %lld kB, %.0f bytes per "
+        "label\n",
+        count, count / seconds, seconds * 1e3 / count, bench::peakKilobytes(), pdfBytes / 1024,
+        double(pdfBytes) / count);
+    bench::reportPeak(count, bench::peakKilobytes());
 
     // The symbol builder alone, on the data set that is still there.
     timer.restart();
@@ -123,5 +130,6 @@ void measure(int count) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::eachInItsOwnProcess(bench::sizesFrom(argc, argv), measure);
+    bench::printPeakRatios();
     return 0;
 }

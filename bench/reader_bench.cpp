@@ -1,9 +1,11 @@
 // Records per second of the job reader, from job file to ImpQlk.csv, with the
 // peak memory of a process that reads only that job; then one record carrying
 // 10 000 to 80 000 distinct elements the reader does not know, whose time
-// must grow in step with their number.
+// must grow in step with their number. With --empty, the peak memory of a job
+// of empty records read in bulk mode.
 //
 //   build/bench/reader_bench [records ...]      (default 100 1000 10000)
+//   build/bench/reader_bench --empty [records ...]
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -129,10 +131,40 @@ void measure(int count) {
         count, count / seconds, seconds * 1e6 / count, r.peak, r.kilobytes);
 }
 
+// A job of `count` empty records read in bulk mode: a few bytes of job for
+// every row of the data set, so the peak shows what the write holds.
+void measureEmpty(int count) {
+    QTemporaryDir dir;
+    platform::setProgramFolder(dir.path());
+    const QString job = dir.path() + "/job.qlk";
+    {
+        QFile f(job);
+        f.open(QIODevice::WriteOnly);
+        f.write("<R>");
+        const QByteArray records = QByteArray("<r/>").repeated(count);
+        f.write(records);
+        f.write("</R>");
+    }
+    const long before = bench::peakKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    const engine::RetornoXml result = engine::LerXml(job, true, 0);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf(
+        "%7d empty records in bulk mode: %s, %.1f s, peak %ld kB (job %lld kB, data set %lld kB)\n",
+        count, result.Ok ? "OK" : qPrintable(result.Texto), seconds,
+        std::max(before, bench::peakKilobytes()), QFile(job).size() / 1024,
+        QFile(dir.path() + "/ImpQlk.csv").size() / 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--empty") {
+        bench::eachInItsOwnProcess(bench::sizesFrom(argc - 1, argv + 1), measureEmpty);
+        return 0;
+    }
     bench::eachInItsOwnProcess(bench::sizesFrom(argc, argv), measure);
     bench::eachInItsOwnProcess({10000, 20000, 40000, 80000}, measureUnknownElements);
     return 0;

@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <deque>
 
@@ -105,20 +104,6 @@ std::deque<Registro> parseJob(const QString& path) {
                               .arg(xml.errorString()));
     }
     return records;
-}
-
-void writeDataSet(const QByteArrayList& rows) {
-    // Written beside the old file and renamed over it, so a failed write
-    // leaves the earlier data set whole.
-    QSaveFile file(caminhoDataSet());
-    bool written = file.open(QIODevice::WriteOnly);
-    for (const QByteArray& row : rows) {
-        written = written && file.write(row) == row.size();
-    }
-    if (!written || !file.commit()) {
-        throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
-                              .arg(caminhoDataSet(), file.errorString()));
-    }
 }
 
 // Advances the bar one position every `step` records (every record when
@@ -240,8 +225,9 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
 
         ProgressStepper stepper(ContadorRegistros);
         LocalDay day;
-        QByteArrayList rows;
-        rows.reserve(ContadorRegistros);
+        // Rows go to the new data set as they are made; it replaces the old
+        // one only once every record has passed.
+        GravadorDataSet dataSet;
         for (const Registro& record : records) {
             stepper.advance();
             if (!IgnoraAutenticacao) {
@@ -257,13 +243,13 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
             const QByteArray row = montaLinha(record, options);
             ++options.numeroRegistro;
             if (!row.isEmpty()) {
-                rows.append(row);
+                dataSet.escreve(row);
             }
         }
-        if (rows.isEmpty()) {
+        if (dataSet.linhas() == 0) {
             return {false, kNenhumRegistroValido};
         }
-        writeDataSet(rows);
+        dataSet.conclui();
         return {true, QStringLiteral("OK")};
     } catch (const EngineError& error) {
         view.close();

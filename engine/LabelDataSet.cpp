@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSaveFile>
 
+#include "engine/Errors.h"
 #include "platform/Paths.h"
 
 namespace qlk::engine {
@@ -283,19 +285,59 @@ QList<QByteArray> separaValores(const QByteArray& linha) {
     return values;
 }
 
-QList<QList<QByteArray>> lerDataSet(const QString& caminho) {
-    QList<QList<QByteArray>> rows;
+GravadorDataSet::GravadorDataSet() = default;
+GravadorDataSet::~GravadorDataSet() = default;
+
+void GravadorDataSet::escreve(const QByteArray& linha) {
+    if (falhou_) {
+        return;
+    }
+    if (!arquivo_) {
+        arquivo_ = std::make_unique<QSaveFile>(caminhoDataSet());
+        falhou_ = !arquivo_->open(QIODevice::WriteOnly);
+    }
+    falhou_ = falhou_ || arquivo_->write(linha) != linha.size();
+    ++linhas_;
+}
+
+void GravadorDataSet::conclui() {
+    if (!arquivo_) {
+        arquivo_ = std::make_unique<QSaveFile>(caminhoDataSet());
+        falhou_ = !arquivo_->open(QIODevice::WriteOnly);
+    }
+    if (falhou_ || !arquivo_->commit()) {
+        const QString motivo = arquivo_->errorString();
+        arquivo_.reset();
+        throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
+                              .arg(caminhoDataSet(), motivo));
+    }
+    arquivo_.reset();
+}
+
+bool percorreDataSet(const QString& caminho,
+                     const std::function<bool(const QList<QByteArray>&)>& linha) {
     QFile file(caminho);
     if (!file.open(QIODevice::ReadOnly)) {
-        return rows;
+        return false;
     }
-    const QByteArray content = file.readAll();
-    for (const QByteArray& line : content.split('\n')) {
-        if (line.isEmpty() || line == "\r") {
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line.isEmpty() || line == "\n" || line == "\r\n" || line == "\r") {
             continue;
         }
-        rows.append(separaValores(line));
+        if (!linha(separaValores(line))) {
+            break;
+        }
     }
+    return true;
+}
+
+QList<QList<QByteArray>> lerDataSet(const QString& caminho) {
+    QList<QList<QByteArray>> rows;
+    percorreDataSet(caminho, [&rows](const QList<QByteArray>& row) {
+        rows.append(row);
+        return true;
+    });
     return rows;
 }
 

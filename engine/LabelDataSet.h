@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <memory>
+
+class QSaveFile;
 
 namespace qlk::engine {
 
@@ -32,5 +36,35 @@ QList<QByteArray> separaValores(const QByteArray& linha);
 
 // Reads every row of the file (no row when it is missing).
 QList<QList<QByteArray>> lerDataSet(const QString& caminho);
+
+// Writes a new data set one row at a time into a file beside ImpQlk.csv,
+// which replaces it only when conclui() succeeds: a write that fails or is
+// given up (the object destroyed first) leaves the earlier data set whole, and
+// only one row is held at a time. A failure to create or write the file shows
+// at conclui(), so that a job refused for its content says so first.
+class GravadorDataSet {
+public:
+    GravadorDataSet();
+    ~GravadorDataSet();
+    GravadorDataSet(const GravadorDataSet&) = delete;
+    GravadorDataSet& operator=(const GravadorDataSet&) = delete;
+
+    void escreve(const QByteArray& linha);
+    int linhas() const { return linhas_; }
+    // Replaces ImpQlk.csv; throws EngineError when the file cannot be
+    // written, and the earlier data set then stays.
+    void conclui();
+
+private:
+    std::unique_ptr<QSaveFile> arquivo_;
+    bool falhou_ = false;
+    int linhas_ = 0;
+};
+
+// Reads the rows one at a time, so that only one is held: `linha` is called
+// for each, and the reading stops when it answers false. False when the file
+// is missing or unreadable.
+bool percorreDataSet(const QString& caminho,
+                     const std::function<bool(const QList<QByteArray>&)>& linha);
 
 }  // namespace qlk::engine

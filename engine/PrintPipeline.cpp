@@ -66,12 +66,13 @@ void removeDataSet() {
 }
 
 // One output of a report: the modal preview, or without it a print of all
-// pages when the report could be prepared.
+// pages when the report could be prepared (laid out while it prints, so that
+// no job holds all its pages).
 void saidaUnica(report::Report& relatorio, bool direto) {
     if (!direto) {
         relatorio.showPreview();
-    } else if (relatorio.prepare()) {
-        relatorio.print();
+    } else {
+        relatorio.prepareAndPrint();
     }
 }
 
@@ -568,7 +569,7 @@ void MotorImpressao::SaidaPDF(const TipoImpressao& tipo, report::Report& relator
     if ((tipo.notas & kLimpaRefazivelAntesPdf) != 0) {
         relatorio.setRebuildable(false);
     }
-    if (!relatorio.prepare()) {
+    if (relatorio.pagesToPrepare() == 0) {
         if (fechaJanela) {
             progress().close();
         }
@@ -584,13 +585,13 @@ void MotorImpressao::SaidaPDF(const TipoImpressao& tipo, report::Report& relator
     }
     if ((tipo.notas & kExportacaoGuardada) != 0) {
         try {
-            relatorio.exportPdf(arquivo);
+            relatorio.prepareAndExportPdf(arquivo);
         } catch (const std::exception& failure) {
             progress().close();
             erro(QString::fromUtf8(failure.what()));
         }
     } else {
-        relatorio.exportPdf(arquivo);
+        relatorio.prepareAndExportPdf(arquivo);
     }
     if (opcoes.abrirPdf) {
         platform::openFile(arquivo);

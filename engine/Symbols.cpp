@@ -49,15 +49,13 @@ void emptyOrCreateFolder(const QString& folder) {
     }
 }
 
-// The data set's rows; a missing or unreadable file is the print's own error.
-QList<LinhaDataSet> readRows(const QString& path) {
+// A missing or unreadable data set is the print's own error.
+void checkReadable(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw EngineError(QStringLiteral("Não Foi Possível Abrir O Arquivo %1: %2")
                               .arg(path, file.errorString()));
     }
-    file.close();
-    return lerDataSet(path);
 }
 
 void writeBitmap(const QString& path, const QByteArray& bytes) {
@@ -113,14 +111,15 @@ void showSymbol(ProgressView::Symbol display, const QImage& picture) {
     }
 }
 
-// Builds the bitmap of every row; the failure's text when a row fails (the
-// rows after it are not processed).
-std::optional<QString> buildAll(const BuildPlan& plan, const QList<LinhaDataSet>& rows) {
+// Builds the bitmap of every row of the data set, read one row at a time;
+// the failure's text when a row fails (the rows after it are not processed).
+std::optional<QString> buildAll(const BuildPlan& plan, const QString& csv) {
     const QString folder = pastaSimbolos() + QLatin1Char('/');
     const qsizetype regColumn = numeroColuna(QStringLiteral("ect_reg")) - 1;
     ProgressView& view = progress();
     BarStepper stepper(ContadorRegistros);
-    for (const LinhaDataSet& row : rows) {
+    std::optional<QString> failure;
+    percorreDataSet(csv, [&](const LinhaDataSet& row) {
         const bool tick = stepper.advance();
         if (tick && plan.movesBar) {
             view.setBarPosition(std::min(100, view.barPosition() + 1));
@@ -136,11 +135,13 @@ std::optional<QString> buildAll(const BuildPlan& plan, const QList<LinhaDataSet>
             if (usableAsFileName(name)) {
                 writeBitmap(folder + name + QStringLiteral(".bmp"), bmpBytes(picture));
             }
-        } catch (const EngineError& failure) {
-            return failure.message();
+        } catch (const EngineError& error) {
+            failure = error.message();
+            return false;
         }
-    }
-    return std::nullopt;
+        return true;
+    });
+    return failure;
 }
 
 }  // namespace
@@ -152,7 +153,7 @@ QString pastaSimbolos() {
 bool GeraDataMatrix(const QString& ArquivoCsv) {
     // A folder that cannot be made shows as the first bitmap's failure.
     emptyOrCreateFolder(pastaSimbolos());
-    const QList<LinhaDataSet> rows = readRows(ArquivoCsv);
+    checkReadable(ArquivoCsv);
 
     ProgressView& view = progress();
     view.setSymbolVisible(ProgressView::Symbol::DataMatrix, true);
@@ -163,7 +164,7 @@ bool GeraDataMatrix(const QString& ArquivoCsv) {
 
     const BuildPlan plan{SymbolKind::DataMatrix, ProgressView::Symbol::DataMatrix, &textoDataMatrix,
                          true};
-    if (const std::optional<QString> failure = buildAll(plan, rows)) {
+    if (const std::optional<QString> failure = buildAll(plan, ArquivoCsv)) {
         platform::showError(*failure);
         view.close();
         return false;
@@ -173,14 +174,14 @@ bool GeraDataMatrix(const QString& ArquivoCsv) {
 
 bool GeraQrCode(const QString& ArquivoCsv) {
     makeFreshFolder(pastaSimbolos());
-    const QList<LinhaDataSet> rows = readRows(ArquivoCsv);
+    checkReadable(ArquivoCsv);
 
     ProgressView& view = progress();
     view.setSymbolVisible(ProgressView::Symbol::DataMatrix, false);
     view.setSymbolVisible(ProgressView::Symbol::QrCode, true);
 
     const BuildPlan plan{SymbolKind::QrCode, ProgressView::Symbol::QrCode, &textoQrCode, false};
-    if (const std::optional<QString> failure = buildAll(plan, rows)) {
+    if (const std::optional<QString> failure = buildAll(plan, ArquivoCsv)) {
         platform::showError(*failure);
         return false;
     }
@@ -195,11 +196,11 @@ bool GeraDataMatrixAR(const QString& ArquivoCsv) {
         requestProgramEnd();
         return false;
     }
-    const QList<LinhaDataSet> rows = readRows(ArquivoCsv);
+    checkReadable(ArquivoCsv);
 
     const BuildPlan plan{SymbolKind::DataMatrix, ProgressView::Symbol::DataMatrix,
                          &textoDataMatrixAR, false};
-    if (const std::optional<QString> failure = buildAll(plan, rows)) {
+    if (const std::optional<QString> failure = buildAll(plan, ArquivoCsv)) {
         platform::showError(*failure);
         requestProgramEnd();
         return false;

@@ -24,8 +24,7 @@ void DataSource::open(const QString& path) {
     if (all.size() > std::numeric_limits<quint32>::max()) {
         throw ReportError(QStringLiteral("Arquivo de dados grande demais: %1").arg(path));
     }
-    std::vector<Span> values;
-    std::vector<quint32> rowFirst;
+    std::vector<Span> rows;
     const auto size = static_cast<quint32>(all.size());
     quint32 start = 0;
     while (start < size) {
@@ -34,34 +33,43 @@ void DataSource::open(const QString& path) {
         quint32 stop = end;
         if (stop > start && all[stop - 1] == '\r')
             --stop;
-        if (stop > start) {
-            rowFirst.push_back(static_cast<quint32>(values.size()));
-            quint32 begin = start;
-            while (begin <= stop) {
-                const qsizetype semicolon = all.indexOf(';', begin);
-                const quint32 valueEnd =
-                    semicolon < 0 || semicolon > stop ? stop : static_cast<quint32>(semicolon);
-                // The ';' after the last value leaves nothing behind it.
-                if (valueEnd == stop && begin == stop)
-                    break;
-                values.push_back(Span{begin, valueEnd - begin});
-                begin = valueEnd + 1;
-            }
-        }
+        if (stop > start)
+            rows.push_back(Span{start, stop - start});
         start = end + 1;
     }
-    rowFirst.push_back(static_cast<quint32>(values.size()));
     data_ = std::move(all);
-    values_ = std::move(values);
-    rowFirst_ = std::move(rowFirst);
+    rows_ = std::move(rows);
+    cachedRow_ = -1;
     current_ = 0;
     open_ = true;
 }
 
+const std::vector<DataSource::Span>& DataSource::valuesOf(int record) const {
+    if (record == cachedRow_)
+        return cachedValues_;
+    cachedValues_.clear();
+    const Span row = rows_[static_cast<size_t>(record)];
+    const quint32 stop = row.begin + row.length;
+    quint32 begin = row.begin;
+    while (begin <= stop) {
+        const qsizetype semicolon = data_.indexOf(';', begin);
+        const quint32 valueEnd =
+            semicolon < 0 || semicolon > stop ? stop : static_cast<quint32>(semicolon);
+        // The ';' after the last value leaves nothing behind it.
+        if (valueEnd == stop && begin == stop)
+            break;
+        cachedValues_.push_back(Span{begin, valueEnd - begin});
+        begin = valueEnd + 1;
+    }
+    cachedRow_ = record;
+    return cachedValues_;
+}
+
 void DataSource::close() {
     data_.clear();
-    values_.clear();
-    rowFirst_.clear();
+    rows_.clear();
+    cachedRow_ = -1;
+    cachedValues_.clear();
     current_ = 0;
     open_ = false;
 }
@@ -82,11 +90,10 @@ QString DataSource::value(const QString& field) const {
 QString DataSource::value(int record, int field) const {
     if (record < 0 || record >= recordCount() || field < 0)
         return {};
-    const quint32 first = rowFirst_[static_cast<size_t>(record)];
-    const quint32 count = rowFirst_[static_cast<size_t>(record) + 1] - first;
-    if (static_cast<quint32>(field) >= count)
+    const std::vector<Span>& values = valuesOf(record);
+    if (static_cast<size_t>(field) >= values.size())
         return {};
-    const Span span = values_[first + static_cast<quint32>(field)];
+    const Span span = values[static_cast<size_t>(field)];
     return QString::fromUtf8(data_.constData() + span.begin, span.length);
 }
 

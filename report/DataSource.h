@@ -28,9 +28,7 @@ public:
     int fieldIndex(const QString& name) const { return index_.value(name, -1); }
     bool hasField(const QString& name) const { return index_.contains(name); }
 
-    int recordCount() const {
-        return rowFirst_.empty() ? 0 : static_cast<int>(rowFirst_.size() - 1);
-    }
+    int recordCount() const { return static_cast<int>(rows_.size()); }
     int current() const { return current_; }
     bool eof() const { return current_ >= recordCount(); }
     void first() { current_ = 0; }
@@ -55,17 +53,21 @@ public:
     std::pair<int, int> rangeBounds() const;
 
 private:
-    // The file as read, and where each value lies in it: a data set of ten
+    // The file as read and where each row lies in it; the values of one row
+    // at a time are found when they are asked for, so that a data set of ten
     // thousand rows of 232 columns stays close to the size of its file.
     struct Span {
         quint32 begin;
         quint32 length;
     };
+    const std::vector<Span>& valuesOf(int record) const;
+
     QStringList names_;
     QHash<QString, int> index_;
     QByteArray data_;
-    std::vector<Span> values_;
-    std::vector<quint32> rowFirst_;  // index of each row's first value, plus an end mark
+    std::vector<Span> rows_;
+    mutable int cachedRow_ = -1;
+    mutable std::vector<Span> cachedValues_;
     int current_ = 0;
     bool open_ = false;
     Range range_;

@@ -2,6 +2,7 @@
 
 #include "platform/Printers.h"
 #include "report/PageRenderer.h"
+#include "report/PdfCompactor.h"
 #include "report/PreviewDialog.h"
 #include "report/ReportError.h"
 
@@ -111,7 +112,14 @@ void QtPrintOutput::print(const PreparedReport& pages, const QString& printerNam
     if (!painter.begin(&printer)) {
         throw ReportError(QStringLiteral("Não foi possível imprimir em \"%1\"").arg(printerName));
     }
-    renderAll(printer, painter, pages);
+    try {
+        renderAll(printer, painter, pages);
+    } catch (...) {
+        // Nothing of a print that failed half-way reaches the printer.
+        printer.abort();
+        painter.end();
+        throw;
+    }
     painter.end();
 }
 
@@ -125,8 +133,9 @@ void QtPrintOutput::exportPdf(const PreparedReport& pages, const QString& fileNa
                               .arg(fileName, file.errorString()));
     }
     const std::optional<QPageSize> paper = platform::defaultPageSize(pagePrinter);
+    PdfCompactor compactor(file);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&compactor);
         writer.setTitle(pages.title);
         writer.setCreator(QStringLiteral("QLK"));
         writer.setResolution(600);
@@ -139,8 +148,19 @@ void QtPrintOutput::exportPdf(const PreparedReport& pages, const QString& fileNa
             throw ReportError(
                 QStringLiteral("Não foi possível criar o arquivo PDF \"%1\"").arg(fileName));
         }
-        renderAll(writer, painter, pages);
+        try {
+            renderAll(writer, painter, pages);
+        } catch (...) {
+            painter.end();
+            file.cancelWriting();
+            throw;
+        }
         painter.end();
+    }
+    if (!compactor.finish()) {
+        file.cancelWriting();
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
+                              .arg(fileName, file.errorString()));
     }
     if (!file.commit()) {
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")

@@ -112,6 +112,9 @@ void drawPicture(QPainter& p, const DrawItem& item, const QRectF& box, const Map
     if (!item.picture.isNull() && box.width() > 0 && box.height() > 0) {
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform, look.smooth);
+        // Pictures reach PDF files and printers as they are: a JPEG copy of a
+        // symbol blurs the edges of its modules and costs scan grades.
+        p.setRenderHint(QPainter::LosslessImageRendering, true);
         p.drawImage(pictureTarget(item.picture, box, look), item.picture);
         p.restore();
     }

@@ -69,6 +69,8 @@ PreparedPage PreparedReport::page(int index) const {
     PreparedPage page;
     if (index < 0 || index >= pageCount())
         return page;
+    if (source_)
+        return source_(index);
     const QByteArray& packed = pages_[static_cast<size_t>(index)];
     qsizetype pos = 0;
     while (pos + static_cast<qsizetype>(sizeof(PackedItem)) <= packed.size()) {

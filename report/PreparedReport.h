@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -43,16 +44,25 @@ struct PageFormat {
 
 // The pages of a preparation. Pages are kept packed (positions, texts as
 // UTF-8, and indexes into shared tables of appearances and pictures) and
-// unpacked one at a time for drawing, so ten thousand labels stay small.
+// unpacked one at a time for drawing, so ten thousand labels stay small; or
+// they come from a source one at a time and are not kept at all.
 class PreparedReport {
 public:
     QString title;
     PageFormat format;
 
-    int pageCount() const { return static_cast<int>(pages_.size()); }
-    bool isEmpty() const { return pages_.empty(); }
+    int pageCount() const { return source_ ? sourcePages_ : static_cast<int>(pages_.size()); }
+    bool isEmpty() const { return pageCount() == 0; }
     void addPage(const PreparedPage& page);
     PreparedPage page(int index) const;
+
+    // Pages that are not kept but laid out when asked for, fastest in order
+    // (what an output does): `pageCount` pages from `source`.
+    using PageSource = std::function<PreparedPage(int index)>;
+    void setSource(int pageCount, PageSource source) {
+        sourcePages_ = pageCount;
+        source_ = std::move(source);
+    }
     // The first page at or after `from` with a text containing `needle`
     // (case-insensitive), or -1.
     int findText(const QString& needle, int from = 0) const;
@@ -68,6 +78,8 @@ private:
     std::vector<QImage> pictures_;
     std::unordered_map<qint64, int> pictureIndexes_;  // by QImage::cacheKey()
     QStringList names_;
+    int sourcePages_ = 0;
+    PageSource source_;
 };
 
 }  // namespace qlk::report

@@ -87,98 +87,203 @@ PageFormat Report::pageFormat() const {
     return format;
 }
 
+// Lays the records of the data source's range out, one page at a time. The
+// objects and the cursor come back as the caller set them up when the layout
+// ends, whether it ran to the end, was left early or failed.
+class Report::Layout {
+public:
+    explicit Layout(Report& report)
+        : report_(report),
+          withData_(report.source_ != nullptr && report.source_->isOpen()),
+          saved_(report.template_.objects),
+          looks_(saved_.size()) {
+        const std::pair<int, int> range =
+            withData_ ? report.source_->rangeBounds() : std::pair{0, 1};
+        begin_ = range.first;
+        end_ = range.second;
+        record_ = begin_;
+        total_ = end_ - begin_;
+        step_ = std::max(1, total_ / 100);
+        showProgress(0);
+        const PageRequest& request = report.request_;
+        const QMargins margins =
+            request.useMargins ? request.margins : report.template_.page.margins;
+        origin_ = QPoint(margins.left() + request.leftPosition, margins.top());
+    }
+    ~Layout() {
+        restart();
+        finishProgress();
+    }
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+
+    int pageCount() const {
+        const int perPage = std::max(1, report_.template_.band.perPage());
+        return end_ > begin_ ? (end_ - begin_ + perPage - 1) / perPage : 0;
+    }
+
+    // Page `index`: laid out now when it is the next one, after laying the
+    // earlier ones out again when it is not (what the handler changes on the
+    // objects depends on every record before).
+    PreparedPage page(int index) {
+        if (index < done_)
+            restart();
+        PreparedPage out;
+        while (done_ <= index && next(out)) {
+        }
+        return out;
+    }
+
+    // The next page's records; false when there are none left.
+    bool next(PreparedPage& page) {
+        page.items.clear();
+        if (record_ >= end_)
+            return false;
+        const BandSpec& band = report_.template_.band;
+        const int perPage = std::max(1, band.perPage());
+        const int last = std::min(end_, record_ + perPage);
+        std::vector<ReportObject>& objects = report_.template_.objects;
+        try {
+            for (; record_ < last; ++record_) {
+                if (withData_)
+                    report_.source_->moveTo(record_);
+                const int slot = (record_ - begin_) % perPage;
+                const QPoint cell(origin_.x() + (slot % band.columns) * band.width,
+                                  origin_.y() + (slot / band.columns) * band.height);
+                for (size_t i = 0; i < objects.size(); ++i)
+                    draw(objects[i], looks_[i], cell, page);
+                if ((record_ - begin_ + 1) % step_ == 0 && record_ + 1 < end_)
+                    showProgress(record_ - begin_ + 1);
+            }
+        } catch (...) {
+            restart();
+            finishProgress();
+            throw;
+        }
+        ++done_;
+        if (record_ >= end_)
+            finishProgress();
+        return true;
+    }
+
+private:
+    void draw(ReportObject& object, std::shared_ptr<const Appearance>& look, const QPoint& cell,
+              PreparedPage& page) {
+        const int left = object.left();
+        const int top = object.top();
+        QStringList memo = object.text();
+        const QStringList before = memo;
+        if (report_.handler_)
+            report_.handler_(memo, object);
+
+        if (object.visible()) {
+            DrawItem item;
+            item.kind = object.kind();
+            item.name = object.name();
+            item.rect = QRect(cell.x() + object.left(), cell.y() + object.top(), object.width(),
+                              object.height());
+            if (memo != before) {
+                item.text = memo.join(QLatin1Char('\n'));
+            } else if (object.textIsLiteral()) {
+                item.text = object.text().join(QLatin1Char('\n'));
+            } else {
+                item.text = expandFields(object.text(), withData_ ? report_.source_ : nullptr);
+            }
+            if (!look || *look != object.appearance())
+                look = std::make_shared<const Appearance>(object.appearance());
+            item.look = look;
+            item.picture = object.picture();
+            page.items.push_back(std::move(item));
+        }
+        object.setLeft(left);
+        object.setTop(top);
+    }
+
+    // The report's progress display: 0 first, then as the records go (about
+    // a hundred times at most), last all of them, once, also after a failure.
+    void showProgress(int done) {
+        if (report_.progress_)
+            report_.progress_(done, total_);
+    }
+    void finishProgress() {
+        if (!finished_)
+            showProgress(total_);
+        finished_ = true;
+    }
+
+    // Back to the state the caller set up: the objects before the first
+    // record, the cursor on the range's first record.
+    void restart() {
+        report_.template_.objects = saved_;
+        looks_.assign(saved_.size(), nullptr);
+        if (withData_)
+            report_.source_->moveTo(begin_);
+        record_ = begin_;
+        done_ = 0;
+    }
+
+    Report& report_;
+    bool withData_;
+    // Changes made while drawing belong to this layout only.
+    const std::vector<ReportObject> saved_;
+    std::vector<std::shared_ptr<const Appearance>> looks_;
+    int begin_ = 0;
+    int end_ = 0;
+    int record_ = 0;
+    int done_ = 0;  // pages laid out
+    int total_ = 0;
+    int step_ = 1;
+    bool finished_ = false;
+    QPoint origin_;
+};
+
+int Report::pagesToPrepare() const {
+    if (!loaded_)
+        return 0;
+    const bool withData = source_ != nullptr && source_->isOpen();
+    const std::pair<int, int> range = withData ? source_->rangeBounds() : std::pair{0, 1};
+    const int records = range.second - range.first;
+    const int perPage = std::max(1, template_.band.perPage());
+    return records > 0 ? (records + perPage - 1) / perPage : 0;
+}
+
 bool Report::prepare() {
     prepared_ = PreparedReport{};
     prepared_.title = title_;
     if (!loaded_)
         return false;
     prepared_.format = pageFormat();
-
-    const bool withData = source_ != nullptr && source_->isOpen();
-    // Plain variables, not a structured binding: the lambdas below capture
-    // them, which clang 14 does not allow for bindings.
-    const std::pair<int, int> range = withData ? source_->rangeBounds() : std::pair{0, 1};
-    const int begin = range.first;
-    const int end = range.second;
-    const BandSpec& band = template_.band;
-    const QMargins margins = request_.useMargins ? request_.margins : template_.page.margins;
-    const QPoint origin(margins.left() + request_.leftPosition, margins.top());
-
-    std::vector<ReportObject>& objects = template_.objects;
-    // Changes made while drawing belong to this preparation only; the state the
-    // caller set up before it comes back afterwards.
-    const std::vector<ReportObject> saved = objects;
-    std::vector<std::shared_ptr<const Appearance>> looks(objects.size());
-    const auto restore = [&] {
-        objects = saved;
-        if (withData)
-            source_->moveTo(begin);
-    };
-    const int total = end - begin;
-    const int step = std::max(1, total / 100);
-    const auto progress = [&](int done) {
-        if (progress_)
-            progress_(done, total);
-    };
-    progress(0);
-
-    try {
-        PreparedPage page;
-        for (int record = begin; record < end; ++record) {
-            if (withData)
-                source_->moveTo(record);
-            const int slot = (record - begin) % band.perPage();
-            if (slot == 0 && record > begin) {
-                prepared_.addPage(page);
-                page.items.clear();
-            }
-            const QPoint cell(origin.x() + (slot % band.columns) * band.width,
-                              origin.y() + (slot / band.columns) * band.height);
-
-            for (size_t i = 0; i < objects.size(); ++i) {
-                ReportObject& object = objects[i];
-                const int left = object.left();
-                const int top = object.top();
-                QStringList memo = object.text();
-                const QStringList before = memo;
-                if (handler_)
-                    handler_(memo, object);
-
-                if (object.visible()) {
-                    DrawItem item;
-                    item.kind = object.kind();
-                    item.name = object.name();
-                    item.rect = QRect(cell.x() + object.left(), cell.y() + object.top(),
-                                      object.width(), object.height());
-                    if (memo != before) {
-                        item.text = memo.join(QLatin1Char('\n'));
-                    } else if (object.textIsLiteral()) {
-                        item.text = object.text().join(QLatin1Char('\n'));
-                    } else {
-                        item.text = expandFields(object.text(), withData ? source_ : nullptr);
-                    }
-                    if (!looks[i] || *looks[i] != object.appearance())
-                        looks[i] = std::make_shared<const Appearance>(object.appearance());
-                    item.look = looks[i];
-                    item.picture = object.picture();
-                    page.items.push_back(std::move(item));
-                }
-                object.setLeft(left);
-                object.setTop(top);
-            }
-            if ((record - begin + 1) % step == 0 && record + 1 < end)
-                progress(record - begin + 1);
-        }
-        if (begin < end)
-            prepared_.addPage(page);
-    } catch (...) {
-        restore();
-        progress(total);
-        throw;
-    }
-    restore();
-    progress(total);
+    Layout layout(*this);
+    PreparedPage page;
+    while (layout.next(page))
+        prepared_.addPage(page);
     return !prepared_.isEmpty();
+}
+
+PreparedReport Report::streamedPages(Layout& layout) const {
+    PreparedReport pages;
+    pages.title = title_;
+    pages.format = pageFormat();
+    pages.setSource(layout.pageCount(), [&layout](int index) { return layout.page(index); });
+    return pages;
+}
+
+bool Report::prepareAndPrint() {
+    prepared_ = PreparedReport{};
+    if (pagesToPrepare() == 0)
+        return false;
+    Layout layout(*this);
+    printOutput().print(streamedPages(layout), printer_);
+    return true;
+}
+
+bool Report::prepareAndExportPdf(const QString& fileName) {
+    prepared_ = PreparedReport{};
+    if (pagesToPrepare() == 0)
+        return false;
+    Layout layout(*this);
+    printOutput().exportPdf(streamedPages(layout), fileName, printer_);
+    return true;
 }
 
 void Report::showPreview() {

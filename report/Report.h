@@ -99,6 +99,10 @@ public:
     bool prepare();
     const PreparedReport& prepared() const { return prepared_; }
 
+    // The number of pages a preparation would give now (0: nothing would
+    // be produced).
+    int pagesToPrepare() const;
+
     // The modal preview of a fresh preparation (through previewWindow()).
     void showPreview();
     // Prints the prepared pages on the report's printer: all pages, one copy.
@@ -107,10 +111,22 @@ public:
     // the report's printer (or the prepared page when it has none).
     void exportPdf(const QString& fileName);
 
+    // Prepare and print (or export) in one pass: each page is laid out,
+    // drawn and let go, so that a job of any size holds one page and its
+    // pictures at a time. The fill event runs as in prepare(); a failure of
+    // the handler stops the output and passes through, leaving no print and
+    // no file. False, and no output, when nothing would be produced. The
+    // pages of the last prepare() are let go too.
+    bool prepareAndPrint();
+    bool prepareAndExportPdf(const QString& fileName);
+
     // The paper the next preparation lays out for.
     PageFormat pageFormat() const;
 
 private:
+    class Layout;
+    PreparedReport streamedPages(Layout& layout) const;
+
     QString name_;
     QString title_;
     Template template_;

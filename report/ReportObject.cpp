@@ -1,8 +1,63 @@
 #include "report/ReportObject.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+#include <vector>
+
 namespace qlk::report {
+namespace {
+
+// The pictures read last, most recent first, within a budget of bytes: the
+// logos that every label of a job loads stay, the symbols that each label
+// loads once pass through.
+class RecentPictures {
+public:
+    const QImage* find(const QString& path, qint64 size, const QDateTime& modified) {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (e.path == path && e.size == size && e.modified == modified) {
+                std::rotate(entries_.begin(), entries_.begin() + qsizetype(i),
+                            entries_.begin() + qsizetype(i) + 1);
+                return &entries_.front().image;
+            }
+        }
+        return nullptr;
+    }
+    void add(const QString& path, qint64 size, const QDateTime& modified, const QImage& image) {
+        if (!modified.isValid() || image.sizeInBytes() > kBudget / 4)
+            return;
+        entries_.insert(entries_.begin(), Entry{path, size, modified, image});
+        qsizetype bytes = 0;
+        size_t keep = 0;
+        while (keep < entries_.size() && keep < kMaxEntries &&
+               bytes + entries_[keep].image.sizeInBytes() <= kBudget) {
+            bytes += entries_[keep].image.sizeInBytes();
+            ++keep;
+        }
+        entries_.resize(keep);
+    }
+
+private:
+    static constexpr qsizetype kBudget = 16 * 1024 * 1024;
+    static constexpr size_t kMaxEntries = 32;
+    struct Entry {
+        QString path;
+        qint64 size;
+        QDateTime modified;
+        QImage image;
+    };
+    std::vector<Entry> entries_;
+};
+
+RecentPictures& recentPictures() {
+    static RecentPictures pictures;
+    return pictures;
+}
+
+}  // namespace
 
 void ReportObject::setText(const QStringList& lines) {
     if (kind_ != ObjectKind::Text && kind_ != ObjectKind::Barcode)
@@ -41,6 +96,16 @@ void ReportObject::setPicture(const QImage& image) {
 bool ReportObject::loadPicture(const QString& path) {
     if (kind_ != ObjectKind::Picture)
         return false;
+    // A file that has not changed since it was last read is the same
+    // picture: it is decoded once, and the PDF writer embeds it once.
+    const QFileInfo file(path);
+    const QString key = file.absoluteFilePath();
+    const qint64 size = file.size();
+    const QDateTime modified = file.lastModified();
+    if (const QImage* known = recentPictures().find(key, size, modified)) {
+        picture_ = *known;
+        return true;
+    }
     QImageReader reader(path);
     const QByteArray format = reader.format();
     if (format != "bmp" && format != "png" && format != "jpeg" && format != "jpg")
@@ -48,6 +113,7 @@ bool ReportObject::loadPicture(const QString& path) {
     QImage image = reader.read();
     if (image.isNull())
         return false;
+    recentPictures().add(key, size, modified, image);
     picture_ = std::move(image);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "engine/PrintPipeline.h"
 #include "engine/ProgramState.h"
 #include "engine/Settings.h"
+#include "engine/SymbolsImage.h"
 #include "engine/TestJobs.h"
 #include "report/Report.h"
 #include "tests/engine/TextLayout.h"
@@ -156,6 +157,9 @@ TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
         // The bar codes of the tracking code and of the invoice key scan.
         report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
         ASSERT_NE(relatorio, nullptr);
+        // The print let its pages go as it drew them: where the objects stand
+        // comes from the same layout again.
+        ASSERT_TRUE(relatorio->prepare());
         const QSet<QByteArray> barras =
             simbolosDosObjetos(pagina, *relatorio, {"CodBarras", "CodBarrasAr", "CodChave"},
                                ZXing::BarcodeFormat::Code128);
@@ -281,6 +285,8 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
         }
         report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
         ASSERT_NE(relatorio, nullptr);
+        // The print let its pages go as it drew them: lay them out again.
+        ASSERT_TRUE(relatorio->prepare());
         const report::PreparedReport& paginas = relatorio->prepared();
         ASSERT_GT(paginas.pageCount(), 0);
         const QSizeF mm = paginas.format.sizeMm();
@@ -358,6 +364,84 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
     ImprimeData = false;
     ImprimePeso = false;
     NovosModelos = true;
+}
+
+// One line of `pdfimages -list`.
+struct ImagemPdf {
+    int pagina = 0;
+    int largura = 0;
+    int altura = 0;
+    QString cor;
+    int bits = 0;
+    QString codificacao;
+    int objeto = 0;
+};
+
+QList<ImagemPdf> imagensDoPdf(const QString& pdf) {
+    QList<ImagemPdf> imagens;
+    const QStringList linhas = executa("pdfimages", {"-list", pdf}).split('\n');
+    for (qsizetype i = 2; i < linhas.size(); ++i) {
+        const QStringList c = linhas[i].split(' ', Qt::SkipEmptyParts);
+        if (c.size() < 12)
+            continue;
+        imagens.append(
+            {c[0].toInt(), c[3].toInt(), c[4].toInt(), c[5], c[7].toInt(), c[8], c[10].toInt()});
+    }
+    return imagens;
+}
+
+// The postal label job printed into PDF: every label's Data Matrix is a
+// 1-bit image (never a JPEG copy), each reads back from the page as the
+// symbol built for that label, and the logo all labels share is embedded once.
+TEST_F(TemplatePrint, PostalLabelSymbolsAreOneBitImagesThatScanFromThePage) {
+    GeraXmlTeste("1", 0);
+    motor.imprimir(caminhoXmlTeste(), 1, false);
+    ASSERT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+    const QStringList pdfs = QDir(options.caminhoPdf).entryList(QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = options.caminhoPdf + "/" + pdfs.first();
+
+    const QList<ImagemPdf> imagens = imagensDoPdf(pdf);
+    ASSERT_FALSE(imagens.isEmpty());
+    QSet<int> paginas;
+    QSet<int> objetosDoLogo;
+    int logos = 0;
+    for (const ImagemPdf& imagem : imagens) {
+        SCOPED_TRACE("page " + std::to_string(imagem.pagina));
+        EXPECT_NE(imagem.codificacao.toStdString(), "jpeg")
+            << imagem.largura << "x" << imagem.altura;
+        if (imagem.largura == kSymbolPictureSide && imagem.altura == kSymbolPictureSide) {
+            paginas.insert(imagem.pagina);
+            EXPECT_EQ(imagem.bits, 1);
+            EXPECT_EQ(imagem.cor.toStdString(), "gray");
+        }
+        const QImage logo(install.path("img/logo_teste.png"));
+        if (imagem.largura == logo.width() && imagem.altura == logo.height()) {
+            ++logos;
+            objetosDoLogo.insert(imagem.objeto);
+        }
+    }
+    const QStringList bitmaps = QDir(install.path("TempDM")).entryList({"*.bmp"}, QDir::Files);
+    EXPECT_EQ(paginas.size(), bitmaps.size()) << "one symbol on each label";
+    EXPECT_EQ(logos, bitmaps.size());
+    EXPECT_EQ(objetosDoLogo.size(), 1) << "the shared logo is embedded once";
+
+    // Each page's symbol scans, and is the one built for its label.
+    report::Report* relatorio = motor.relatorio("ZebraLogo");
+    ASSERT_NE(relatorio, nullptr);
+    ASSERT_TRUE(relatorio->prepare());
+    QSet<QByteArray> construidos;
+    for (const QString& bmp : bitmaps)
+        construidos += simbolos(QImage(install.path("TempDM/" + bmp)));
+    QSet<QByteArray> impressos;
+    const QString base = install.path("rotulo");
+    executa("pdftoppm", {"-r", "300", "-gray", pdf, base});
+    for (const QString& f : QDir(install.folder()).entryList({"rotulo*.pgm"})) {
+        impressos += simbolosDosObjetos(QImage(install.path(f)), *relatorio, {"DataMatrix"},
+                                        ZXing::BarcodeFormat::DataMatrix);
+    }
+    EXPECT_EQ(impressos.size(), bitmaps.size());
+    EXPECT_EQ(impressos, construidos);
 }
 
 }  // namespace
