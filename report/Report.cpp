@@ -2,6 +2,7 @@
 
 #include "platform/Printers.h"
 #include "report/Output.h"
+#include "report/Units.h"
 
 #include <QPageSize>
 
@@ -103,6 +104,11 @@ bool Report::prepare() {
     const BandSpec& band = template_.band;
     const QMargins margins = request_.useMargins ? request_.margins : template_.page.margins;
     const QPoint origin(margins.left() + request_.leftPosition, margins.top());
+    // What the layout draws, measured where the template puts it: the
+    // margins of a print shift the label on purpose and never shrink it.
+    const QPoint shift =
+        origin - QPoint(template_.page.margins.left(), template_.page.margins.top());
+    QRect drawn;
 
     std::vector<ReportObject>& objects = template_.objects;
     // Changes made while drawing belong to this preparation only; the state the
@@ -161,6 +167,7 @@ bool Report::prepare() {
                         looks[i] = std::make_shared<const Appearance>(object.appearance());
                     item.look = looks[i];
                     item.picture = object.picture();
+                    drawn |= item.rect.translated(-shift);
                     page.items.push_back(std::move(item));
                 }
                 object.setLeft(left);
@@ -178,6 +185,11 @@ bool Report::prepare() {
     }
     restore();
     progress(total);
+    const QSizeF design(template_.page.widthMm, template_.page.heightMm);
+    prepared_.format.designMm =
+        template_.page.orientation == Orientation::Landscape ? design.transposed() : design;
+    prepared_.format.contentMm = QRectF(drawn.x() / kUnitsPerMm, drawn.y() / kUnitsPerMm,
+                                        drawn.width() / kUnitsPerMm, drawn.height() / kUnitsPerMm);
     return !prepared_.isEmpty();
 }
 

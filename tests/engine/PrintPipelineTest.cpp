@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include "engine/JobReader.h"
 #include "engine/PrintPipeline.h"
@@ -22,6 +21,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/Undeletable.h"
+#include "tests/support/render/RenderSupport.h"
 
 namespace qlk::engine {
 namespace {
@@ -432,21 +432,13 @@ TEST_F(PrintPipelineCupsTest, DirectPrintReachesTheLabelQueue) {
     options.impressoraZebra = "Zebra_10x15";
     options.impressoraLaser = "Laser_A4";
     ImpDiretoZebra = true;
-    const QString spool =
-        qEnvironmentVariable("QLK_PRINT_DIR", "/var/spool/qlk-print") + "/Zebra_10x15";
-    const QStringList before = QDir(spool).entryList(QDir::Files);
+    const QStringList before = QDir(test::spoolFolder("Zebra_10x15")).entryList(QDir::Files);
     motor.imprimir(job(2, "4"), 0, false);
     ImpDiretoZebra = false;
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
-    QStringList now;
-    for (int i = 0; i < 100; ++i) {
-        now = QDir(spool).entryList(QDir::Files);
-        if (now.size() > before.size()) {
-            break;
-        }
-        QThread::msleep(100);
-    }
-    ASSERT_GT(now.size(), before.size());
+    // The whole job, not the part the queue is still writing: a later test
+    // on this queue must not take it for its own.
+    EXPECT_EQ(test::zplPictures(test::waitForJob("Zebra_10x15", before)).size(), 2);
 }
 
 }  // namespace
