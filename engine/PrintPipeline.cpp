@@ -86,6 +86,16 @@ int arredondaPar(double value) {
     return int(std::nearbyint(value));
 }
 
+// The printer a side's messages name: its choice, or, when the list could
+// not select the printer the settings hold, that one.
+QString nomeImpressora(const OpcoesImpressao& opcoes, bool zebra) {
+    const QString& escolha = zebra ? opcoes.impressoraZebra : opcoes.impressoraLaser;
+    if (!escolha.trimmed().isEmpty()) {
+        return escolha;
+    }
+    return zebra ? opcoes.impressoraZebraGuardada : opcoes.impressoraLaserGuardada;
+}
+
 // A failure inside a print that no step catches: the application's default
 // error report, after which the program goes on.
 void falhaPadrao(const QString& message) {
@@ -363,7 +373,8 @@ bool MotorImpressao::aplicaRegraTamanho(Regra regra, int w, int h) {
 }
 
 void MotorImpressao::DetectarPapel(int* largura, int* altura) {
-    const QString escolha = opcoesAtuais().impressoraZebra;
+    const OpcoesImpressao opcoes = opcoesAtuais();
+    const QString escolha = opcoes.impressoraZebra;
     if (escolha == kSalvarEmPdf) {
         *largura = 10;
         *altura = 15;
@@ -371,7 +382,7 @@ void MotorImpressao::DetectarPapel(int* largura, int* altura) {
     }
     QPrinter printer;
     if (!platform::configurePrinter(printer, escolha)) {
-        throw EngineError(QStringLiteral("Impressora Inválida: ") + escolha);
+        throw EngineError(QStringLiteral("Impressora Inválida: ") + nomeImpressora(opcoes, true));
     }
     const double xdpi = printer.resolution();
     const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
@@ -499,7 +510,10 @@ void MotorImpressao::caminhoImpressora(const TipoImpressao& tipo, report::Report
     const OpcoesImpressao opcoes = opcoesAtuais();
     const bool zebra = tipo.saida == Saida::DiretoZebra || tipo.saida == Saida::LotesZebra;
     const QString escolha = zebra ? opcoes.impressoraZebra : opcoes.impressoraLaser;
-    relatorio.setPrinterIndex(platform::printerIndex(escolha));
+    if (!relatorio.setPrinterIndex(platform::printerIndex(escolha))) {
+        // Not installed: printing fails, and its message names the printer.
+        relatorio.setPrinterName(nomeImpressora(opcoes, zebra));
+    }
 
     if ((tipo.notas & kPaisagemEspecial) != 0) {
         orientacaoImpressora_ = report::Orientation::Landscape;
