@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
-#include <cmath>
 
 #include "engine/Downloads.h"
 #include "engine/Errors.h"
@@ -79,11 +78,6 @@ void saidaUnica(report::Report& relatorio, bool direto) {
 
 int inteiroOuZero(const QString& text) {
     return lerInteiro(text).value_or(0);
-}
-
-// Rounds halves to the even neighbour, as the label size measure wants.
-int arredondaPar(double value) {
-    return int(std::nearbyint(value));
 }
 
 // The printer a side's messages name: its choice, or, when the list could
@@ -328,27 +322,7 @@ bool MotorImpressao::garantirModelo(const QString& nome, bool podeBaixar) {
 }
 
 bool MotorImpressao::aplicaRegraTamanho(Regra regra, int w, int h) {
-    QString text;
-    bool aceita = true;
-    switch (regra) {
-        case Regra::Nenhuma:
-        case Regra::R1:
-            return true;
-        case Regra::R2:
-        case Regra::R5:
-            aceita = w >= 10 && h >= 15;
-            break;
-        case Regra::R3:
-            aceita = (w >= 10 && h >= 15) || (w >= 15 && h >= 10);
-            break;
-        case Regra::R4:
-            aceita = h >= 15;
-            break;
-        case Regra::R6:
-            aceita = h >= 13;
-            break;
-    }
-    if (aceita) {
+    if (aceitaTamanho(regra, w, h)) {
         return true;
     }
     progress().close();
@@ -389,9 +363,9 @@ void MotorImpressao::DetectarPapel(int* largura, int* altura) {
     if (xdpi <= 0 || paper.isEmpty()) {
         throw EngineError(QStringLiteral("Não Foi Possível Ler O Papel Da Impressora ") + escolha);
     }
-    // The factor is 2.6, not 2.54: a 100 mm label reads 10, a 4 in one 10.
-    *largura = arredondaPar(paper.width() / xdpi * 2.6);
-    *altura = arredondaPar(paper.height() / xdpi * 2.6);
+    const TamanhoEtiqueta medida = medidaEtiqueta(paper.width(), paper.height(), xdpi);
+    *largura = medida.largura;
+    *altura = medida.altura;
     impressoraSelecionada_ = escolha;
 }
 
@@ -440,7 +414,7 @@ MotorImpressao::Fim MotorImpressao::executaBloco(const TipoImpressao& tipo, Cham
         } else {
             DetectarPapel(&chamada.largura, &chamada.altura);
         }
-        chamada.pequena = chamada.altura < 13;
+        chamada.pequena = etiquetaPequena(chamada.altura);
         if (!aplicaRegraTamanho(tipo.regra, chamada.largura, chamada.altura)) {
             return Fim::Para;
         }

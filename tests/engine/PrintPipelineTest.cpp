@@ -222,17 +222,24 @@ TEST_F(PrintPipelineTest, ARefusedJobIsRememberedAndStays) {
 }
 
 TEST_F(PrintPipelineTest, MissingPrintersAskOnceAndCancelStops) {
-    options.impressoraZebra = " ";
-    options.impressoraLaser = "";
-    const QString path = job(1, "4");
-    motor.imprimir(path, 0, true);
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    const platform::MessageBox& box = dialogs.shown()[0];
-    EXPECT_EQ(box.caption, "Confirme:");
-    EXPECT_EQ(box.buttons, (QStringList{"Sim", "Cancelar"}));
-    EXPECT_EQ(box.defaultButton, 1);
-    EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(endRequests, 0);
+    // Either printer empty is enough to ask.
+    const std::pair<const char*, const char*> cases[] = {
+        {" ", ""}, {"Zebra_10x15", ""}, {"", "Laser_A4"}};
+    for (const auto& [zebra, laser] : cases) {
+        SCOPED_TRACE(std::string("label \"") + zebra + "\", sheet \"" + laser + "\"");
+        options.impressoraZebra = zebra;
+        options.impressoraLaser = laser;
+        const int before = int(dialogs.shown().size());
+        const QString path = job(1, "4");
+        motor.imprimir(path, 0, true);
+        ASSERT_EQ(int(dialogs.shown().size()), before + 1);
+        const platform::MessageBox& box = dialogs.shown().last();
+        EXPECT_EQ(box.caption, "Confirme:");
+        EXPECT_EQ(box.buttons, (QStringList{"Sim", "Cancelar"}));
+        EXPECT_EQ(box.defaultButton, 1);
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_EQ(endRequests, 0);
+    }
 }
 
 TEST_F(PrintPipelineTest, KindsOutsideTheTableAndKind27) {
