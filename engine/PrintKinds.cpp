@@ -11,9 +11,6 @@ constexpr Quando sempre{};
 constexpr Quando se(std::uint16_t exige, std::uint16_t proibe = 0) {
     return {exige, proibe};
 }
-constexpr Quando seNao(std::uint16_t proibe) {
-    return {0, proibe};
-}
 
 // One template, whatever the conditions.
 constexpr std::array<Escolha, 5> so(const char* nome) {
