@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 namespace qlk::engine {
 namespace {
 
@@ -271,6 +273,30 @@ QStringList todosModelos() {
         add(row.tambem.nome);
     }
     return names;
+}
+
+TamanhoEtiqueta medidaEtiqueta(double larguraPontos, double alturaPontos, double xdpi) {
+    // std::nearbyint rounds halves to the even neighbour.
+    return {int(std::nearbyint(larguraPontos / xdpi * 2.6)),
+            int(std::nearbyint(alturaPontos / xdpi * 2.6))};
+}
+
+bool aceitaTamanho(Regra regra, int w, int h) {
+    switch (regra) {
+        case Regra::Nenhuma:
+        case Regra::R1:
+            return true;
+        case Regra::R2:
+        case Regra::R5:
+            return w >= 10 && h >= 15;
+        case Regra::R3:
+            return (w >= 10 && h >= 15) || (w >= 15 && h >= 10);
+        case Regra::R4:
+            return h >= 15;
+        case Regra::R6:
+            return h >= 13;
+    }
+    return true;
 }
 
 const std::array<ObjetoRelatorio, 16>& objetosRelatorio() {

@@ -104,6 +104,24 @@ Modelos escolheModelos(const TipoImpressao& tipo, std::uint16_t estado);
 // Every template file name the kinds can use.
 QStringList todosModelos();
 
+// The label size in whole centimetres, from the printer's paper in device
+// dots and its horizontal resolution (both sides use it): dots / dpi x 2.6,
+// halves to even. The factor is 2.6, not 2.54: a 100 mm label reads 10, a
+// 4 x 6 in label 10 x 16.
+struct TamanhoEtiqueta {
+    int largura = 10;
+    int altura = 15;
+};
+TamanhoEtiqueta medidaEtiqueta(double larguraPontos, double alturaPontos, double xdpi);
+
+// A label below 13 cm high takes the small templates.
+constexpr bool etiquetaPequena(int altura) {
+    return altura < 13;
+}
+
+// Whether a kind's size rule accepts a label of that size.
+bool aceitaTamanho(Regra regra, int largura, int altura);
+
 // The sixteen report objects: name, title, whether the engine shows its own
 // progress while preparing, and their fill handler's name (empty: none).
 struct ObjetoRelatorio {

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
-#include <cmath>
 
 #include "engine/Downloads.h"
 #include "engine/Errors.h"
@@ -80,9 +79,14 @@ int inteiroOuZero(const QString& text) {
     return lerInteiro(text).value_or(0);
 }
 
-// Rounds halves to the even neighbour, as the label size measure wants.
-int arredondaPar(double value) {
-    return int(std::nearbyint(value));
+// The printer a side's messages name: its choice, or, when the list could
+// not select the printer the settings hold, that one.
+QString nomeImpressora(const OpcoesImpressao& opcoes, bool zebra) {
+    const QString& escolha = zebra ? opcoes.impressoraZebra : opcoes.impressoraLaser;
+    if (!escolha.trimmed().isEmpty()) {
+        return escolha;
+    }
+    return zebra ? opcoes.impressoraZebraGuardada : opcoes.impressoraLaserGuardada;
 }
 
 // A failure inside a print that no step catches: the application's default
@@ -317,27 +321,7 @@ bool MotorImpressao::garantirModelo(const QString& nome, bool podeBaixar) {
 }
 
 bool MotorImpressao::aplicaRegraTamanho(Regra regra, int w, int h) {
-    QString text;
-    bool aceita = true;
-    switch (regra) {
-        case Regra::Nenhuma:
-        case Regra::R1:
-            return true;
-        case Regra::R2:
-        case Regra::R5:
-            aceita = w >= 10 && h >= 15;
-            break;
-        case Regra::R3:
-            aceita = (w >= 10 && h >= 15) || (w >= 15 && h >= 10);
-            break;
-        case Regra::R4:
-            aceita = h >= 15;
-            break;
-        case Regra::R6:
-            aceita = h >= 13;
-            break;
-    }
-    if (aceita) {
+    if (aceitaTamanho(regra, w, h)) {
         return true;
     }
     progress().close();
@@ -362,7 +346,8 @@ bool MotorImpressao::aplicaRegraTamanho(Regra regra, int w, int h) {
 }
 
 void MotorImpressao::DetectarPapel(int* largura, int* altura) {
-    const QString escolha = opcoesAtuais().impressoraZebra;
+    const OpcoesImpressao opcoes = opcoesAtuais();
+    const QString escolha = opcoes.impressoraZebra;
     if (escolha == kSalvarEmPdf) {
         *largura = 10;
         *altura = 15;
@@ -370,16 +355,16 @@ void MotorImpressao::DetectarPapel(int* largura, int* altura) {
     }
     QPrinter printer;
     if (!platform::configurePrinter(printer, escolha)) {
-        throw EngineError(QStringLiteral("Impressora Inválida: ") + escolha);
+        throw EngineError(QStringLiteral("Impressora Inválida: ") + nomeImpressora(opcoes, true));
     }
     const double xdpi = printer.resolution();
     const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
     if (xdpi <= 0 || paper.isEmpty()) {
         throw EngineError(QStringLiteral("Não Foi Possível Ler O Papel Da Impressora ") + escolha);
     }
-    // The factor is 2.6, not 2.54: a 100 mm label reads 10, a 4 in one 10.
-    *largura = arredondaPar(paper.width() / xdpi * 2.6);
-    *altura = arredondaPar(paper.height() / xdpi * 2.6);
+    const TamanhoEtiqueta medida = medidaEtiqueta(paper.width(), paper.height(), xdpi);
+    *largura = medida.largura;
+    *altura = medida.altura;
     impressoraSelecionada_ = escolha;
 }
 
@@ -428,7 +413,7 @@ MotorImpressao::Fim MotorImpressao::executaBloco(const TipoImpressao& tipo, Cham
         } else {
             DetectarPapel(&chamada.largura, &chamada.altura);
         }
-        chamada.pequena = chamada.altura < 13;
+        chamada.pequena = etiquetaPequena(chamada.altura);
         if (!aplicaRegraTamanho(tipo.regra, chamada.largura, chamada.altura)) {
             return Fim::Para;
         }
@@ -498,7 +483,10 @@ void MotorImpressao::caminhoImpressora(const TipoImpressao& tipo, report::Report
     const OpcoesImpressao opcoes = opcoesAtuais();
     const bool zebra = tipo.saida == Saida::DiretoZebra || tipo.saida == Saida::LotesZebra;
     const QString escolha = zebra ? opcoes.impressoraZebra : opcoes.impressoraLaser;
-    relatorio.setPrinterIndex(platform::printerIndex(escolha));
+    if (!relatorio.setPrinterIndex(platform::printerIndex(escolha))) {
+        // Not installed: printing fails, and its message names the printer.
+        relatorio.setPrinterName(nomeImpressora(opcoes, zebra));
+    }
 
     if ((tipo.notas & kPaisagemEspecial) != 0) {
         orientacaoImpressora_ = report::Orientation::Landscape;

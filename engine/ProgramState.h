@@ -22,15 +22,19 @@ inline bool EmMassa = false;  // bulk mode: job keys are not checked
 // The printing page's controls as they are at the moment of reading, saved
 // or not: the print engine and the fill handlers read them while they work.
 struct OpcoesImpressao {
-    QString impressoraZebra;        // label printer choice (an installed printer or the PDF choice)
-    QString impressoraLaser;        // sheet printer choice
-    int orientacaoZebra = 0;        // 0 "Retrato", 1 "Paisagem"
-    QString caminhoPdf;             // the PDF folder
-    bool abrirPdf = false;          // chkOpenPDF
-    bool impressoAntes = false;     // chkImpressoAntes: ask before printing the same job again
-    bool naoItensDanfe = false;     // chkNaoItensDanfe
-    bool numerarImpressao = false;  // chkNumerarImpressao
-    bool codBarDecCont = false;     // chkCodBarDecCont
+    QString impressoraZebra;  // label printer choice (an installed printer or the PDF choice)
+    QString impressoraLaser;  // sheet printer choice
+    // The printer the settings named for a side whose list could not select
+    // it (not installed: the choice is then empty), for the messages.
+    QString impressoraZebraGuardada;
+    QString impressoraLaserGuardada;
+    int orientacaoZebra = 0;            // 0 "Retrato", 1 "Paisagem"
+    QString caminhoPdf;                 // the PDF folder
+    bool abrirPdf = false;              // chkOpenPDF
+    bool impressoAntes = false;         // chkImpressoAntes: ask before printing the same job again
+    bool naoItensDanfe = false;         // chkNaoItensDanfe
+    bool numerarImpressao = false;      // chkNumerarImpressao
+    bool codBarDecCont = false;         // chkCodBarDecCont
     bool imprimirPostadora = false;     // chkImprimirPostadora
     bool naoImprimirPodeAbrir = false;  // chkNaoImprimirPodeAbrir
     bool paginar = true;                // chkPaginar

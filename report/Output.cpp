@@ -57,7 +57,7 @@ void renderAll(QPagedPaintDevice& device, QPainter& painter, const PreparedRepor
     for (int i = 0; i < pages.pageCount(); ++i) {
         if (i > 0)
             device.newPage();
-        renderer.render(painter, pages.page(i));
+        renderer.render(painter, pages.page(i), pages.format);
     }
 }
 

@@ -200,6 +200,19 @@ void PageRenderer::render(QPainter& painter, const PreparedPage& page) const {
     }
 }
 
+void PageRenderer::render(QPainter& painter, const PreparedPage& page,
+                          const PageFormat& format) const {
+    const QTransform placement = format.placement(painter.device()->logicalDpiX());
+    if (placement.isIdentity()) {
+        render(painter, page);
+        return;
+    }
+    painter.save();
+    painter.setTransform(placement, true);
+    render(painter, page);
+    painter.restore();
+}
+
 QImage PageRenderer::renderImage(const PreparedReport& report, int page, double dotsPerInch) {
     const QSizeF mm = report.format.sizeMm();
     const QSize pixels(static_cast<int>(std::lround(mm.width() / 25.4 * dotsPerInch)),
@@ -211,7 +224,7 @@ QImage PageRenderer::renderImage(const PreparedReport& report, int page, double 
     image.fill(Qt::white);
     if (page >= 0 && page < report.pageCount()) {
         QPainter painter(&image);
-        PageRenderer().render(painter, report.page(page));
+        PageRenderer().render(painter, report.page(page), report.format);
     }
     return image;
 }

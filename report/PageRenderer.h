@@ -13,6 +13,8 @@ namespace qlk::report {
 class PageRenderer {
 public:
     void render(QPainter& painter, const PreparedPage& page) const;
+    // The same, placed on a page of that format (PageFormat::placement).
+    void render(QPainter& painter, const PreparedPage& page, const PageFormat& format) const;
 
     // The page as an image at `dotsPerInch` on white (tests, preview).
     static QImage renderImage(const PreparedReport& report, int page, double dotsPerInch);

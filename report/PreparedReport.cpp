@@ -1,5 +1,7 @@
 #include "report/PreparedReport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qlk::report {
@@ -17,6 +19,45 @@ struct PackedItem {
 };
 
 }  // namespace
+
+QTransform PageFormat::placement(double dotsPerInch) const {
+    const QSizeF page = sizeMm();
+    const QRectF& drawn = contentMm;
+    if (drawn.isEmpty() || page.isEmpty())
+        return {};
+    // Qt keeps paper sizes in whole points (100 mm reads 99.84 mm), and a
+    // frame drawn to the design's very edge must not count as falling off.
+    constexpr double kSlackMm = 1.0;
+    const auto fits = [&page](double width, double height) {
+        return width <= page.width() + kSlackMm && height <= page.height() + kSlackMm;
+    };
+    if (fits(drawn.right(), drawn.bottom()))
+        return {};
+
+    const double perMm = dotsPerInch / 25.4;
+    const QSizeF design = designMm.isEmpty() ? page : designMm;
+    QTransform turn;
+    if (fits(drawn.bottom(), drawn.right())) {
+        // The design's bottom edge on the page's left edge (or the page's
+        // right edge on the design's top edge, when the page is narrower).
+        const double across = std::min(page.width(), std::max(design.height(), drawn.bottom()));
+        turn.translate(std::round(across * perMm), 0);
+        turn.rotate(90);
+        return turn;
+    }
+    const QSizeF whole(std::max(design.width(), drawn.right()),
+                       std::max(design.height(), drawn.bottom()));
+    const double upright = std::min(page.width() / whole.width(), page.height() / whole.height());
+    const double sideways = std::min(page.width() / whole.height(), page.height() / whole.width());
+    if (sideways > upright) {
+        turn.translate(std::round(sideways * whole.height() * perMm), 0);
+        turn.rotate(90);
+        turn.scale(sideways, sideways);
+        return turn;
+    }
+    turn.scale(upright, upright);
+    return turn;
+}
 
 int PreparedReport::lookIndex(const std::shared_ptr<const Appearance>& look) {
     // Appearances arrive shared already: one entry per shared object.

@@ -5,8 +5,10 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 #include <functional>
 #include <memory>
@@ -40,6 +42,23 @@ struct PageFormat {
     QSizeF sizeMm() const {
         return orientation == Orientation::Landscape ? paperMm.transposed() : paperMm;
     }
+
+    // The template's page as designed (in its own orientation), and what its
+    // layout draws, from the paper's top left corner before the margins of
+    // the print move it. Empty: nothing to fit.
+    QSizeF designMm;
+    QRectF contentMm;
+
+    // Where the drawing goes on the page, in device pixels at `dotsPerInch`.
+    // The page is the printer's paper in the orientation the print kind asks
+    // for, and the design need not suit it: a portrait label on a landscape
+    // page, a landscape sheet on a portrait one. What the layout draws must
+    // all reach the paper, so: as drawn when it fits; else a quarter turn
+    // clockwise when that fits (on a landscape page over portrait paper the
+    // printer turns the page a quarter back, and the label comes out
+    // upright, whole and at full size); else reduced to fit, in whichever
+    // of the two ways loses less.
+    QTransform placement(double dotsPerInch) const;
 };
 
 // The pages of a preparation. Pages are kept packed (positions, texts as

@@ -2,6 +2,7 @@
 
 #include "platform/Printers.h"
 #include "report/Output.h"
+#include "report/Units.h"
 
 #include <QPageSize>
 
@@ -84,6 +85,9 @@ PageFormat Report::pageFormat() const {
     // lay a label on, should the page printer be missing.
     format.paperMm = paper ? paper->size(QPageSize::Millimeter)
                            : QSizeF(template_.page.widthMm, template_.page.heightMm);
+    const QSizeF design(template_.page.widthMm, template_.page.heightMm);
+    format.designMm =
+        template_.page.orientation == Orientation::Landscape ? design.transposed() : design;
     return format;
 }
 
@@ -109,6 +113,10 @@ public:
         const QMargins margins =
             request.useMargins ? request.margins : report.template_.page.margins;
         origin_ = QPoint(margins.left() + request.leftPosition, margins.top());
+        // What the layout draws is measured where the template puts it: the
+        // margins of a print shift the label on purpose and never shrink it.
+        const QMargins designed = report.template_.page.margins;
+        shift_ = origin_ - QPoint(designed.left(), designed.top());
     }
     ~Layout() {
         restart();
@@ -132,6 +140,16 @@ public:
         while (done_ <= index && next(out)) {
         }
         return out;
+    }
+
+    // What the first page draws, in millimetres from the paper's corner
+    // before the print's margins move it; every page of a job is placed on
+    // the paper by this one measure, so a print and its preview agree.
+    QRectF contentMm() {
+        if (!measured_)
+            page(0);
+        return QRectF(drawn_.x() / kUnitsPerMm, drawn_.y() / kUnitsPerMm,
+                      drawn_.width() / kUnitsPerMm, drawn_.height() / kUnitsPerMm);
     }
 
     // The next page's records; false when there are none left.
@@ -161,6 +179,7 @@ public:
             throw;
         }
         ++done_;
+        measured_ = true;
         if (record_ >= end_)
             finishProgress();
         return true;
@@ -193,6 +212,8 @@ private:
                 look = std::make_shared<const Appearance>(object.appearance());
             item.look = look;
             item.picture = object.picture();
+            if (!measured_)
+                drawn_ |= item.rect.translated(-shift_);
             page.items.push_back(std::move(item));
         }
         object.setLeft(left);
@@ -235,6 +256,9 @@ private:
     int step_ = 1;
     bool finished_ = false;
     QPoint origin_;
+    QPoint shift_;
+    QRect drawn_;
+    bool measured_ = false;
 };
 
 int Report::pagesToPrepare() const {
@@ -254,6 +278,7 @@ bool Report::prepare() {
         return false;
     prepared_.format = pageFormat();
     Layout layout(*this);
+    prepared_.format.contentMm = layout.contentMm();
     PreparedPage page;
     while (layout.next(page))
         prepared_.addPage(page);
@@ -264,6 +289,7 @@ PreparedReport Report::streamedPages(Layout& layout) const {
     PreparedReport pages;
     pages.title = title_;
     pages.format = pageFormat();
+    pages.format.contentMm = layout.contentMm();
     pages.setSource(layout.pageCount(), [&layout](int index) { return layout.page(index); });
     return pages;
 }

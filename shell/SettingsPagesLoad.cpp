@@ -72,9 +72,16 @@ void grava(const QString& secao, const char* chave, bool ligado) {
 
 // Selects `nome` in a printer list; a name that is no installed printer
 // leaves the list without a selection, so its text is empty.
+// A stored name that is no installed printer leaves the list without a
+// selection; the list still shows that name, greyed, so that the user and
+// the print's messages can tell which printer the settings want.
 void selecionaImpressora(QComboBox& lista, const QString& nome) {
     const QSignalBlocker quieto(&lista);
-    lista.setCurrentIndex(lista.findText(nome, Qt::MatchExactly));
+    const int posicao = lista.findText(nome, Qt::MatchExactly);
+    lista.setCurrentIndex(posicao);
+    if (posicao < 0 && !nome.isEmpty()) {
+        lista.setPlaceholderText(nome);
+    }
 }
 
 bool pastaExiste(const QString& pasta) {

@@ -267,6 +267,11 @@ engine::OpcoesImpressao PaginaImpressao::opcoes() const {
     engine::OpcoesImpressao atuais;
     atuais.impressoraZebra = lst_impzebra->currentText();
     atuais.impressoraLaser = lst_implazer->currentText();
+    const auto guardada = [](const QComboBox* lista) {
+        return lista->currentIndex() < 0 ? lista->placeholderText() : QString();
+    };
+    atuais.impressoraZebraGuardada = guardada(lst_impzebra);
+    atuais.impressoraLaserGuardada = guardada(lst_implazer);
     atuais.orientacaoZebra = cmbOrientacaoZebra->currentIndex();
     atuais.caminhoPdf = txtCaminhoPDF->text();
     atuais.abrirPdf = chkOpenPDF->isChecked();

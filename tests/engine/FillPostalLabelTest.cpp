@@ -220,8 +220,12 @@ TEST_F(PostalLabelFill, RecipientBlockVariants) {
         bool novos, novos2;
         QStringList linhas;
         double fonte;
+        QString acd = QStringLiteral("aos cuidados de josé");
     };
     const QString n100 = nome.left(99), n50 = nome.left(49);
+    // A care-of line longer than every cut.
+    const QString acd = QString(120, QLatin1Char('c'));
+    const QString cc = acd.toUpper();
     const Caso casos[] = {
         {kEct4, true, false, {n100, "AOS CUIDADOS DE JOSé", "RUA DAS FLORES, 10 AP 2 - Centro"}, 8},
         {kEct4, false, true, {n100, "AOS CUIDADOS DE JOSé", "RUA DAS FLORES, 10 AP 2 - Centro"}, 8},
@@ -241,11 +245,29 @@ TEST_F(PostalLabelFill, RecipientBlockVariants) {
          true,
          {" " + nome.left(49), "AOS CUIDADOS DE JOSé", "RUA DAS FLORES, 10", "AP 2 - Centro"},
          10},
+        // The care-of line is cut to 100 bytes, 48 with the older sheet
+        // templates, 40 or 50 on the small labels.
+        {kEct4, true, false, {n100, cc.left(100), "RUA DAS FLORES, 10 AP 2 - Centro"}, 8, acd},
+        {kEct4, false, false, {n50, cc.left(48), "RUA DAS FLORES, 10", "AP 2 - Centro"}, 10, acd},
+        {kZebra,
+         true,
+         false,
+         {" " + nome.left(39), cc.left(40), "RUA DAS FLORES, 10 AP 2 - Centro"},
+         10,
+         acd},
+        {kZebra,
+         false,
+         false,
+         {" " + nome.left(49), cc.left(50), "RUA DAS FLORES, 10", "AP 2 - Centro"},
+         10,
+         acd},
     };
     for (const Caso& c : casos) {
         NovosModelos = c.novos;
         NovosModelos2 = c.novos2;
-        registro(base);
+        Linha linha = base;
+        linha["des_acd"] = c.acd;
+        registro(linha);
         SCOPED_TRACE(c.manipulador.toStdString() + (c.novos ? " M1" : "") +
                      (c.novos2 ? " M2" : ""));
         const ReportObject v = desenha(c.manipulador, texto("txtDestinatario"));

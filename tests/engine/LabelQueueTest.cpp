@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -65,6 +66,33 @@ TEST(LabelQueue, AWaitTakesOnlyTheJobWithItsOwnTitle) {
     EXPECT_EQ(job, "meu");
 }
 
+// A temporary installation with the shipped templates and images that
+// prints test jobs without preview, as `options` say at the time.
+struct DirectLabelPrint {
+    DirectLabelPrint() {
+        installShippedFiles(install);
+        GravaIni("Autenticacao", "Constante", "QLKTESTE1234");
+        Offline = true;  // no logo downloads
+        ImpDiretoZebra = true;
+        options.impressoraLaser = "Laser_A4";
+        options.paginar = false;
+        setFonteOpcoes([this] { return options; });
+        setProgramEndHandler([] {});
+    }
+    ~DirectLabelPrint() {
+        ImpDiretoZebra = false;
+        Offline = false;
+        setFonteOpcoes({});
+        setProgramEndHandler({});
+    }
+    DirectLabelPrint(const DirectLabelPrint&) = delete;
+    DirectLabelPrint& operator=(const DirectLabelPrint&) = delete;
+
+    test::TempInstall install;
+    test::ScriptedDialogs dialogs;
+    OpcoesImpressao options;
+};
+
 // The postal label printed on a real ZPL label queue: every label of the
 // test job arrives, and each Data Matrix read back from the printer's own
 // bitmap is the text the label's row asks for.
@@ -72,29 +100,15 @@ TEST(LabelQueue, PostalLabelSymbolsScanFromTheZplJob) {
     if (platform::printerIndex("Zebra_10x15") < 0 || platform::printerIndex("Laser_A4") < 0) {
         GTEST_SKIP() << "needs the printers of scripts/setup-printers.sh";
     }
-    test::TempInstall install;
-    test::ScriptedDialogs dialogs;
-    installShippedFiles(install);
-    GravaIni("Autenticacao", "Constante", "QLKTESTE1234");
-    Offline = true;  // no logo downloads
-    ImpDiretoZebra = true;
-    OpcoesImpressao options;
-    options.impressoraZebra = "Zebra_10x15";
-    options.impressoraLaser = "Laser_A4";
-    options.paginar = false;
-    setFonteOpcoes([options] { return options; });
-    setProgramEndHandler([] {});
+    DirectLabelPrint print;
+    print.options.impressoraZebra = "Zebra_10x15";
 
     GeraXmlTeste("1", 0);
     MotorImpressao motor;
     const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueue"));
     motor.relatorio("ZebraLogo")->setTitle(title);
     motor.imprimir(caminhoXmlTeste(), 0, false);
-    ImpDiretoZebra = false;
-    Offline = false;
-    setFonteOpcoes({});
-    setProgramEndHandler({});
-    ASSERT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(print.dialogs.shown().isEmpty()) << print.dialogs.texts().join("|").toStdString();
 
     // Where the template draws the symbol, in printer dots (203 per inch).
     const report::ReportObject* symbol = motor.relatorio("ZebraLogo")->findObject("DataMatrix");
@@ -125,6 +139,151 @@ TEST(LabelQueue, PostalLabelSymbolsScanFromTheZplJob) {
     }
     EXPECT_EQ(read, expected);
 }
+
+// The same test job printed once into a PDF file and once on a ZPL label
+// queue, at the printer's orientation setting. The label page of the printer
+// path need not suit the template (kind 20 always turns its page to
+// landscape; "Paisagem" turns the others), yet each label must reach the
+// 100 x 150 mm paper whole and upright: every object that the PDF page shows
+// at a place shows again at that place in the printer's own bitmap. No text
+// is read back: the PDF page, rasterised at the printer's 203 dpi, is the
+// picture of what each object looks like, and an object counts as printed
+// when most of its ink is found in the label's bitmap, to a few dots (the two
+// rasterisers place glyphs a dot or two apart); the CEP bar code is read.
+struct WholeLabelCase {
+    const char* kind;
+    int orientacao;  // 0 "Retrato", 1 "Paisagem"
+    const char* report;
+    QStringList objects;  // the label's last objects, those a cut page loses
+};
+
+void PrintTo(const WholeLabelCase& c, std::ostream* out) {
+    *out << "kind " << c.kind << ", orientation " << c.orientacao;
+}
+
+class LabelQueueWholeTest : public ::testing::TestWithParam<WholeLabelCase> {};
+
+// The pages of a PDF file at 203 dpi, as 8-bit grey images.
+QList<QImage> pdfPages(const QString& pdf, const QString& folder) {
+    QProcess render;
+    render.start("pdftoppm", {"-r", "203", "-gray", pdf, folder + "/page"});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) {
+        return {};
+    }
+    QList<QImage> pages;
+    QStringList names = QDir(folder).entryList({"page-*.pgm"}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        pages.append(QImage(folder + "/" + name).convertToFormat(QImage::Format_Grayscale8));
+    }
+    return pages;
+}
+
+// The share of the reference's ink inside `area` that the printed label
+// also carries, within three dots; -1 when the reference has no ink there.
+double inkFound(const QImage& reference, const QImage& printed, const QRect& area) {
+    int ink = 0;
+    int found = 0;
+    const QRect inside = area.intersected(reference.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qGray(reference.pixel(x, y)) >= 128) {
+                continue;
+            }
+            ++ink;
+            bool near = false;
+            for (int dy = -3; dy <= 3 && !near; ++dy) {
+                for (int dx = -3; dx <= 3 && !near; ++dx) {
+                    const QPoint at(x + dx, y + dy);
+                    near = printed.rect().contains(at) && qGray(printed.pixel(at)) < 128;
+                }
+            }
+            found += near ? 1 : 0;
+        }
+    }
+    return ink == 0 ? -1.0 : double(found) / ink;
+}
+
+TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
+    const WholeLabelCase& c = GetParam();
+    if (platform::printerIndex("Zebra_10x15") < 0 || platform::printerIndex("PDF_10x15") < 0 ||
+        platform::printerIndex("Laser_A4") < 0) {
+        GTEST_SKIP() << "needs the printers of scripts/setup-printers.sh";
+    }
+    DirectLabelPrint print;
+    test::TempInstall& install = print.install;
+    OpcoesImpressao& options = print.options;
+    install.fixClock(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
+    options.orientacaoZebra = c.orientacao;
+    options.caminhoPdf = install.path("pdf");
+    QDir().mkpath(options.caminhoPdf);
+    MotorImpressao motor;
+
+    options.impressoraZebra = kSalvarEmPdf;
+    GeraXmlTeste(c.kind, 0);
+    motor.imprimir(caminhoXmlTeste(), 0, false);
+    const QStringList pdfs = QDir(options.caminhoPdf).entryList({"*.pdf"}, QDir::Files);
+
+    options.impressoraZebra = "Zebra_10x15";
+    // Whichever report the kind prints, its job carries this test's title.
+    const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueueWhole"));
+    for (const ObjetoRelatorio& objeto : objetosRelatorio())
+        motor.relatorio(QString::fromLatin1(objeto.nome))->setTitle(title);
+    GeraXmlTeste(c.kind, 0);
+    motor.imprimir(caminhoXmlTeste(), 0, false);
+    ASSERT_TRUE(print.dialogs.shown().isEmpty()) << print.dialogs.texts().join("|").toStdString();
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(" ").toStdString();
+
+    const QList<QImage> pages = pdfPages(options.caminhoPdf + "/" + pdfs[0], install.path("pdf"));
+    const QByteArray job = test::waitForJob("Zebra_10x15", title);
+    ASSERT_FALSE(job.isEmpty()) << "no job reached the queue";
+    const QList<QImage> labels = test::zplPictures(job);
+    ASSERT_EQ(labels.size(), 8);
+    ASSERT_EQ(pages.size(), labels.size());
+
+    report::Report* relatorio = motor.relatorio(c.report);
+    ASSERT_NE(relatorio, nullptr);
+    const auto dots = [](int units) { return int(units * 203.0 / 254.0); };
+    for (int i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(labels[i].width(), 800) << "100 mm at 203 dpi";
+        for (const QString& name : c.objects) {
+            SCOPED_TRACE(QString("label %1, %2").arg(i).arg(name).toStdString());
+            const report::ReportObject* object = relatorio->findObject(name);
+            ASSERT_NE(object, nullptr);
+            const QRect area(dots(object->left()), dots(object->top()), dots(object->width()),
+                             dots(object->height()));
+            if (object->kind() == report::ObjectKind::Barcode) {
+                // Bars are laid on whole dots of each device, so the PDF's
+                // are wider: read the printed one instead.
+                const QString cep = test::readCepnet(labels[i], area);
+                EXPECT_FALSE(cep.isEmpty());
+                EXPECT_EQ(cep, test::readCepnet(pages[i], area));
+                continue;
+            }
+            const double share = inkFound(pages[i], labels[i], area.adjusted(-3, -3, 3, 3));
+            ASSERT_GE(share, 0.0) << "the PDF page has nothing there";
+            EXPECT_GT(share, 0.8);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelQueue, LabelQueueWholeTest,
+    ::testing::Values(
+        // The compact return receipt turns its page to landscape by itself.
+        WholeLabelCase{"20",
+                       0,
+                       "ARCompacto",
+                       {"txtDestinatario", "lblNomeLegivel", "lblDocumento", "txtRemAr",
+                        "txtDeclaracaoAr", "txtData"}},
+        // The postal label in "Paisagem": the CEP line, its bar code and the sender.
+        WholeLabelCase{"1",
+                       1,
+                       "ZebraLogo",
+                       {"CepDest", "txtCepDest", "BarDest", "TitRem", "txtNomRem", "txtEndRem"}}),
+    [](const auto& param) {
+        return std::string("Kind") + param.param.kind +
+               (param.param.orientacao == 1 ? "Paisagem" : "Retrato");
+    });
 
 }  // namespace
 }  // namespace qlk::engine

@@ -71,6 +71,55 @@ TEST(PrintKinds, TemplateChoice) {
     }
 }
 
+// The label printer's paper measured as the kinds measure it, and what the
+// size decides: the small templates below 13 high, and the size rules.
+TEST(PrintKinds, LabelSizeFromThePrintersPaper) {
+    struct Case {
+        double widthMm, heightMm;
+        int dpi;
+        int width, height;
+        bool small;
+    };
+    const Case cases[] = {
+        {100, 150, 203, 10, 15, false},
+        {100, 150, 300, 10, 15, false},
+        {100, 100, 203, 10, 10, true},
+        {101.6, 152.4, 203, 10, 16, false},  // 4 x 6 in: 15 under a factor of 2.54
+        {100, 125, 203, 10, 13, false},      // exactly 13 high is not small
+        {100, 120, 203, 10, 12, true},
+        {150, 100, 203, 15, 10, true},
+        {144, 100, 203, 15, 10, true},  // 14 wide under a factor of 2.54
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.widthMm) + " x " + std::to_string(c.heightMm) + " mm at " +
+                     std::to_string(c.dpi));
+        const TamanhoEtiqueta size =
+            medidaEtiqueta(c.widthMm / 25.4 * c.dpi, c.heightMm / 25.4 * c.dpi, c.dpi);
+        EXPECT_EQ(size.largura, c.width);
+        EXPECT_EQ(size.altura, c.height);
+        EXPECT_EQ(etiquetaPequena(size.altura), c.small);
+    }
+}
+
+TEST(PrintKinds, SizeRules) {
+    struct Case {
+        Regra rule;
+        int width, height;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Regra::R1, 10, 10, true},  {Regra::R2, 10, 15, true},  {Regra::R2, 15, 10, false},
+        {Regra::R2, 10, 14, false}, {Regra::R3, 15, 10, true},  {Regra::R3, 14, 10, false},
+        {Regra::R3, 10, 16, true},  {Regra::R3, 10, 10, false}, {Regra::R4, 9, 15, true},
+        {Regra::R4, 10, 14, false}, {Regra::R5, 10, 15, true},  {Regra::R5, 9, 15, false},
+        {Regra::R6, 10, 13, true},  {Regra::R6, 10, 12, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(aceitaTamanho(c.rule, c.width, c.height), c.accepted)
+            << "rule R" << int(c.rule) << ", " << c.width << " x " << c.height;
+    }
+}
+
 TEST(PrintKinds, EveryReportObjectOfAKindExists) {
     QSet<QString> objects;
     for (const ObjetoRelatorio& o : objetosRelatorio()) {

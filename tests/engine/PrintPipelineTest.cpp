@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include "engine/JobReader.h"
 #include "engine/PrintPipeline.h"
@@ -269,17 +268,24 @@ TEST_F(PrintPipelineTest, HostileJobsAreRefusedWithTheReadersMessage) {
 }
 
 TEST_F(PrintPipelineTest, MissingPrintersAskOnceAndCancelStops) {
-    options.impressoraZebra = " ";
-    options.impressoraLaser = "";
-    const QString path = job(1, "4");
-    motor.imprimir(path, 0, true);
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    const platform::MessageBox& box = dialogs.shown()[0];
-    EXPECT_EQ(box.caption, "Confirme:");
-    EXPECT_EQ(box.buttons, (QStringList{"Sim", "Cancelar"}));
-    EXPECT_EQ(box.defaultButton, 1);
-    EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(endRequests, 0);
+    // Either printer empty is enough to ask.
+    const std::pair<const char*, const char*> cases[] = {
+        {" ", ""}, {"Zebra_10x15", ""}, {"", "Laser_A4"}};
+    for (const auto& [zebra, laser] : cases) {
+        SCOPED_TRACE(std::string("label \"") + zebra + "\", sheet \"" + laser + "\"");
+        options.impressoraZebra = zebra;
+        options.impressoraLaser = laser;
+        const int before = int(dialogs.shown().size());
+        const QString path = job(1, "4");
+        motor.imprimir(path, 0, true);
+        ASSERT_EQ(int(dialogs.shown().size()), before + 1);
+        const platform::MessageBox& box = dialogs.shown().last();
+        EXPECT_EQ(box.caption, "Confirme:");
+        EXPECT_EQ(box.buttons, (QStringList{"Sim", "Cancelar"}));
+        EXPECT_EQ(box.defaultButton, 1);
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_EQ(endRequests, 0);
+    }
 }
 
 TEST_F(PrintPipelineTest, KindsOutsideTheTableAndKind27) {
@@ -472,6 +478,49 @@ TEST_F(PrintPipelineCupsTest, SizeRulesAgainstTheLabelPrinters) {
             EXPECT_TRUE(previews.shown.empty());
         }
     }
+}
+
+// A printer that is not installed: the messages name the printer the
+// settings hold, whether the choice itself names it or the list could not
+// select it (then the choice is empty and the missing-printers question
+// comes first).
+TEST_F(PrintPipelineCupsTest, AnUnknownPrinterIsNamedInTheMessage) {
+    templates({"NelkATM.lrf", "Nelk.lrf", "AR.lrf"});
+    ImpDiretoZebra = true;
+    ImpDiretoLaser = true;
+    struct Case {
+        const char* kind;
+        const char* zebra;
+        const char* zebraHeld;
+        const char* laser;
+        const char* laserHeld;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"21", "Zebra_Antiga", "", "Laser_A4", "", "Impressora Inválida: Zebra_Antiga"},
+        {"21", "", "Zebra_Antiga", "Laser_A4", "", "Impressora Inválida: Zebra_Antiga"},
+        {"4", "Zebra_Antiga", "", "Laser_A4", "", "Impressora não encontrada: \"Zebra_Antiga\""},
+        {"4", "", "Zebra_Antiga", "Laser_A4", "", "Impressora não encontrada: \"Zebra_Antiga\""},
+        {"5", "Zebra_10x15", "", "", "Laser_Antiga", "Impressora não encontrada: \"Laser_Antiga\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("kind ") + c.kind + ", " + c.zebra + c.laser);
+        options.impressoraZebra = c.zebra;
+        options.impressoraZebraGuardada = c.zebraHeld;
+        options.impressoraLaser = c.laser;
+        options.impressoraLaserGuardada = c.laserHeld;
+        const bool asks = options.impressoraZebra.isEmpty() || options.impressoraLaser.isEmpty();
+        if (asks) {
+            dialogs.answer("Sim");
+        }
+        const int before = int(dialogs.shown().size());
+        motor.imprimir(job(1, c.kind), 0, false);
+        ASSERT_EQ(int(dialogs.shown().size()), before + (asks ? 2 : 1));
+        EXPECT_EQ(dialogs.shown().last().caption, "Erro:");
+        EXPECT_EQ(dialogs.shown().last().text, c.message);
+    }
+    ImpDiretoZebra = false;
+    ImpDiretoLaser = false;
 }
 
 TEST_F(PrintPipelineCupsTest, DirectPrintReachesTheLabelQueue) {

@@ -25,6 +25,7 @@ TEST(ServiceTables, LooksCodesUp) {
     const ServiceCase cases[] = {
         {"04162", "1", false, "4162", "2", "SEDEX", "1", "Expressa.png", "1", "", "0"},
         {"04162", "4", false, "4162", "2", "SEDEX (Varejo)", "1", "Expressa.png", "1", "", "0"},
+        {"04162", "11", false, "4162", "2", "SEDEX (Varejo)", "1", "Expressa.png", "1", "", "0"},
         {"41408", "1", false, "41408", "2", "SEDEX", "0", "Expressa.png", "3", "", "0"},
         {"41408", "12", false, "41408", "2", "Sedex Redespacho", "0", "Expressa.png", "3", "", "0"},
         {"41491", "1", true, "41491", "1", "PAC", "0", "Standard.png", "3", "", "0"},

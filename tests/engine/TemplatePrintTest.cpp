@@ -51,16 +51,19 @@ QSet<QByteArray> simbolos(const QImage& imagem,
     return {QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()))};
 }
 
-// The symbols printed by the objects of those names on the first page.
+// The symbols printed by the objects of those names on the first page, read
+// where the page puts them (a layout the page does not suit comes turned).
 QSet<QByteArray> simbolosDosObjetos(const QImage& pagina, const report::Report& relatorio,
                                     const QStringList& nomes, ZXing::BarcodeFormats formatos) {
     QSet<QByteArray> lidos;
     const double px = 300.0 / 254.0;
+    const QTransform naPagina = relatorio.prepared().format.placement(300);
     for (const report::DrawItem& item : relatorio.prepared().page(0).items) {
         if (!nomes.contains(item.name))
             continue;
-        const QRect lugar(int(item.rect.x() * px) - 30, int(item.rect.y() * px) - 30,
-                          int(item.rect.width() * px) + 60, int(item.rect.height() * px) + 60);
+        const QRectF desenho(item.rect.x() * px, item.rect.y() * px, item.rect.width() * px,
+                             item.rect.height() * px);
+        const QRect lugar = naPagina.mapRect(desenho).toAlignedRect().adjusted(-30, -30, 30, 30);
         lidos += simbolos(pagina.copy(lugar), formatos);
     }
     return lidos;

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace qlk::report {
@@ -74,6 +76,70 @@ TEST_F(PreviewTest, ZoomPageStepsAndFind) {
     EXPECT_FALSE(dialog.findNext("Zeca"));
     dialog.findChild<QPushButton*>("nextPage")->click();
     EXPECT_EQ(dialog.currentPage(), 1);
+}
+
+TEST_F(PreviewTest, FindMarksEachMatchInTurn) {
+    Report twoTexts = test::reportFrom(
+        R"(<text name="a" x="100" y="100" width="500" height="50">Para [des_nom]</text>)"
+        R"(<text name="b" x="100" y="800" width="500" height="50">Cópia de [des_nom]</text>)");
+    twoTexts.setDataSource(&data);
+    ASSERT_TRUE(twoTexts.prepare());
+    PreviewDialog dialog(twoTexts);
+    EXPECT_TRUE(dialog.foundRect().isEmpty());
+    const auto pageImage = [&dialog] {
+        return dialog.findChild<QScrollArea*>()->findChild<QLabel*>()->pixmap().toImage();
+    };
+    const QColor frame(255, 120, 0);
+    EXPECT_FALSE(test::boxOf(pageImage(), frame).has_value());
+
+    // Each text of the page in turn and round again, then another page.
+    const QRect a(100, 100, 500, 50);
+    const QRect b(100, 800, 500, 50);
+    const struct {
+        const char* needle;
+        int page;
+        QRect rect;
+    } steps[] = {{"bia", 1, a}, {"bia", 1, b}, {"bia", 1, a}, {"caio", 2, a}, {"CÓPIA", 2, b}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.needle);
+        ASSERT_TRUE(dialog.findNext(step.needle));
+        EXPECT_EQ(dialog.currentPage(), step.page);
+        EXPECT_EQ(dialog.foundRect(), step.rect);
+        // Marked where the text is drawn: 96 dpi at 100 %.
+        const std::optional<QRect> marked = test::boxOf(pageImage(), frame);
+        ASSERT_TRUE(marked.has_value());
+        const double px = dialog.zoom() * 96.0 / 254.0;
+        EXPECT_NEAR(marked->center().x(), step.rect.center().x() * px, 3);
+        EXPECT_NEAR(marked->center().y(), step.rect.center().y() * px, 3);
+        EXPECT_NEAR(marked->width(), step.rect.width() * px, 5);
+    }
+    dialog.showPage(0);
+    EXPECT_TRUE(dialog.foundRect().isEmpty()) << "another page: nothing marked there";
+}
+
+// An A4 sheet opens showing its whole width, with no horizontal scroll bar.
+TEST_F(PreviewTest, AnA4PageOpensShowingItsWholeWidth) {
+    Report sheet = test::reportFrom(
+        R"(<box name="borda" x="0" y="0" width="2100" height="2970" lineWidth="10"/>)"
+        R"(<text name="t" x="1500" y="100" width="550" height="80" size="14">Canto [des_nom]</text>)",
+        R"(width="210" height="297")", R"(width="2100" height="2970")");
+    sheet.setDataSource(&data);
+    ASSERT_TRUE(sheet.prepare());
+    PreviewDialog dialog(sheet);
+    dialog.show();
+    QApplication::processEvents();
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    EXPECT_LT(dialog.zoom(), 1.0);
+    EXPECT_LE(scroll->widget()->sizeHint().width(), scroll->viewport()->width());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(dialog.findNext("canto bia"));
+    if (qEnvironmentVariableIsSet("QLK_PREVIEW_PNG")) {
+        // For a person to look at, under a real display (xvfb-run).
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            qEnvironmentVariable("QLK_PREVIEW_PNG"));
+    }
+    dialog.close();
 }
 
 TEST_F(PreviewTest, PrintingFromTheRebuildablePreviewPreparesAgain) {

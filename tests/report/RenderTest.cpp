@@ -106,5 +106,120 @@ TEST(RenderClipTest, TextThatDoesNotFitIsCutAtItsBox) {
     EXPECT_EQ(outside, 0);
 }
 
+// The page a printer path gives need not suit the template: wherever they
+// meet, all that the layout draws reaches the page. A red marker at the
+// design's top left and a blue one at its lower right, found again on the
+// page (one pixel a unit).
+TEST(RenderPlacementTest, TheWholeDrawingReachesThePage) {
+    struct Case {
+        const char* what;
+        QString page;    // the template's page element
+        QSize band;      // the design's extent, units
+        QSizeF paperMm;  // the printer's paper
+        Orientation orientation;
+        QMargins margins;  // the print's margins (top and left shift the label)
+        QRect red, blue;   // where the markers land, units
+    };
+    const QString label = R"(width="100" height="150")";
+    const QString a4 = R"(width="210" height="297")";
+    const QString a4Sideways = R"(width="210" height="297" orientation="landscape")";
+    const Case cases[] = {
+        {"a label on its own paper, as drawn",
+         label,
+         {1000, 1500},
+         {100, 150},
+         Orientation::Portrait,
+         {},
+         {0, 0, 100, 100},
+         {900, 1400, 100, 100}},
+        {"margins shift the label and never shrink it",
+         label,
+         {1000, 1500},
+         {100, 150},
+         Orientation::Portrait,
+         {30, 20, 0, 0},
+         {30, 20, 100, 100},
+         {930, 1420, 70, 80}},
+        {"a portrait label on a landscape page: a quarter turn",
+         label,
+         {1000, 1500},
+         {100, 150},
+         Orientation::Landscape,
+         {},
+         {1400, 0, 100, 100},
+         {0, 900, 100, 100}},
+        {"the turn keeps the margins' shift",
+         label,
+         {1000, 1500},
+         {100, 150},
+         Orientation::Landscape,
+         {0, 20, 0, 0},
+         {1380, 0, 100, 100},
+         {0, 900, 80, 100}},
+        {"a landscape sheet on a letter page: a quarter turn",
+         a4Sideways,
+         {2780, 1450},
+         {215.9, 279.4},
+         Orientation::Portrait,
+         {},
+         {2000, 0, 100, 100},
+         {650, 2680, 100, 100}},
+        {"an A4 layout that fits a letter page, as drawn",
+         a4,
+         {1960, 2780},
+         {215.9, 279.4},
+         Orientation::Portrait,
+         {},
+         {0, 0, 100, 100},
+         {1860, 2680, 100, 100}},
+        {"a 10 x 15 label on a 10 x 10 paper: reduced",
+         label,
+         {1000, 1500},
+         {100, 100},
+         Orientation::Portrait,
+         {},
+         {0, 0, 67, 67},
+         {600, 933, 67, 67}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString objects =
+            QStringLiteral(
+                R"(<box name="r" x="0" y="0" width="100" height="100" lineWidth="0" fill="#ff0000"/>)"
+                R"(<box name="b" x="%1" y="%2" width="100" height="100" lineWidth="0" fill="#0000ff"/>)")
+                .arg(c.band.width() - 100)
+                .arg(c.band.height() - 100);
+        Report report = test::reportFrom(
+            objects, c.page,
+            QStringLiteral(R"(width="%1" height="%2")").arg(c.band.width()).arg(c.band.height()));
+        report.setUseMargins(!c.margins.isNull());
+        report.setMargins(c.margins.top(), c.margins.bottom(), c.margins.left(), c.margins.right());
+        ASSERT_TRUE(report.prepare());
+        PreparedReport onPrinter = report.prepared();  // as a printer would give the page
+        onPrinter.format.paperMm = c.paperMm;
+        onPrinter.format.orientation = c.orientation;
+        const QImage image = PageRenderer::renderImage(onPrinter, 0, test::kUnitDpi);
+        const auto near = [](const std::optional<QRect>& found, const QRect& expected) {
+            return found && std::abs(found->left() - expected.left()) <= 2 &&
+                   std::abs(found->top() - expected.top()) <= 2 &&
+                   std::abs(found->right() - expected.right()) <= 2 &&
+                   std::abs(found->bottom() - expected.bottom()) <= 2;
+        };
+        const auto show = [](const std::optional<QRect>& r) {
+            return r ? QString("%1,%2 %3x%4")
+                           .arg(r->x())
+                           .arg(r->y())
+                           .arg(r->width())
+                           .arg(r->height())
+                           .toStdString()
+                     : std::string("nowhere");
+        };
+        const std::optional<QRect> red = test::boxOf(image, Qt::red);
+        const std::optional<QRect> blue = test::boxOf(image, Qt::blue);
+        EXPECT_TRUE(near(red, c.red)) << "red at " << show(red);
+        EXPECT_TRUE(near(blue, c.blue)) << "blue at " << show(blue);
+    }
+}
+
 }  // namespace
 }  // namespace qlk::report

@@ -132,6 +132,10 @@ const LoadCase kLoadCases[] = {
      [](SettingsLoadTest&, shell::PaginaImpressao& p) {
          EXPECT_EQ(p.lst_impzebra->currentText(), "");
          EXPECT_EQ(p.opcoes().impressoraZebra, "");
+         // Shown, and named in the print's messages, though not selected.
+         EXPECT_EQ(p.lst_impzebra->placeholderText(), "Velha_Zebra");
+         EXPECT_EQ(p.opcoes().impressoraZebraGuardada, "Velha_Zebra");
+         EXPECT_EQ(p.opcoes().impressoraLaserGuardada, "");
          EXPECT_EQ(le("Impressora", "PrtZebra"), "");
          EXPECT_EQ(le("Impressora", "PrtLaser"), "Laser_A4");
      }},
