@@ -69,6 +69,12 @@ LINE = 5.0
 def T(name, x, y, w, h, content, size=8, **a):
     """A text box. A box whose lines are fixed (no word wrap) is made tall
     enough for them, so that no fixed text is cut at the bottom."""
+    # A CEP printed from its column looks as on postal documents, 01310-200.
+    content = content.replace("[des_cep]", "[des_cep|cep]").replace("[rem_cep]", "[rem_cep|cep]")
+    # Lines of a label and its value (the label number, an order, a weight)
+    # print only with the value.
+    if "NroEtq" in name or name in ("txtPeso", "txtPedido", "CodRast"):
+        a.setdefault("omitEmpty", True)
     if not a.get("wrap"):
         need = int((content.count("\n") + 1) * size * LINE) + 3
         h = max(h, need)
@@ -491,7 +497,7 @@ def danfe(w=1000, h=1500, items=True, compact=False):
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
                          for i in range(1, n + 1))
         item_h = int(2 * n * 5 * LINE) + 6
-        o.append(T("txtItens", 25, y, w - 50, item_h, rows, size=5, wrap=True))
+        o.append(T("txtItens", 25, y, w - 50, item_h, rows, size=5, wrap=True, omitEmpty=True))
         y += item_h + 6
     o.append(T("txtObsNf", 25, y, w - 50, max(int(3 * 5 * LINE) + 6, h - y - 20),
                "[obs_notafiscal]", size=5, wrap=True))
@@ -510,20 +516,21 @@ DECLARATION_TEXT = (
     "corrosivo, gás ou qualquer outro conteúdo que constitua perigo.")
 
 
-def cell(name, x, y, w, h, content, fill=None, **a):
-    """A table cell: its frame, and the text kept off the frame."""
+def cell(name, x, y, w, h, content, fill=None, pad=6, **a):
+    """A table cell: its frame, and the text kept `pad` off the frame."""
     frame = {"fill": fill} if fill else {}
     return [R("c" + name, x, y, w, h, lineWidth=2, **frame),
-            T(name, x + 6, y, w - 12, h, content, valign="center", **a)]
+            T(name, x + pad, y, w - 2 * pad, h, content, valign="center", **a)]
 
 
 def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_row=None,
-               cols=None, late_row=None):
+               cols=None, late_row=None, pad=6):
     """The item table with its totals row; the description column takes what
     the other columns leave, so that a 98-character title stays on one line
     on a sheet-wide table. Rows after the twentieth (whose type no fill rule
     raises) may be `late_row` high."""
     a = {"font": font} if font else {}
+    a["pad"] = pad
     cq, cv, cp = cols or ((110, 200, 160) if w > 1200 else (70, 130, 100))
     cd = w - cq - cv - cp
     head_row = head_row or row
@@ -691,28 +698,51 @@ def landscape_sheet(name, layout):
 
 
 def label_with_compact_declaration(marketplace=False, scale=1.0):
-    """10 x 15: the shorter label of the integrated documents, the invoice
-    or observation box, and a five-item declaration below."""
+    """10 x 15: the shorter label of the integrated documents and below it a
+    whole declaration in narrow 5-point type: the five item rows (one line
+    each), the sender, the statement with the invoice or observation box, and
+    place, date and signature."""
     label = postal_label("new", marketplace=marketplace, receiver=False, sender=False,
                          integrated=True, scale=scale)
     o = list(label.objs)
+    narrow = {"font": "Arial Narrow"}
     y = label.h_used + 4
-    o += invoice_note(30, y, 940, 6, h=52, obs_size=5)
-    o.append(T("CodRast", 500, y, 470, 0, "Rastreio do cliente: [cod_rast]", size=6,
-               align="right", visible=False))
-    y += 90
-    o.append(title_bar("txtTituloDc", 30, y, 940 if not marketplace else 185, 30,
+    o.append(title_bar("txtTituloDc", 30, y, 940 if not marketplace else 185, 24,
                        "DECLARAÇÃO DE CONTEÚDO" if not marketplace else "DECLARAÇÃO", size=6))
     if marketplace:
         o += marketplace_row(225, y, 745)
-    # Titles up to 60 bytes print at 6 points on one line, longer ones at 5
-    # points on two.
-    # The template's 5 points hold a 98-byte title on two lines where the
-    # label rules alone print it (kind 26); the declaration's rules raise
-    # short titles to 6.
-    rows, y = item_table(30, y + 32, 940, 5, prefix="txtCtt", fs=5, row=54, head_row=30,
-                         cols=(60, 110, 120))
+    # One line per item: a 98-byte title fits the description column in
+    # narrow type at the fill's 5 points (6 points up to 60 bytes).
+    rows, y = item_table(30, y + 26, 940, 5, prefix="txtCtt", fs=5, row=30, head_row=24,
+                         cols=(50, 80, 75) if scale >= 1 else (36, 70, 70),
+                         font="Arial Narrow", pad=3 if scale >= 1 else 2)
     o += rows
+    y += 2
+    # The sender: its own names, which the neighbour strip does not move.
+    o.append(T("txtRemDc", 30, y, 940, 104,
+               "REMETENTE: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
+               "CEP: [rem_cep]  [rem_cid] / [rem_uf]   CPF/CNPJ: [rem_doc]", size=5, wrap=True,
+               **narrow))
+    y += 104
+    o.append(L("DivDecl", 30, y, 940, lineWidth=2))
+    y += 3
+    o.append(T("txtDeclaracao", 30, y, 540, 54,
+               "Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não postei "
+               "conteúdo perigoso.", size=5, wrap=True, **narrow))
+    o += [T("txtNroNfeObs", 30, y + 54, 250, 0, "Observação", size=5, bold=True),
+          T("CodRast", 290, y + 54, 280, 0, "Rastreio do cliente: [cod_rast]", size=5,
+            visible=False, **narrow),
+          T("TxtObs", 30, y + 82, 540, 0, "[vol_obs1] [vol_obs2] [vol_obs3]", size=5, **narrow),
+          B("CodBarDecCont", 30, y + 82, 480, 28, "[not_num]", visible=False)]
+    x = 590
+    o += [T("txtCidade", x, y, 380, 0, "[rem_cid],", size=5, align="center", **narrow),
+          T("txtDia", x + 40, y + 28, 60, 0, "___", size=5, align="right"),
+          T("txtMes", x + 105, y + 28, 150, 0, "de ________", size=5, align="center"),
+          T("txtAno", x + 260, y + 28, 100, 0, "de _____", size=5),
+          P("PicAssinatura", x + 40, y + 56, 300, 24),
+          L("linAssinatura", x, y + 82, 380),
+          T("lblAssinatura", x, y + 84, 380, 0, "Assinatura do Declarante/Remetente", size=5,
+            align="center", **narrow)]
     return Layout(1000, 1500, o)
 
 
@@ -936,6 +966,7 @@ def label_printing_itself(label):
             continue
         if x.name in own:
             x.content = own[x.name]
+            x.attrs["omitEmpty"] = True
         o.append(x)
     return Layout(label.w, label.h, o)
 
@@ -1000,7 +1031,7 @@ def nelk_label(h=1500, kind="nelk", atm=False):
     o.append(L("DivRem", 30, y, w - 60))
     o.append(T("txtRemetente", 40, y + 6, w - 80, h - y - 30,
                "Remetente: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
-               "[rem_cep]  [rem_cid] / [rem_uf]\n[vol_obs1]", size=6, wrap=True))
+               "[rem_cep]  [rem_cid] / [rem_uf]\n[vol_obs1]", size=8 if tall else 6, wrap=True))
     return Layout(w, h, o)
 
 
@@ -1023,7 +1054,8 @@ def label_with_danfe(items=False, scale=1.0):
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
                          for i in range(1, 6))
         o.append(title_bar("TitItens", 30, y, 940, 28, "ITENS DA NOTA", size=5))
-        o.append(T("txtItens", 30, y + 30, 940, 1500 - y - 38, rows, size=5, wrap=True))
+        o.append(T("txtItens", 30, y + 30, 940, 1500 - y - 38, rows, size=5, wrap=True,
+                   omitEmpty=True))
     else:
         o += sender_block(30, y, 940)
     return Layout(1000, 1500, o)
