@@ -208,15 +208,17 @@ def receiver_lines(x, y, w, size=6):
               size=size)]
 
 
-def sender_block(x, y, w, address_w=None, size=6, prefix=""):
+def sender_block(x, y, w, address_w=None, size=6, prefix="", k=1.0):
     """REMETENTE bar, the sender's name (two lines at most) and address. The
     postal labels' names are those the neighbour strip moves; a `prefix`
-    keeps another document's block in place."""
+    keeps another document's block in place. `k` makes the block taller for
+    larger type."""
     address_w = address_w or w
     return [title_bar(prefix + "TitRem", x, y, 250, 32, "REMETENTE", size=7),
-            T(prefix + "txtNomRem", x + 260, y, w - 260, 66, "[rem_nom]", size=size, bold=True,
-              wrap=True),
-            T(prefix + "txtEndRem", x, y + 68, address_w, 96, SENDER, size=size, wrap=True)]
+            T(prefix + "txtNomRem", x + 260, y, w - 260, round(66 * k), "[rem_nom]", size=size,
+              bold=True, wrap=True),
+            T(prefix + "txtEndRem", x, y + round(68 * k), address_w, round(96 * k), SENDER,
+              size=size, wrap=True)]
 
 
 def marketplace_row(x, y, w):
@@ -417,30 +419,59 @@ def small_label(model="new", marketplace=False, sender=True):
 
 
 def registered_letter(h=1000):
+    """The registered letter. The 10 x 15 label prints the same blocks in
+    larger type down the whole label, the contents and the receiver's lines
+    at its foot."""
     w = 1000
-    o = [title_bar("txtTitulo", 25, 25, w - 50, 0, "CARTA REGISTRADA", size=11)]
-    o += tracking(25, 90, w - 50, big=15, bar_h=105)
-    o += [T("lblcontrato", 25, 276, 400, 0, "Contrato: [ctt_nro]", size=8),
-          T("txtNroEtq", 430, 276, 240, 0, "Nº [NroEtq]", size=8, bold=True, visible=False),
-          T("txtPeso", w - 325, 276, 300, 0, "Peso: [vol_pes] g", size=8, align="right",
-            visible=False),
-          L("linDest", 25, 322, w - 50),
-          title_bar("lblDest", 25, 326, 280, 0, "DESTINATÁRIO", size=8),
-          T("txtNomeDest", 40, 372, w - 80, 96, "[des_nom]", size=9, bold=True, wrap=True),
-          T("txtEndereco", 40, 470, w - 80, 218, "[des_acd]\n[des_log] [des_cpl] [des_brr]",
-            size=8, wrap=True),
-          T("txtCep", 40, 690, 200, 0, "[des_cep]", size=10, bold=True),
-          T("txtCidadeDest", 250, 694, w - 290, 0, "[des_cid] / [des_uf]", size=8, bold=True),
-          B("CodCep", 40, 745, 380, 42, "[des_cep]", kind="cepnet"),
-          T("txtData", w - 250, 749, 225, 0, "[dta_ar]", size=7, align="right", visible=False),
-          L("DivRem", 25, 792, w - 50)]
+    tall = h > 1000
+    k = 1.5 if tall else 1.0
+
+    def lines(n, size):
+        return int(n * size * LINE) + 6
+
+    o = [title_bar("txtTitulo", 25, 25, w - 50, 0, "CARTA REGISTRADA", size=12 if tall else 11)]
+    y = 90
+    bar_h = 150 if tall else 105
+    o += tracking(25, y, w - 50, big=16 if tall else 15, bar_h=bar_h)
+    y += int((16 if tall else 15) * LINE) + 3 + bar_h + 5
+    small = 9 if tall else 8
+    o += [T("lblcontrato", 25, y, 400, 0, "Contrato: [ctt_nro]", size=small, omitEmpty=True),
+          T("txtNroEtq", 430, y, 240, 0, "Nº [NroEtq]", size=small, bold=True, visible=False),
+          T("txtPeso", w - 325, y, 300, 0, "Peso: [vol_pes] g", size=small, align="right",
+            visible=False)]
+    y += lines(1, small)
+    o += [L("linDest", 25, y, w - 50),
+          title_bar("lblDest", 25, y + 4, 280, 0, "DESTINATÁRIO", size=8)]
+    y += 50
+    name, addr = (11, 10) if tall else (9, 8)
+    # The name of 100 bytes on two lines (three in the larger type), the
+    # care-of line and the address on up to five.
+    nh = lines(3 if tall else 2, name)
+    o.append(T("txtNomeDest", 40, y, w - 80, nh, "[des_nom]", size=name, bold=True, wrap=True))
+    y += nh
+    ah = lines(6 if tall else 5, addr) - (0 if tall else 6)
+    o.append(T("txtEndereco", 40, y, w - 80, ah, "[des_acd]\n[des_log] [des_cpl] [des_brr]",
+               size=addr, wrap=True))
+    y += ah + 2
+    cep = 12 if tall else 10
+    o += [T("txtCep", 40, y, 240 if tall else 200, 0, "[des_cep]", size=cep, bold=True),
+          T("txtCidadeDest", 290 if tall else 250, y + 4, w - 330 if tall else w - 290, 0,
+            "[des_cid] / [des_uf]", size=8, bold=True)]
+    y += lines(1, cep) + 2
+    o += [B("CodCep", 40, y, 420 if tall else 380, 50 if tall else 42, "[des_cep]",
+            kind="cepnet"),
+          T("txtData", w - 250, y + 4, 225, 0, "[dta_ar]", size=small - 1, align="right",
+            visible=False)]
+    y += (50 if tall else 42) + 5
+    o.append(L("DivRem", 25, y, w - 50))
     # Printed through the postal label rules: names the neighbour strip
     # would move are kept out of this document.
-    o += sender_block(25, 796, w - 50, prefix="c")
-    if h > 1000:
-        o.append(T("txtConteudo", 25, 1000, w - 50, 120, "Conteúdo: [conteudo]", size=8,
+    o += sender_block(25, y + 4, w - 50, prefix="c", size=7 if tall else 6, k=k)
+    if tall:
+        y += 4 + round(166 * k) + 10
+        o.append(T("txtConteudo", 25, y, w - 50, 1500 - y - 90, "Conteúdo: [conteudo]", size=9,
                    wrap=True))
-        o += receiver_lines(25, 1120, w - 50, size=7)
+        o += receiver_lines(25, 1500 - 70, w - 50, size=8)
     return Layout(w, h, o)
 
 
@@ -592,6 +623,19 @@ def signature(x, y, w, size=7):
               size=6, align="center")]
 
 
+def small_signature(x, y, w, pic_h, caption, **a):
+    """Place, date and signature of the 10 x 15 declarations in 5-point type."""
+    d = x + (w - 320) // 2
+    line = y + 58 + pic_h
+    return [T("txtCidade", x, y, w, 0, "[rem_cid],", size=5, align="center", **a),
+            T("txtDia", d, y + 28, 60, 0, "___", size=5, align="right"),
+            T("txtMes", d + 65, y + 28, 150, 0, "de ________", size=5, align="center"),
+            T("txtAno", d + 220, y + 28, 100, 0, "de _____", size=5),
+            P("PicAssinatura", x + w // 8, y + 56, w * 3 // 4, pic_h),
+            L("linAssinatura", x, line, w),
+            T("lblAssinatura", x, line + 2, w, 0, caption, size=5, align="center", **a)]
+
+
 def invoice_note(x, y, w, size, h=62, obs_size=6):
     """The observation box that turns into the invoice number and its bar code
     when the printing page asks for it."""
@@ -672,15 +716,7 @@ def declaration_label():
     o += [T("txtNroNfeObs", 25, y + 55, 450, 0, "Observação", size=5, bold=True),
           T("TxtObs", 25, y + 83, 450, 0, "[vol_obs1]", size=5),
           B("CodBarDecCont", 25, y + 83, 450, 40, "[not_num]", visible=False)]
-    x = 495
-    o += [T("txtCidade", x, y, 480, 0, "[rem_cid],", size=5, align="center"),
-          T("txtDia", x + 90, y + 28, 60, 0, "___", size=5, align="right"),
-          T("txtMes", x + 155, y + 28, 150, 0, "de ________", size=5, align="center"),
-          T("txtAno", x + 310, y + 28, 95, 0, "de _____", size=5),
-          P("PicAssinatura", x + 60, y + 56, 360, 30),
-          L("linAssinatura", x, y + 88, 480),
-          T("lblAssinatura", x, y + 90, 480, 0, "Assinatura do Declarante", size=5,
-            align="center")]
+    o += small_signature(495, y, 480, 30, "Assinatura do Declarante")
     return Layout(1000, 1500, o)
 
 
@@ -713,36 +749,27 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
         o += marketplace_row(225, y, 745)
     # One line per item: a 98-byte title fits the description column in
     # narrow type at the fill's 5 points (6 points up to 60 bytes).
-    rows, y = item_table(30, y + 26, 940, 5, prefix="txtCtt", fs=5, row=30, head_row=24,
+    rows, y = item_table(30, y + 26, 940, 5, prefix="txtCtt", fs=5, row=28, head_row=24,
                          cols=(50, 80, 75) if scale >= 1 else (36, 70, 70),
                          font="Arial Narrow", pad=3 if scale >= 1 else 2)
     o += rows
-    y += 2
     # The sender: its own names, which the neighbour strip does not move.
-    o.append(T("txtRemDc", 30, y, 940, 104,
+    o.append(T("txtRemDc", 30, y, 940, 100,
                "REMETENTE: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
                "CEP: [rem_cep]  [rem_cid] / [rem_uf]   CPF/CNPJ: [rem_doc]", size=5, wrap=True,
                **narrow))
-    y += 104
+    y += 100
     o.append(L("DivDecl", 30, y, 940, lineWidth=2))
-    y += 3
-    o.append(T("txtDeclaracao", 30, y, 540, 54,
+    o.append(T("txtDeclaracao", 30, y, 540, 50,
                "Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não postei "
                "conteúdo perigoso.", size=5, wrap=True, **narrow))
-    o += [T("txtNroNfeObs", 30, y + 54, 250, 0, "Observação", size=5, bold=True),
-          T("CodRast", 290, y + 54, 280, 0, "Rastreio do cliente: [cod_rast]", size=5,
+    o += [T("txtNroNfeObs", 30, y + 50, 250, 0, "Observação", size=5, bold=True),
+          T("CodRast", 290, y + 50, 280, 0, "Rastreio do cliente: [cod_rast]", size=5,
             visible=False, **narrow),
-          T("TxtObs", 30, y + 82, 540, 0, "[vol_obs1] [vol_obs2] [vol_obs3]", size=5, **narrow),
-          B("CodBarDecCont", 30, y + 82, 480, 28, "[not_num]", visible=False)]
-    x = 590
-    o += [T("txtCidade", x, y, 380, 0, "[rem_cid],", size=5, align="center", **narrow),
-          T("txtDia", x + 40, y + 28, 60, 0, "___", size=5, align="right"),
-          T("txtMes", x + 105, y + 28, 150, 0, "de ________", size=5, align="center"),
-          T("txtAno", x + 260, y + 28, 100, 0, "de _____", size=5),
-          P("PicAssinatura", x + 40, y + 56, 300, 24),
-          L("linAssinatura", x, y + 82, 380),
-          T("lblAssinatura", x, y + 84, 380, 0, "Assinatura do Declarante/Remetente", size=5,
-            align="center", **narrow)]
+          T("TxtObs", 30, y + 78, 540, 50, "[vol_obs1] [vol_obs2] [vol_obs3]", size=5,
+            wrap=True, **narrow),
+          B("CodBarDecCont", 30, y + 78, 480, 28, "[not_num]", visible=False)]
+    o += small_signature(590, y, 380, 24, "Assinatura do Declarante/Remetente", **narrow)
     return Layout(1000, 1500, o)
 
 
