@@ -9,11 +9,16 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <climits>
+
 namespace qlk::engine::fill {
 
 int emUnidades(int pixels) {
     constexpr double kPixelsPorPolegada = 96.0;
-    return qRound(pixels * report::kUnitsPerInch / kPixelsPorPolegada);
+    // Hand-edited settings may hold any integer: the result stays an int.
+    const double unidades = pixels * report::kUnitsPerInch / kPixelsPorPolegada;
+    return qRound(std::clamp(unidades, double(INT_MIN / 2), double(INT_MAX / 2)));
 }
 
 QString primeirosBytes(const QString& texto, int bytes) {

@@ -39,7 +39,8 @@ struct Evento {
 // down 36) are screen pixels of the designer the templates were first drawn
 // in, 96 to the inch; in the template unit (0.1 mm) a pixel is 2.646 units.
 // Every such number goes through here, so that "height 50" holds two lines of
-// 8 points (13.2 mm) as it did on the screen.
+// 8 points (13.2 mm) as it did on the screen; so do the print settings'
+// margins and the label kinds' left position 50, which share that scale.
 int emUnidades(int pixels);
 
 // Texts. Lengths and cuts count bytes of the UTF-8 text; a cut through a

@@ -11,6 +11,7 @@
 #include "engine/Downloads.h"
 #include "engine/Errors.h"
 #include "engine/FillHandlers.h"
+#include "engine/FillRules.h"
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
 #include "engine/Numbers.h"
@@ -87,6 +88,21 @@ QString nomeImpressora(const OpcoesImpressao& opcoes, bool zebra) {
         return escolha;
     }
     return zebra ? opcoes.impressoraZebraGuardada : opcoes.impressoraLaserGuardada;
+}
+
+// The margins of a settings section set as the first page's. The stored values
+// are designer pixels (96 to the inch), the scale of every number the fill
+// rules move objects by, so 38 is about 1 cm.
+void defineMargens(report::Report& relatorio, const QString& secao) {
+    const auto margem = [&secao](const char* chave) {
+        return fill::emUnidades(
+            inteiroOuZero(LeIni(secao, QLatin1String(chave), QStringLiteral("0"))));
+    };
+    const int top = margem("superior");
+    const int bottom = margem("inferior");
+    const int left = margem("esquerda");
+    const int right = margem("direita");
+    relatorio.setMargins(top, bottom, left, right);
 }
 
 // A failure inside a print that no step catches: the application's default
@@ -384,14 +400,7 @@ void MotorImpressao::aplicaMargens(report::Report& relatorio, const char* secao)
         return;
     }
     relatorio.setUseMargins(true);
-    const auto margin = [&section](const char* key) {
-        return inteiroOuZero(LeIni(section, QLatin1String(key), QStringLiteral("0")));
-    };
-    const int top = margin("superior");
-    const int bottom = margin("inferior");
-    const int left = margin("esquerda");
-    const int right = margin("direita");
-    relatorio.setMargins(top, bottom, left, right);
+    defineMargens(relatorio, section);
 }
 
 MotorImpressao::Fim MotorImpressao::executaBloco(const TipoImpressao& tipo, Chamada& chamada) {
@@ -493,15 +502,7 @@ void MotorImpressao::caminhoImpressora(const TipoImpressao& tipo, report::Report
         relatorio.setCustomPaper(1000, 1500);
         relatorio.setOrientation(report::Orientation::Landscape);
         relatorio.setUseMargins(false);
-        const auto margin = [](const char* key) {
-            return inteiroOuZero(
-                LeIni(QStringLiteral("MargemLaser"), QLatin1String(key), QStringLiteral("0")));
-        };
-        const int top = margin("superior");
-        const int bottom = margin("inferior");
-        const int left = margin("esquerda");
-        const int right = margin("direita");
-        relatorio.setMargins(top, bottom, left, right);
+        defineMargens(relatorio, QStringLiteral("MargemLaser"));
     } else {
         if ((tipo.notas & (kOrientacaoNaImpressora | kOrientacaoNosDois)) != 0) {
             passoOrientacao(relatorio, (tipo.notas & kApontaMedida) != 0);
@@ -511,7 +512,7 @@ void MotorImpressao::caminhoImpressora(const TipoImpressao& tipo, report::Report
             LeIni(QStringLiteral("MargemZebra"), QStringLiteral("ativo"), QStringLiteral("0")) ==
                 QLatin1String("1")) {
             relatorio.setUseMargins(true);
-            relatorio.setLeftPosition(50);
+            relatorio.setLeftPosition(fill::emUnidades(50));
         }
     }
 

@@ -1,5 +1,7 @@
 #include "report/Report.h"
 
+#include <algorithm>
+
 #include "platform/Printers.h"
 #include "report/Output.h"
 #include "report/Units.h"
@@ -11,34 +13,72 @@
 namespace qlk::report {
 namespace {
 
-// Replaces [column] with the column's value on the current record. One pass:
-// what a value brings in is never looked at again, so a data value holding
-// brackets prints as it is. Brackets that name no column stay as written.
-QString expandFields(const QStringList& lines, const DataSource* source) {
-    const QString text = lines.join(QLatin1Char('\n'));
-    if (source == nullptr || !text.contains(QLatin1Char('[')))
-        return text;
+// A column's value as a field prints it: "[column|cep]" gives an eight-digit
+// value as a postal code, "01310200" as "01310-200"; any other value as it is.
+QString fieldValue(const DataSource& source, QStringView field, bool* known) {
+    const qsizetype bar = field.indexOf(QLatin1Char('|'));
+    const QStringView column = bar < 0 ? field : field.left(bar);
+    const QStringView format = bar < 0 ? QStringView() : field.mid(bar + 1);
+    *known =
+        (format.isEmpty() || format == QLatin1String("cep")) && source.hasField(column.toString());
+    if (!*known)
+        return {};
+    QString value = source.value(column.toString());
+    if (format == QLatin1String("cep") && value.size() == 8 &&
+        std::all_of(value.begin(), value.end(),
+                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        value.insert(5, QLatin1Char('-'));
+    return value;
+}
+
+// Replaces [column] with the column's value on the current record in one
+// line. One pass: what a value brings in is never looked at again, so a data
+// value holding brackets prints as it is. Brackets that name no column stay
+// as written. `blank` tells whether the line has fields and all came out blank.
+QString expandLine(QStringView line, const DataSource& source, bool* blank) {
     QString out;
-    out.reserve(text.size() + 32);
+    out.reserve(line.size() + 32);
+    bool fields = false;
+    bool values = false;
     qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype open = text.indexOf(QLatin1Char('['), pos);
+    while (pos < line.size()) {
+        const qsizetype open = line.indexOf(QLatin1Char('['), pos);
         if (open < 0)
             break;
-        const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
+        const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
         if (close < 0)
             break;
-        const QString field = text.mid(open + 1, close - open - 1);
-        out += QStringView(text).mid(pos, open - pos);
-        if (source->hasField(field)) {
-            out += source->value(field);
+        out += line.mid(pos, open - pos);
+        bool known = false;
+        const QString value = fieldValue(source, line.mid(open + 1, close - open - 1), &known);
+        if (known) {
+            out += value;
+            fields = true;
+            values = values || !value.trimmed().isEmpty();
         } else {
-            out += QStringView(text).mid(open, close - open + 1);
+            out += line.mid(open, close - open + 1);
         }
         pos = close + 1;
     }
-    out += QStringView(text).mid(pos);
+    out += line.mid(pos);
+    *blank = fields && !values;
     return out;
+}
+
+// The text with its fields replaced. With `omitEmpty`, a line whose fields
+// all came out blank is left out ("Nº [NroEtq]" without a number).
+QString expandFields(const QStringList& lines, const DataSource* source, bool omitEmpty) {
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (source == nullptr || !text.contains(QLatin1Char('[')))
+        return text;
+    QStringList out;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        bool blank = false;
+        QString expanded = expandLine(line, *source, &blank);
+        if (!(omitEmpty && blank))
+            out.append(std::move(expanded));
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -206,7 +246,8 @@ private:
             } else if (object.textIsLiteral()) {
                 item.text = object.text().join(QLatin1Char('\n'));
             } else {
-                item.text = expandFields(object.text(), withData_ ? report_.source_ : nullptr);
+                item.text = expandFields(object.text(), withData_ ? report_.source_ : nullptr,
+                                         object.appearance().omitEmpty);
             }
             if (!look || *look != object.appearance())
                 look = std::make_shared<const Appearance>(object.appearance());

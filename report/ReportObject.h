@@ -29,7 +29,8 @@ struct Appearance {
     bool smooth = true;         // pictures: false keeps whole pixels per module
     bool keepAspect = true;     // pictures
     BarcodeType barcode = BarcodeType::Code128;
-    bool showText = false;  // bar codes: the data under the bars
+    bool showText = false;   // bar codes: the data under the bars
+    bool omitEmpty = false;  // texts: lines whose fields are all blank are left out
 
     bool operator==(const Appearance&) const = default;
 };

@@ -36,7 +36,7 @@ const QSet<QString>& allowedAttributes(const QString& element) {
         t["band"] = {"width", "height", "columns", "rows"};
         t["text"] =
             common + QSet<QString>{"font", "size",  "bold",      "italic", "align", "valign",
-                                   "wrap", "frame", "lineWidth", "colour", "fill"};
+                                   "wrap", "frame", "lineWidth", "colour", "fill",  "omitEmpty"};
         t["picture"] =
             common + QSet<QString>{"file", "smooth", "keepAspect", "frame", "lineWidth", "colour"};
         t["barcode"] = common + QSet<QString>{"type", "showText", "font", "size", "colour"};
@@ -217,6 +217,7 @@ ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind, const QString& f
         a.choice<BarcodeType>("type", BarcodeType::Code128,
                               {{"code128", BarcodeType::Code128}, {"cepnet", BarcodeType::Cepnet}});
     look.showText = a.flag("showText", false);
+    look.omitEmpty = a.flag("omitEmpty", false);
 
     const QString file = a.text("file");
     const qint64 line = a.line();

@@ -523,6 +523,61 @@ TEST_F(PrintPipelineCupsTest, AnUnknownPrinterIsNamedInTheMessage) {
     ImpDiretoLaser = false;
 }
 
+// Records the first page's request and where the first record's first
+// object landed.
+class RequestPreview final : public report::PreviewWindow {
+public:
+    RequestPreview() { report::setPreviewWindow(this); }
+    ~RequestPreview() override { report::setPreviewWindow(nullptr); }
+    void exec(report::Report& report) override {
+        request = report.pageRequest();
+        report.prepare();
+        first = report.prepared().page(0).items.at(0).rect.topLeft();
+    }
+    report::PageRequest request;
+    QPoint first;
+};
+
+// The settings' margins and the ATM labels' left position of 50 are designer
+// pixels, 96 to the inch, as every number the fill rules move objects by: 38
+// is 101 units (1 cm) and 50 is 132 units (13.2 mm) on the page.
+TEST_F(PrintPipelineCupsTest, MarginsAndLeftPositionAreDesignerPixels) {
+    templates({"Nelk.lrf", "ZebraLogoATM.lrf"});
+    options.impressoraZebra = "Zebra_10x15";
+    GravaIni("MargemZebra", "superior", "38");
+    GravaIni("MargemZebra", "inferior", "4");
+    GravaIni("MargemZebra", "esquerda", "19");
+    GravaIni("MargemZebra", "direita", "x");  // not a number: 0
+    struct Case {
+        const char* kind;
+        const char* on;
+        bool margins;
+        int leftPosition;
+    };
+    const Case cases[] = {
+        {"4", "1", true, 0},
+        {"22", "1", true, 132},
+        {"4", "0", false, 0},
+        {"22", "0", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("kind ") + c.kind + " ativo=" + c.on);
+        GravaIni("MargemZebra", "ativo", c.on);
+        RequestPreview preview;
+        motor.imprimir(job(1, c.kind), 0, false);
+        EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+        EXPECT_EQ(preview.request.useMargins, c.margins);
+        if (c.margins) {
+            EXPECT_EQ(preview.request.margins, QMargins(50, 101, 0, 11));
+        }
+        EXPECT_EQ(preview.request.leftPosition, c.leftPosition);
+        // The template's own object at (50, 100) moves by the margins and the
+        // left position.
+        const QPoint moved = c.margins ? QPoint(50 + c.leftPosition, 101) : QPoint(0, 0);
+        EXPECT_EQ(preview.first, QPoint(50, 100) + moved);
+    }
+}
+
 TEST_F(PrintPipelineCupsTest, DirectPrintReachesTheLabelQueue) {
     templates({"Nelk.lrf"});
     options.impressoraZebra = "Zebra_10x15";

@@ -343,14 +343,21 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
             EXPECT_TRUE(texto.contains(o, Qt::CaseInsensitive))
                 << "missing \"" << o.toStdString() << "\" in: " << texto.toStdString();
         };
-        const bool cepMostrado = texto.contains("12345-678") || texto.contains("12345 - 678") ||
-                                 texto.contains("12345678");
+        // The CEP as postal documents print it, never as eight bare digits.
+        const bool cepMostrado = texto.contains("12345-678") || texto.contains("12345 - 678");
         EXPECT_TRUE(cepMostrado) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QRegularExpression("(^|\\D)12345678(\\D|$)")))
+            << texto.toStdString();
+        // No label without its value: a number, an order, an absent item.
+        for (const QRegularExpression& vazio :
+             {QRegularExpression("Nº\\s*(Nº|$)"), QRegularExpression("Ped:\\s*(Vol|$)"),
+              QRegularExpression(" x\\s+R\\$\\s*( x|$)")})
+            EXPECT_FALSE(texto.contains(vazio))
+                << vazio.pattern().toStdString() << " in: " << texto.toStdString();
         EXPECT_TRUE(texto.contains(QRegularExpression(pior::kCid + "\\s*[-/]\\s*SP")))
             << texto.toStdString();
-        // The compact label-and-declaration forms and the labels whose lower
-        // part is the invoice print no sender.
-        static const std::set<int> semRemetente = {18, 24, 26, 41, 42, 43};
+        // The labels whose lower part is the invoice print no sender.
+        static const std::set<int> semRemetente = {41, 42, 43};
         if (!semRemetente.count(tipo.tipo))
             mostra(pior::kNomeRem);
         // The label rules write the service with its code; a template that

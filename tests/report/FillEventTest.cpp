@@ -171,6 +171,34 @@ TEST_F(FillEventTest, TemplateFieldsExpandOnceAndValuesAreNotEvaluated) {
     EXPECT_EQ(names[1].text, "Nome: [ect_reg]");  // the value's brackets stay as they are
 }
 
+// "[column|cep]" prints an eight-digit value as a postal code and anything
+// else as it is; an object with omitEmpty leaves out the lines whose fields
+// all came out blank, and only those.
+TEST(FieldFormatTest, PostalCodesAndLinesWithoutValues) {
+    test::TempInstall install;
+    test::writeDataSet(install.path("ImpQlk.csv"),
+                       {{"01310200", "", "  "}, {"01310-200", "7", ""}, {"0131020", "", "x"}});
+    DataSource data{{"des_cep", "NroEtq", "nro_pedido"}};
+    data.open(install.path("ImpQlk.csv"));
+    Report report = test::reportFrom(
+        R"(<text name="cep" width="400" height="50">CEP [des_cep|cep] [des_cep] [des_cep|x]</text>
+<text name="omite" width="400" height="50" omitEmpty="1">Nº [NroEtq]
+Ped: [nro_pedido]
+fixo
+[NroEtq][nro_pedido] [nada]</text>
+<text name="mantem" width="400" height="50">Nº [NroEtq]</text>)",
+        {}, R"(width="1000" height="500" rows="3")");
+    report.setDataSource(&data);
+    ASSERT_TRUE(report.prepare());
+    QStringList texts;
+    for (const DrawItem& item : report.prepared().page(0).items)
+        texts << item.text;
+    EXPECT_EQ(texts,
+              (QStringList{"CEP 01310-200 01310200 [des_cep|x]", "fixo", "Nº ",
+                           "CEP 01310-200 01310-200 [des_cep|x]", "Nº 7\nfixo\n7 [nada]", "Nº 7",
+                           "CEP 0131020 0131020 [des_cep|x]", "Ped: x\nfixo\nx [nada]", "Nº "}));
+}
+
 TEST_F(FillEventTest, SetUpBeforeThePrintStaysAndDrawingChangesGoAfterIt) {
     report.findObject("txtData")->setText("25/12/2020");
     report.setFillHandler([](QStringList&, ReportObject& view) { view.setVisible(false); });

@@ -71,6 +71,12 @@ LINE = 5.0
 def T(name, x, y, w, h, content, size=8, **a):
     """A text box. A box whose lines are fixed (no word wrap) is made tall
     enough for them, so that no fixed text is cut at the bottom."""
+    # A CEP printed from its column looks as on postal documents, 01310-200.
+    content = content.replace("[des_cep]", "[des_cep|cep]").replace("[rem_cep]", "[rem_cep|cep]")
+    # Lines of a label and its value (the label number, an order, a weight)
+    # print only with the value.
+    if "NroEtq" in name or name in ("txtPeso", "txtPedido", "CodRast"):
+        a.setdefault("omitEmpty", True)
     if not a.get("wrap"):
         need = int((content.count("\n") + 1) * size * LINE) + 3
         h = max(h, need)
@@ -204,15 +210,17 @@ def receiver_lines(x, y, w, size=6):
               size=size)]
 
 
-def sender_block(x, y, w, address_w=None, size=6, prefix=""):
+def sender_block(x, y, w, address_w=None, size=6, prefix="", k=1.0):
     """REMETENTE bar, the sender's name (two lines at most) and address. The
     postal labels' names are those the neighbour strip moves; a `prefix`
-    keeps another document's block in place."""
+    keeps another document's block in place. `k` makes the block taller for
+    larger type."""
     address_w = address_w or w
     return [title_bar(prefix + "TitRem", x, y, 250, 32, "REMETENTE", size=7),
-            T(prefix + "txtNomRem", x + 260, y, w - 260, 66, "[rem_nom]", size=size, bold=True,
-              wrap=True),
-            T(prefix + "txtEndRem", x, y + 68, address_w, 96, SENDER, size=size, wrap=True)]
+            T(prefix + "txtNomRem", x + 260, y, w - 260, round(66 * k), "[rem_nom]", size=size,
+              bold=True, wrap=True),
+            T(prefix + "txtEndRem", x, y + round(68 * k), address_w, round(96 * k), SENDER,
+              size=size, wrap=True)]
 
 
 def marketplace_row(x, y, w):
@@ -413,30 +421,59 @@ def small_label(model="new", marketplace=False, sender=True):
 
 
 def registered_letter(h=1000):
+    """The registered letter. The 10 x 15 label prints the same blocks in
+    larger type down the whole label, the contents and the receiver's lines
+    at its foot."""
     w = 1000
-    o = [title_bar("txtTitulo", 25, 25, w - 50, 0, "CARTA REGISTRADA", size=11)]
-    o += tracking(25, 90, w - 50, big=15, bar_h=105)
-    o += [T("lblcontrato", 25, 276, 400, 0, "Contrato: [ctt_nro]", size=8),
-          T("txtNroEtq", 430, 276, 240, 0, "Nº [NroEtq]", size=8, bold=True, visible=False),
-          T("txtPeso", w - 325, 276, 300, 0, "Peso: [vol_pes] g", size=8, align="right",
-            visible=False),
-          L("linDest", 25, 322, w - 50),
-          title_bar("lblDest", 25, 326, 280, 0, "DESTINATÁRIO", size=8),
-          T("txtNomeDest", 40, 372, w - 80, 96, "[des_nom]", size=9, bold=True, wrap=True),
-          T("txtEndereco", 40, 470, w - 80, 218, "[des_acd]\n[des_log] [des_cpl] [des_brr]",
-            size=8, wrap=True),
-          T("txtCep", 40, 690, 200, 0, "[des_cep]", size=10, bold=True),
-          T("txtCidadeDest", 250, 694, w - 290, 0, "[des_cid] / [des_uf]", size=8, bold=True),
-          B("CodCep", 40, 745, 380, 42, "[des_cep]", kind="cepnet"),
-          T("txtData", w - 250, 749, 225, 0, "[dta_ar]", size=7, align="right", visible=False),
-          L("DivRem", 25, 792, w - 50)]
+    tall = h > 1000
+    k = 1.5 if tall else 1.0
+
+    def lines(n, size):
+        return int(n * size * LINE) + 6
+
+    o = [title_bar("txtTitulo", 25, 25, w - 50, 0, "CARTA REGISTRADA", size=12 if tall else 11)]
+    y = 90
+    bar_h = 150 if tall else 105
+    o += tracking(25, y, w - 50, big=16 if tall else 15, bar_h=bar_h)
+    y += int((16 if tall else 15) * LINE) + 3 + bar_h + 5
+    small = 9 if tall else 8
+    o += [T("lblcontrato", 25, y, 400, 0, "Contrato: [ctt_nro]", size=small, omitEmpty=True),
+          T("txtNroEtq", 430, y, 240, 0, "Nº [NroEtq]", size=small, bold=True, visible=False),
+          T("txtPeso", w - 325, y, 300, 0, "Peso: [vol_pes] g", size=small, align="right",
+            visible=False)]
+    y += lines(1, small)
+    o += [L("linDest", 25, y, w - 50),
+          title_bar("lblDest", 25, y + 4, 280, 0, "DESTINATÁRIO", size=8)]
+    y += 50
+    name, addr = (11, 10) if tall else (9, 8)
+    # The name of 100 bytes on two lines (three in the larger type), the
+    # care-of line and the address on up to five.
+    nh = lines(3 if tall else 2, name)
+    o.append(T("txtNomeDest", 40, y, w - 80, nh, "[des_nom]", size=name, bold=True, wrap=True))
+    y += nh
+    ah = lines(6 if tall else 5, addr) - (0 if tall else 6)
+    o.append(T("txtEndereco", 40, y, w - 80, ah, "[des_acd]\n[des_log] [des_cpl] [des_brr]",
+               size=addr, wrap=True))
+    y += ah + 2
+    cep = 12 if tall else 10
+    o += [T("txtCep", 40, y, 240 if tall else 200, 0, "[des_cep]", size=cep, bold=True),
+          T("txtCidadeDest", 290 if tall else 250, y + 4, w - 330 if tall else w - 290, 0,
+            "[des_cid] / [des_uf]", size=8, bold=True)]
+    y += lines(1, cep) + 2
+    o += [B("CodCep", 40, y, 420 if tall else 380, 50 if tall else 42, "[des_cep]",
+            kind="cepnet"),
+          T("txtData", w - 250, y + 4, 225, 0, "[dta_ar]", size=small - 1, align="right",
+            visible=False)]
+    y += (50 if tall else 42) + 5
+    o.append(L("DivRem", 25, y, w - 50))
     # Printed through the postal label rules: names the neighbour strip
     # would move are kept out of this document.
-    o += sender_block(25, 796, w - 50, prefix="c")
-    if h > 1000:
-        o.append(T("txtConteudo", 25, 1000, w - 50, 120, "Conteúdo: [conteudo]", size=8,
+    o += sender_block(25, y + 4, w - 50, prefix="c", size=7 if tall else 6, k=k)
+    if tall:
+        y += 4 + round(166 * k) + 10
+        o.append(T("txtConteudo", 25, y, w - 50, 1500 - y - 90, "Conteúdo: [conteudo]", size=9,
                    wrap=True))
-        o += receiver_lines(25, 1120, w - 50, size=7)
+        o += receiver_lines(25, 1500 - 70, w - 50, size=8)
     return Layout(w, h, o)
 
 
@@ -493,7 +530,7 @@ def danfe(w=1000, h=1500, items=True, compact=False):
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
                          for i in range(1, n + 1))
         item_h = int(2 * n * 5 * LINE) + 6
-        o.append(T("txtItens", 25, y, w - 50, item_h, rows, size=5, wrap=True))
+        o.append(T("txtItens", 25, y, w - 50, item_h, rows, size=5, wrap=True, omitEmpty=True))
         y += item_h + 6
     o.append(T("txtObsNf", 25, y, w - 50, max(int(3 * 5 * LINE) + 6, h - y - 20),
                "[obs_notafiscal]", size=5, wrap=True))
@@ -512,20 +549,21 @@ DECLARATION_TEXT = (
     "corrosivo, gás ou qualquer outro conteúdo que constitua perigo.")
 
 
-def cell(name, x, y, w, h, content, fill=None, **a):
-    """A table cell: its frame, and the text kept off the frame."""
+def cell(name, x, y, w, h, content, fill=None, pad=6, **a):
+    """A table cell: its frame, and the text kept `pad` off the frame."""
     frame = {"fill": fill} if fill else {}
     return [R("c" + name, x, y, w, h, lineWidth=2, **frame),
-            T(name, x + 6, y, w - 12, h, content, valign="center", **a)]
+            T(name, x + pad, y, w - 2 * pad, h, content, valign="center", **a)]
 
 
 def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_row=None,
-               cols=None, late_row=None):
+               cols=None, late_row=None, pad=6):
     """The item table with its totals row; the description column takes what
     the other columns leave, so that a 98-character title stays on one line
     on a sheet-wide table. Rows after the twentieth (whose type no fill rule
     raises) may be `late_row` high."""
     a = {"font": font} if font else {}
+    a["pad"] = pad
     cq, cv, cp = cols or ((110, 200, 160) if w > 1200 else (70, 130, 100))
     cd = w - cq - cv - cp
     head_row = head_row or row
@@ -585,6 +623,19 @@ def signature(x, y, w, size=7):
             L("linAssinatura", x, y + 2 * line + 74, w),
             T("lblAssinatura", x, y + 2 * line + 78, w, 0, "Assinatura do Declarante/Remetente",
               size=6, align="center")]
+
+
+def small_signature(x, y, w, pic_h, caption, **a):
+    """Place, date and signature of the 10 x 15 declarations in 5-point type."""
+    d = x + (w - 320) // 2
+    line = y + 58 + pic_h
+    return [T("txtCidade", x, y, w, 0, "[rem_cid],", size=5, align="center", **a),
+            T("txtDia", d, y + 28, 60, 0, "___", size=5, align="right"),
+            T("txtMes", d + 65, y + 28, 150, 0, "de ________", size=5, align="center"),
+            T("txtAno", d + 220, y + 28, 100, 0, "de _____", size=5),
+            P("PicAssinatura", x + w // 8, y + 56, w * 3 // 4, pic_h),
+            L("linAssinatura", x, line, w),
+            T("lblAssinatura", x, line + 2, w, 0, caption, size=5, align="center", **a)]
 
 
 def invoice_note(x, y, w, size, h=62, obs_size=6):
@@ -667,15 +718,7 @@ def declaration_label():
     o += [T("txtNroNfeObs", 25, y + 55, 450, 0, "Observação", size=5, bold=True),
           T("TxtObs", 25, y + 83, 450, 0, "[vol_obs1]", size=5),
           B("CodBarDecCont", 25, y + 83, 450, 40, "[not_num]", visible=False)]
-    x = 495
-    o += [T("txtCidade", x, y, 480, 0, "[rem_cid],", size=5, align="center"),
-          T("txtDia", x + 90, y + 28, 60, 0, "___", size=5, align="right"),
-          T("txtMes", x + 155, y + 28, 150, 0, "de ________", size=5, align="center"),
-          T("txtAno", x + 310, y + 28, 95, 0, "de _____", size=5),
-          P("PicAssinatura", x + 60, y + 56, 360, 30),
-          L("linAssinatura", x, y + 88, 480),
-          T("lblAssinatura", x, y + 90, 480, 0, "Assinatura do Declarante", size=5,
-            align="center")]
+    o += small_signature(495, y, 480, 30, "Assinatura do Declarante")
     return Layout(1000, 1500, o)
 
 
@@ -693,28 +736,42 @@ def landscape_sheet(name, layout):
 
 
 def label_with_compact_declaration(marketplace=False, scale=1.0):
-    """10 x 15: the shorter label of the integrated documents, the invoice
-    or observation box, and a five-item declaration below."""
+    """10 x 15: the shorter label of the integrated documents and below it a
+    whole declaration in narrow 5-point type: the five item rows (one line
+    each), the sender, the statement with the invoice or observation box, and
+    place, date and signature."""
     label = postal_label("new", marketplace=marketplace, receiver=False, sender=False,
                          integrated=True, scale=scale)
     o = list(label.objs)
+    narrow = {"font": "Arial Narrow"}
     y = label.h_used + 4
-    o += invoice_note(30, y, 940, 6, h=52, obs_size=5)
-    o.append(T("CodRast", 500, y, 470, 0, "Rastreio do cliente: [cod_rast]", size=6,
-               align="right", visible=False))
-    y += 90
-    o.append(title_bar("txtTituloDc", 30, y, 940 if not marketplace else 185, 30,
+    o.append(title_bar("txtTituloDc", 30, y, 940 if not marketplace else 185, 24,
                        "DECLARAÇÃO DE CONTEÚDO" if not marketplace else "DECLARAÇÃO", size=6))
     if marketplace:
         o += marketplace_row(225, y, 745)
-    # Titles up to 60 bytes print at 6 points on one line, longer ones at 5
-    # points on two.
-    # The template's 5 points hold a 98-byte title on two lines where the
-    # label rules alone print it (kind 26); the declaration's rules raise
-    # short titles to 6.
-    rows, y = item_table(30, y + 32, 940, 5, prefix="txtCtt", fs=5, row=54, head_row=30,
-                         cols=(60, 110, 120))
+    # One line per item: a 98-byte title fits the description column in
+    # narrow type at the fill's 5 points (6 points up to 60 bytes).
+    rows, y = item_table(30, y + 26, 940, 5, prefix="txtCtt", fs=5, row=28, head_row=24,
+                         cols=(50, 80, 75) if scale >= 1 else (36, 70, 70),
+                         font="Arial Narrow", pad=3 if scale >= 1 else 2)
     o += rows
+    # The sender: its own names, which the neighbour strip does not move.
+    o.append(T("txtRemDc", 30, y, 940, 100,
+               "REMETENTE: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
+               "CEP: [rem_cep]  [rem_cid] / [rem_uf]   CPF/CNPJ: [rem_doc]", size=5, wrap=True,
+               **narrow))
+    y += 100
+    o.append(L("DivDecl", 30, y, 940, lineWidth=2))
+    o.append(T("txtDeclaracao", 30, y, 540, 50,
+               "Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não postei "
+               "conteúdo perigoso.", size=5, wrap=True, **narrow))
+    o += [T("txtNroNfeObs", 30, y + 50, 250, 0, "Observação", size=5, bold=True),
+          T("CodRast", 290, y + 50, 280, 0, "Rastreio do cliente: [cod_rast]", size=5,
+            visible=False, **narrow),
+          T("TxtObs", 30, y + 78, 540, 50, "[vol_obs1] [vol_obs2] [vol_obs3]", size=5,
+            wrap=True, **narrow),
+          B("CodBarDecCont", 30, y + 78, 480, 28, "[not_num]", visible=False)]
+    o += small_signature(590, y, 380, 24, "Assinatura do Declarante/Remetente", **narrow)
     return Layout(1000, 1500, o)
 
 
@@ -938,6 +995,7 @@ def label_printing_itself(label):
             continue
         if x.name in own:
             x.content = own[x.name]
+            x.attrs["omitEmpty"] = True
         o.append(x)
     return Layout(label.w, label.h, o)
 
@@ -1002,7 +1060,7 @@ def nelk_label(h=1500, kind="nelk", atm=False):
     o.append(L("DivRem", 30, y, w - 60))
     o.append(T("txtRemetente", 40, y + 6, w - 80, h - y - 30,
                "Remetente: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
-               "[rem_cep]  [rem_cid] / [rem_uf]\n[vol_obs1]", size=6, wrap=True))
+               "[rem_cep]  [rem_cid] / [rem_uf]\n[vol_obs1]", size=8 if tall else 6, wrap=True))
     return Layout(w, h, o)
 
 
@@ -1025,7 +1083,8 @@ def label_with_danfe(items=False, scale=1.0):
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
                          for i in range(1, 6))
         o.append(title_bar("TitItens", 30, y, 940, 28, "ITENS DA NOTA", size=5))
-        o.append(T("txtItens", 30, y + 30, 940, 1500 - y - 38, rows, size=5, wrap=True))
+        o.append(T("txtItens", 30, y + 30, 940, 1500 - y - 38, rows, size=5, wrap=True,
+                   omitEmpty=True))
     else:
         o += sender_block(30, y, 940)
     return Layout(1000, 1500, o)
