@@ -319,10 +319,10 @@ bool Report::prepare() {
         return false;
     prepared_.format = pageFormat();
     Layout layout(*this);
-    prepared_.format.contentMm = layout.contentMm();
     PreparedPage page;
     while (layout.next(page))
         prepared_.addPage(page);
+    prepared_.format.contentMm = layout.contentMm();
     return !prepared_.isEmpty();
 }
 
