@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "engine/LabelDataSet.h"
@@ -132,10 +133,12 @@ TEST_F(BaixaTextoTest, NoAnswerReadsAsNoInternet) {
 
 TEST_F(BaixaTextoTest, AHugePageCostsNoMoreThanItsStart) {
     constexpr size_t twoGiB = size_t(2) << 30;
-    std::atomic<size_t> sent{0};
-    server.server().Get("/huge", [&sent](const httplib::Request&, httplib::Response& response) {
+    // Shared with the server's thread, which may still be writing when the
+    // test's own frame is gone: the server stops only with the fixture.
+    const auto sent = std::make_shared<std::atomic<size_t>>(0);
+    server.server().Get("/huge", [sent](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider(
-            "text/plain", [&sent](size_t offset, httplib::DataSink& sink) {
+            "text/plain", [sent](size_t offset, httplib::DataSink& sink) {
                 static const std::string first = "A|x|qlk64_1.zip\n" + std::string(1 << 16, 'x');
                 static const std::string rest(1 << 16, 'x');
                 if (offset >= twoGiB) {
@@ -146,7 +149,7 @@ TEST_F(BaixaTextoTest, AHugePageCostsNoMoreThanItsStart) {
                 if (!sink.write(chunk.data(), chunk.size())) {
                     return false;
                 }
-                sent += chunk.size();
+                *sent += chunk.size();
                 return true;
             });
     });
@@ -154,7 +157,7 @@ TEST_F(BaixaTextoTest, AHugePageCostsNoMoreThanItsStart) {
 
     EXPECT_EQ(BaixaTexto(server.url(QStringLiteral("/huge"))), "A|x|qlk64_1.zip");
     // The read stopped near the start, whatever the socket buffers took in.
-    EXPECT_LT(sent.load(), size_t(64) << 20);
+    EXPECT_LT(sent->load(), size_t(64) << 20);
 }
 
 // ---- the user's check and the forced update ----

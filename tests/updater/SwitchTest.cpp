@@ -127,6 +127,15 @@ TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNex
         GTEST_SKIP() << "strace cannot trace here (no ptrace in this container)";
     }
     const QString syscalls = "rename,renameat,renameat2";
+    // A sanitizer build's leak checker cannot work under ptrace: the traced
+    // updaters run without it.
+    struct NoLeakCheck {
+        const QByteArray saved = qgetenv("ASAN_OPTIONS");
+        NoLeakCheck() {
+            qputenv("ASAN_OPTIONS", saved + (saved.isEmpty() ? "" : ":") + "detect_leaks=0");
+        }
+        ~NoLeakCheck() { qputenv("ASAN_OPTIONS", saved); }
+    } noLeakCheck;
 
     // An update run to its end under strace: the new installation, and the
     // renames it makes, counted per system call.
