@@ -1,14 +1,14 @@
 #include "shell/MainWindowErrors.h"
 
-#include "engine/Errors.h"
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 
 namespace qlk::shell {
 
 void comErroPadrao(const std::function<void()>& acao) {
     try {
         acao();
-    } catch (const engine::EngineError& falha) {
+    } catch (const platform::Error& falha) {
         platform::showError(falha.message());
     } catch (const std::exception& falha) {
         platform::showError(QString::fromUtf8(falha.what()));
