@@ -72,7 +72,7 @@ bool ImprimirAutomatico(int Saida, const EntradaAutomatica& entrada) {
         return false;
     }
     const QString arquivo = arquivoDaSaida(saida);
-    if (!platform::writeFileAtomically(arquivo, resposta.body)) {
+    if (!platform::writeFileAtomically(arquivo, resposta.body).succeeded()) {
         return false;
     }
     ArquivoAutomatico = arquivo;

@@ -158,9 +158,12 @@ RemoteAnswer verificaExistenciaRemota(const RemoteSearch& busca, const QString& 
 RemoteAnswer buscaFilaRemota(const RemoteSearch& busca, const QStringList& fila,
                              const QString& arquivo) {
     RemoteAnswer answer = post(enderecoImpressaoRemota(), corpoFilaRemota(busca, fila));
-    if (answer.succeeded() &&
-        !platform::writeFileAtomically(arquivo, answer.body, &answer.failure)) {
-        answer.outcome = Outcome::NoAnswer;
+    if (answer.succeeded()) {
+        const platform::Result written = platform::writeFileAtomically(arquivo, answer.body);
+        if (!written) {
+            answer.failure = written.error();
+            answer.outcome = Outcome::NoAnswer;
+        }
     }
     return answer;
 }

@@ -62,13 +62,13 @@ void UpdaterWindow::work() {
     progressBar1_->setRange(0, 3);
     progressBar1_->setValue(0);
 
-    const std::optional<QString> error = runUpdate(options_, environment_, *this);
-    if (error) {
-        const QString text = QStringLiteral("Erro: ") + *error;
+    const platform::Result updated = runUpdate(options_, environment_, *this);
+    if (!updated) {
+        const QString text = QStringLiteral("Erro: ") + updated.error();
         label2_->setText(text);
         platform::showError(text);
     }
-    Q_EMIT finished(error.value_or(QString()));
+    Q_EMIT finished(updated.error());
     if (options_.finaliza) {
         Q_EMIT endRequested();
     }
