@@ -64,7 +64,7 @@ QString arquivoDaSaida(int saida) {
 bool ImprimirAutomatico(int Saida, const EntradaAutomatica& entrada) {
     const int saida = Saida == -1 ? entrada.tipoImpressao : Saida;
     criaPastas();
-    const RemoteAnswer resposta = buscaAutomatica(entrada.busca, saida);
+    const RemoteAnswer resposta = fetchAutomatic(entrada.busca, saida);
     if (!resposta.succeeded()) {
         return false;
     }

@@ -132,7 +132,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     TabconfiguracoesImpressao->colocaTestes(testes);
     configuracoes_ =
         new Configuracoes(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
-    monitorPasta = ligaBuscaEPasta(*this);
+    folderPoll = ligaBuscaEPasta(*this);
     // The print engine reads the printing page's controls as they are when it
     // asks, saved or not.
     engine::setFonteOpcoes([this] { return TabconfiguracoesImpressao->opcoes(); });

@@ -24,7 +24,7 @@ namespace qlk::shell {
 class Configuracoes;
 class FrmEnviarImagemAssinatura;
 class GrupoTestes;
-class MonitorPasta;
+class FolderPoll;
 class PaginaCredenciais;
 class PaginaImpressao;
 class PaginaTravik;
@@ -88,13 +88,13 @@ public:
 
     // The page control and its pages.
     QTabWidget* Tabs = nullptr;
-    PaginaBusca* TabBuscarImprimir = nullptr;
+    SearchPage* TabBuscarImprimir = nullptr;
     PaginaImpressao* TabconfiguracoesImpressao = nullptr;
     PaginaCredenciais* TabCredenciais = nullptr;
     PaginaTravik* TabTravik = nullptr;
     GrupoTestes* testes = nullptr;
     // Prints the polled folder's job files on the printing page's timer.
-    MonitorPasta* monitorPasta = nullptr;
+    FolderPoll* folderPoll = nullptr;
 
     // Menu items.
     QAction* MnuArquivoAbrir = nullptr;

@@ -205,7 +205,7 @@ TEST_F(StartupTest, AnAutomaticRunWithFolderPrintingOnNeverPrintsAPolledFile) {
     bool pollerArmed = true;
     dialogs.whileOpen([&](const platform::MessageBox&) {
         pollerArmed = impressao().ImpPerDir->isActive();
-        janela().monitorPasta->ImpPerDirTimer();
+        janela().folderPoll->ImpPerDirTimer();
     });
     dialogs.answer("Sim");
     EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), Partida::Encerrada);
