@@ -133,7 +133,7 @@ private:
     QWidget* criaBarraInferior();
     void criaBandeja();
 
-    // Commands whose windows and checks are not part of this build yet.
+    // The update commands, the about box and the daily check on close.
     bool VerificaAtualizacao();
     void BaixarAtualizacao();
     void mostraSobre();
