@@ -275,15 +275,13 @@ bool FolderPoll::imprime(const QString& pasta, const EntradaPasta& entrada) {
 }
 
 void FolderPoll::avisaMantido(const QString& caminho) const {
-    platform::dialogs().ask(
-        {QStringLiteral("Atenção:"),
-         QStringLiteral("O Arquivo ") + caminho +
-             QStringLiteral(" Foi Impresso, Mas Não Pôde Ser Apagado Da Pasta.\r"
-                            "Ele Não Será Impresso Novamente Enquanto Não For Alterado. "
-                            "Reveja As Permissões Da Pasta Ou Retire O Arquivo Dela."),
-         platform::MessageBox::Icon::Information,
-         {QStringLiteral("OK")},
-         0});
+    platform::showOk(QStringLiteral("Atenção:"),
+                     QStringLiteral("O Arquivo ") + caminho +
+                         QStringLiteral(" Foi Impresso, Mas Não Pôde Ser Apagado Da Pasta.\r"
+                                        "Ele Não Será Impresso Novamente Enquanto Não For "
+                                        "Alterado. Reveja As Permissões Da Pasta Ou Retire O "
+                                        "Arquivo Dela."),
+                     platform::MessageBox::Icon::Information);
 }
 
 }  // namespace qlk::shell

@@ -78,12 +78,10 @@ std::unique_ptr<UpdaterWindow> createUpdater(const QStringList& arguments,
                                              const Environment& environment) {
     const Options options = readOptions(arguments);
     if (!options.complete()) {
-        platform::dialogs().ask(
-            {QStringLiteral("Atenção:"),
-             QStringLiteral("Parâmetros Incorretos. O Sistema Precisa Ser Chamado Corretamente."),
-             platform::MessageBox::Icon::Error,
-             {QStringLiteral("OK")},
-             0});
+        platform::showOk(
+            QStringLiteral("Atenção:"),
+            QStringLiteral("Parâmetros Incorretos. O Sistema Precisa Ser Chamado Corretamente."),
+            platform::MessageBox::Icon::Error);
         return nullptr;
     }
     return std::make_unique<UpdaterWindow>(options, environment);
