@@ -24,6 +24,14 @@ private:
     QString message_;
 };
 
+// The text of any failure: an Error's message, or what() read as UTF-8.
+inline QString messageOf(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const Error*>(&failure)) {
+        return error->message();
+    }
+    return QString::fromUtf8(failure.what());
+}
+
 // Success, or a failure with its reason. Dropping one unread is a compile
 // warning: a caller that lets a failure pass says so where it does.
 class [[nodiscard]] Result {

@@ -101,7 +101,7 @@ void FrmPrincipal::setBandejaDisponivel(std::function<bool()> disponivel) {
 FrmPrincipal::FrmPrincipal(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      motor_(std::make_unique<engine::MotorImpressao>()) {
+      motor_(std::make_unique<engine::PrintPipeline>()) {
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
     setFixedSize(846, 630);

@@ -16,7 +16,7 @@ class QTabWidget;
 class QTimer;
 
 namespace qlk::engine {
-class MotorImpressao;
+class PrintPipeline;
 }
 
 namespace qlk::shell {
@@ -46,7 +46,7 @@ public:
 
     // The print engine's one way in.
     void imprimir(const QString& arquivo, int tipo, bool encerrar);
-    engine::MotorImpressao& motor() { return *motor_; }
+    engine::PrintPipeline& motor() { return *motor_; }
 
     // Loads every page from the settings file (also the Cancel buttons).
     void LerConfig();
@@ -139,7 +139,7 @@ private:
     void mostraSobre();
     void verificacaoDiariaAoFechar();
 
-    std::unique_ptr<engine::MotorImpressao> motor_;
+    std::unique_ptr<engine::PrintPipeline> motor_;
     Configuracoes* configuracoes_ = nullptr;
     FrmEnviarImagemAssinatura* formAssinatura_ = nullptr;
     std::function<QString()> escolhaArquivo_;

@@ -8,10 +8,8 @@ namespace qlk::shell {
 void comErroPadrao(const std::function<void()>& acao) {
     try {
         acao();
-    } catch (const platform::Error& falha) {
-        platform::showError(falha.message());
     } catch (const std::exception& falha) {
-        platform::showError(QString::fromUtf8(falha.what()));
+        platform::showError(platform::messageOf(falha));
     }
 }
 

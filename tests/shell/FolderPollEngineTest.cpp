@@ -101,7 +101,7 @@ protected:
     test::TempInstall install;
     DialogsWithTick dialogs;
     engine::OpcoesImpressao opcoes;
-    engine::MotorImpressao motor;
+    engine::PrintPipeline motor;
     QTemporaryDir pasta;
     QCheckBox chk;
     QLabel txt;
