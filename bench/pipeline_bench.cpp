@@ -103,7 +103,7 @@ void measure(int count) {
     engine::setFonteOpcoes([options] { return options; });
     engine::EmMassa = true;
 
-    engine::MotorImpressao motor;
+    engine::PrintPipeline motor;
     QElapsedTimer timer;
     timer.start();
     motor.imprimir(dir.path() + "/job.qlk", 0, false);

@@ -44,9 +44,8 @@ void InstallArchive(benchmark::State& state) {
     QTemporaryDir folder;
     const qlk::updater::Installer installer(folder.path(), identity().certificateDer());
     for (auto _ : state) {
-        QString error;
-        if (!installer.install(archive, &error)) {
-            state.SkipWithError(error.toUtf8().constData());
+        if (const qlk::platform::Result installed = installer.install(archive); !installed) {
+            state.SkipWithError(installed.error().toUtf8().constData());
             break;
         }
     }
@@ -92,7 +91,7 @@ void DownloadLargeBody(benchmark::State& state) {
     const double before = peakMemoryMiB();
     QString message;
     for (auto _ : state) {
-        message = qlk::updater::runUpdate(options, {}, view).value_or(QString());
+        message = qlk::updater::runUpdate(options, {}, view).error();
     }
     state.counters["peak_MiB"] = peakMemoryMiB();
     state.counters["growth_MiB"] = peakMemoryMiB() - before;

@@ -17,8 +17,10 @@ void ensureFolder(const QString& path) {
 }
 
 void saveIfOk(const platform::HttpResponse& response, const QString& path) {
+    // Silent on purpose: the caller looks for the file afterwards, and a
+    // save that fails leaves what was there.
     if (response.isStatus(200)) {
-        platform::saveBody(response, path);
+        (void)platform::saveBody(response, path);
     }
 }
 

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "platform/Error.h"
 
 namespace qlk::engine {
 
 // A failure that is not caught where it happens and reaches the application's
 // default error handling with its message.
-class EngineError : public std::runtime_error {
+class EngineError : public platform::Error {
 public:
-    explicit EngineError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using platform::Error::Error;
 };
 
 // The settings file could not be written.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include "engine/Downloads.h"
 #include "engine/Errors.h"
@@ -25,7 +26,6 @@
 #include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "platform/ShellOpen.h"
-#include "report/ReportError.h"
 
 namespace qlk::engine {
 
@@ -35,19 +35,7 @@ namespace {
 
 const QString kSim = QStringLiteral("Sim");
 const QString kCancelar = QStringLiteral("Cancelar");
-
-void erro(const QString& text) {
-    platform::dialogs().ask(
-        {QStringLiteral("Erro:"), text, MessageBox::Icon::Error, {QStringLiteral("OK")}, 0});
-}
-
-void atencao(const QString& text, MessageBox::Icon icon) {
-    platform::dialogs().ask({QStringLiteral("Atenção:"), text, icon, {QStringLiteral("OK")}, 0});
-}
-
-QString caminhoApp() {
-    return platform::programFolder();
-}
+const QString kAtencao = QStringLiteral("Atenção:");
 
 QString md5DoArquivo(const QString& path) {
     QFile file;
@@ -105,23 +93,17 @@ void defineMargens(report::Report& relatorio, const QString& secao) {
     relatorio.setMargins(top, bottom, left, right);
 }
 
-// A failure inside a print that no step catches: the application's default
-// error report, after which the program goes on.
-void falhaPadrao(const QString& message) {
-    erro(message);
-}
-
 }  // namespace
 
 // What one call of imprimir carries through its kind block.
-struct MotorImpressao::Chamada {
+struct PrintPipeline::Chamada {
     bool encerrar = false;
     int largura = 10;
     int altura = 15;
     bool pequena = false;
 };
 
-MotorImpressao::MotorImpressao() : dados_(nomesColunasLista()), fabrica_(criaManipulador) {
+PrintPipeline::PrintPipeline() : dados_(nomesColunasLista()), fabrica_(criaManipulador) {
     for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
         auto report = std::make_unique<report::Report>(QString::fromLatin1(objeto.nome));
         report->setTitle(QString::fromUtf8(objeto.titulo));
@@ -133,32 +115,30 @@ MotorImpressao::MotorImpressao() : dados_(nomesColunasLista()), fabrica_(criaMan
     }
 }
 
-MotorImpressao::~MotorImpressao() = default;
+PrintPipeline::~PrintPipeline() = default;
 
-report::Report* MotorImpressao::relatorio(const QString& nome) {
+report::Report* PrintPipeline::relatorio(const QString& nome) {
     const auto found = relatorios_.find(nome);
     return found == relatorios_.end() ? nullptr : found->second.get();
 }
 
-void MotorImpressao::imprimir(const QString& arquivo, int tipo, bool encerrar) {
+void PrintPipeline::imprimir(const QString& arquivo, int tipo, bool encerrar) {
     if (imprimindo_) {
         return;
     }
     imprimindo_ = true;
+    const auto terminada = qScopeGuard([this] { imprimindo_ = false; });
     arquivoMantido_ = false;
     try {
         imprimirProtegido(arquivo, tipo, encerrar);
-    } catch (const EngineError& failure) {
-        falhaPadrao(failure.message());
-    } catch (const report::ReportError& failure) {
-        falhaPadrao(QString::fromUtf8(failure.what()));
     } catch (const std::exception& failure) {
-        falhaPadrao(QString::fromUtf8(failure.what()));
+        // A failure that no step catches: the application's default error
+        // report, after which the program goes on.
+        platform::showError(platform::messageOf(failure));
     }
-    imprimindo_ = false;
 }
 
-bool MotorImpressao::guardaDuplicidade(const QString& arquivo) {
+bool PrintPipeline::guardaDuplicidade(const QString& arquivo) {
     // Any failure of the guard (an unreadable job, a settings file that
     // cannot be read or written) skips it, and the print goes on.
     try {
@@ -182,7 +162,7 @@ bool MotorImpressao::guardaDuplicidade(const QString& arquivo) {
     return true;
 }
 
-void MotorImpressao::imprimirProtegido(const QString& arquivo, int tipo, bool encerrar) {
+void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool encerrar) {
     ProgressView& janela = progress();
     if (arquivo.isEmpty()) {
         return;
@@ -209,21 +189,25 @@ void MotorImpressao::imprimirProtegido(const QString& arquivo, int tipo, bool en
     dados_.close();
     const RetornoXml lido = LerXml(arquivo, EmMassa, tipo);
     if (!lido.Ok) {
-        atencao(lido.Texto + QStringLiteral("\rReveja As Opções E Faça O Download Novamente.\r"
-                                            "Se Permanecer Com Dúvidas, Entre em contato com o "
-                                            "Suporte Morvane"),
-                MessageBox::Icon::Information);
+        platform::showOk(
+            kAtencao,
+            lido.Texto + QStringLiteral("\rReveja As Opções E Faça O Download Novamente.\r"
+                                        "Se Permanecer Com Dúvidas, Entre em contato com o "
+                                        "Suporte Morvane"),
+            MessageBox::Icon::Information);
         return;
     }
     if (!QFileInfo::exists(caminhoDataSet())) {
-        atencao(QStringLiteral("Por Motivos Diversos, Não Foi Possivel Criar O Arquivo ImpQlk "
-                               "Utilizado Pelo Sistema. Reveja As Permissões De Pasta No "
-                               "Diretório De Instalação Do QLK (") +
-                    caminhoApp() +
-                    QStringLiteral(") E Tente Novamente.\rEm Caso De Maiores Dúvidas Ou O Erro "
-                                   "Persistir Após Correção Das Permissões, Entre Em Contato Com "
-                                   "O Suporte Da Morvane"),
-                MessageBox::Icon::Information);
+        platform::showOk(
+            kAtencao,
+            QStringLiteral("Por Motivos Diversos, Não Foi Possivel Criar O Arquivo ImpQlk "
+                           "Utilizado Pelo Sistema. Reveja As Permissões De Pasta No "
+                           "Diretório De Instalação Do QLK (") +
+                platform::programFolder() +
+                QStringLiteral(") E Tente Novamente.\rEm Caso De Maiores Dúvidas Ou O Erro "
+                               "Persistir Após Correção Das Permissões, Entre Em Contato Com "
+                               "O Suporte Da Morvane"),
+            MessageBox::Icon::Information);
         return;
     }
     if (QFileInfo::exists(arquivo) && !QFile::remove(arquivo)) {
@@ -254,7 +238,7 @@ void MotorImpressao::imprimirProtegido(const QString& arquivo, int tipo, bool en
         }
     } else {
         janela.close();
-        erro(
+        platform::showError(
             QStringLiteral("Modelo De Relatório Não Localizado, Atualize O QLK, E Se O Erro "
                            "Persistir, Entre Em Contato Com A Morvane"));
         requestProgramEnd();
@@ -267,7 +251,7 @@ void MotorImpressao::imprimirProtegido(const QString& arquivo, int tipo, bool en
     }
 }
 
-std::uint16_t MotorImpressao::condicoes(bool pequena) const {
+std::uint16_t PrintPipeline::condicoes(bool pequena) const {
     std::uint16_t estado = 0;
     if (pequena) {
         estado |= kPequena;
@@ -296,7 +280,7 @@ std::uint16_t MotorImpressao::condicoes(bool pequena) const {
     return estado;
 }
 
-bool MotorImpressao::geraSimbolos(Simbolo simbolo) {
+bool PrintPipeline::geraSimbolos(Simbolo simbolo) {
     const QString csv = caminhoDataSet();
     bool built = true;
     switch (simbolo) {
@@ -314,15 +298,16 @@ bool MotorImpressao::geraSimbolos(Simbolo simbolo) {
     }
     if (!built) {
         progress().close();
-        erro(simbolo == Simbolo::DMAR
-                 ? QStringLiteral("Não Foi Possivel Gerar O Código De Barras Data Matrix.")
-                 : QStringLiteral("Não Foi Possivel Criar O Data Matrix."));
+        platform::showError(
+            simbolo == Simbolo::DMAR
+                ? QStringLiteral("Não Foi Possivel Gerar O Código De Barras Data Matrix.")
+                : QStringLiteral("Não Foi Possivel Criar O Data Matrix."));
     }
     return built;
 }
 
-bool MotorImpressao::garantirModelo(const QString& nome, bool podeBaixar) {
-    const QString path = caminhoApp() + QStringLiteral("relatorios/") + nome;
+bool PrintPipeline::garantirModelo(const QString& nome, bool podeBaixar) {
+    const QString path = platform::programFolder() + QStringLiteral("relatorios/") + nome;
     if (!QFileInfo::exists(path) && podeBaixar) {
         BaixarRelatorio(nome);
     }
@@ -330,13 +315,14 @@ bool MotorImpressao::garantirModelo(const QString& nome, bool podeBaixar) {
         return true;
     }
     progress().close();
-    erro(QStringLiteral("Arquivo de Impressão ") + nome +
-         QStringLiteral(" não encontrado, tente Reinstalar o QLK ou entre em contato com o Suporte "
-                        "Morvane."));
+    platform::showError(
+        QStringLiteral("Arquivo de Impressão ") + nome +
+        QStringLiteral(" não encontrado, tente Reinstalar o QLK ou entre em contato com o Suporte "
+                       "Morvane."));
     return false;
 }
 
-bool MotorImpressao::aplicaRegraTamanho(Regra regra, int w, int h) {
+bool PrintPipeline::aplicaRegraTamanho(Regra regra, int w, int h) {
     if (aceitaTamanho(regra, w, h)) {
         return true;
     }
@@ -344,24 +330,28 @@ bool MotorImpressao::aplicaRegraTamanho(Regra regra, int w, int h) {
     switch (regra) {
         case Regra::R2:
         case Regra::R3:
-            erro(QStringLiteral("Obrigatório Etiqueta >= 10x15"));
+            platform::showError(QStringLiteral("Obrigatório Etiqueta >= 10x15"));
             break;
         case Regra::R4:
-            erro(QStringLiteral("Impressão disponivel apenas para etiquetas 10x15 ou maiores."));
+            platform::showError(
+                QStringLiteral("Impressão disponivel apenas para etiquetas 10x15 ou maiores."));
             break;
         case Regra::R5:
-            erro(QStringLiteral("Disponível apenas para etiquetas 10x15 ou maiores"));
+            platform::showError(
+                QStringLiteral("Disponível apenas para etiquetas 10x15 ou maiores"));
             break;
         default:
-            atencao(QStringLiteral("Tamanho do papel inválido. use etiqueta/papel maior ou igual a "
-                                   "10x15"),
-                    MessageBox::Icon::None);
+            platform::showOk(
+                kAtencao,
+                QStringLiteral("Tamanho do papel inválido. use etiqueta/papel maior ou igual a "
+                               "10x15"),
+                MessageBox::Icon::None);
             break;
     }
     return false;
 }
 
-void MotorImpressao::DetectarPapel(int* largura, int* altura) {
+void PrintPipeline::DetectarPapel(int* largura, int* altura) {
     const OpcoesImpressao opcoes = opcoesAtuais();
     const QString escolha = opcoes.impressoraZebra;
     if (escolha == kSalvarEmPdf) {
@@ -384,7 +374,7 @@ void MotorImpressao::DetectarPapel(int* largura, int* altura) {
     impressoraSelecionada_ = escolha;
 }
 
-void MotorImpressao::passoOrientacao(report::Report& relatorio, bool apontaMedida) {
+void PrintPipeline::passoOrientacao(report::Report& relatorio, bool apontaMedida) {
     orientacaoImpressora_ = opcoesAtuais().orientacaoZebra == 1 ? report::Orientation::Landscape
                                                                 : report::Orientation::Portrait;
     relatorio.setCustomPaper(800, 2000);
@@ -394,7 +384,7 @@ void MotorImpressao::passoOrientacao(report::Report& relatorio, bool apontaMedid
     }
 }
 
-void MotorImpressao::aplicaMargens(report::Report& relatorio, const char* secao) {
+void PrintPipeline::aplicaMargens(report::Report& relatorio, const char* secao) {
     const QString section = QLatin1String(secao);
     if (LeIni(section, QStringLiteral("ativo"), QStringLiteral("0")) != QLatin1String("1")) {
         return;
@@ -403,7 +393,7 @@ void MotorImpressao::aplicaMargens(report::Report& relatorio, const char* secao)
     defineMargens(relatorio, section);
 }
 
-MotorImpressao::Fim MotorImpressao::executaBloco(const TipoImpressao& tipo, Chamada& chamada) {
+PrintPipeline::Fim PrintPipeline::executaBloco(const TipoImpressao& tipo, Chamada& chamada) {
     const OpcoesImpressao opcoes = opcoesAtuais();
     const bool pdf = (tipo.lado == Lado::Etiqueta ? opcoes.impressoraZebra
                                                   : opcoes.impressoraLaser) == kSalvarEmPdf;
@@ -441,7 +431,8 @@ MotorImpressao::Fim MotorImpressao::executaBloco(const TipoImpressao& tipo, Cham
         }
     }
     report::Report* relatorio = this->relatorio(modelos.objeto);
-    relatorio->loadFromFile(caminhoApp() + QStringLiteral("relatorios/") + modelos.usado);
+    relatorio->loadFromFile(platform::programFolder() + QStringLiteral("relatorios/") +
+                            modelos.usado);
     for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
         if (relatorio->name() == QLatin1String(objeto.nome)) {
             relatorio->setFillHandler(
@@ -488,7 +479,7 @@ MotorImpressao::Fim MotorImpressao::executaBloco(const TipoImpressao& tipo, Cham
     return Fim::Retorna;
 }
 
-void MotorImpressao::caminhoImpressora(const TipoImpressao& tipo, report::Report& relatorio) {
+void PrintPipeline::caminhoImpressora(const TipoImpressao& tipo, report::Report& relatorio) {
     const OpcoesImpressao opcoes = opcoesAtuais();
     const bool zebra = tipo.saida == Saida::DiretoZebra || tipo.saida == Saida::LotesZebra;
     const QString escolha = zebra ? opcoes.impressoraZebra : opcoes.impressoraLaser;
@@ -539,14 +530,14 @@ void MotorImpressao::caminhoImpressora(const TipoImpressao& tipo, report::Report
             saida();
         } catch (const std::exception& failure) {
             progress().close();
-            erro(QString::fromUtf8(failure.what()));
+            platform::showError(platform::messageOf(failure));
         }
     } else {
         saida();
     }
 }
 
-void MotorImpressao::SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar) {
+void PrintPipeline::SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar) {
     const OpcoesImpressao opcoes = opcoesAtuais();
     const bool fechaJanela = (tipo.notas & kExportacaoGuardada) != 0 && tipo.tipo != 9;
     // A page printer that is not installed leaves the report as it was.
@@ -577,7 +568,7 @@ void MotorImpressao::SaidaPDF(const TipoImpressao& tipo, report::Report& relator
             relatorio.prepareAndExportPdf(arquivo);
         } catch (const std::exception& failure) {
             progress().close();
-            erro(QString::fromUtf8(failure.what()));
+            platform::showError(platform::messageOf(failure));
         }
     } else {
         relatorio.prepareAndExportPdf(arquivo);
@@ -599,15 +590,15 @@ void MotorImpressao::SaidaPDF(const TipoImpressao& tipo, report::Report& relator
     }
 }
 
-void MotorImpressao::ImprimePaginadoLaser(const QString& NomeRelatorio) {
+void PrintPipeline::ImprimePaginadoLaser(const QString& NomeRelatorio) {
     imprimePaginado(NomeRelatorio, ImpDiretoLaser);
 }
 
-void MotorImpressao::ImprimePaginadoZebra(const QString& NomeRelatorio) {
+void PrintPipeline::ImprimePaginadoZebra(const QString& NomeRelatorio) {
     imprimePaginado(NomeRelatorio, ImpDiretoZebra);
 }
 
-void MotorImpressao::imprimePaginado(const QString& nome, bool direto) {
+void PrintPipeline::imprimePaginado(const QString& nome, bool direto) {
     report::Report* relatorio = this->relatorio(nome);
     if (relatorio == nullptr) {
         return;

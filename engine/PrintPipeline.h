@@ -21,12 +21,12 @@ using FabricaManipuladores =
 // they read, and the one way in, imprimir. Not re-entrant: there is one data
 // set file and one set of report objects, so a call made while a print runs
 // is refused quietly.
-class MotorImpressao {
+class PrintPipeline {
 public:
-    MotorImpressao();
-    ~MotorImpressao();
-    MotorImpressao(const MotorImpressao&) = delete;
-    MotorImpressao& operator=(const MotorImpressao&) = delete;
+    PrintPipeline();
+    ~PrintPipeline();
+    PrintPipeline(const PrintPipeline&) = delete;
+    PrintPipeline& operator=(const PrintPipeline&) = delete;
 
     // Prints the job file `arquivo` as print kind `tipo` (0 or less: the job's
     // first record decides) and, when `encerrar` is set and the print

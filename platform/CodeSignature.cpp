@@ -264,8 +264,14 @@ bool signFile(const QString& path, const QByteArray& certificate, const QByteArr
     }
     // A signed program must stay runnable: keep the file's permissions.
     const QFileDevice::Permissions permissions = QFile::permissions(path);
-    return writeFileAtomically(path, signedBytes, error) &&
-           QFile::setPermissions(path, permissions);
+    const Result written = writeFileAtomically(path, signedBytes);
+    if (!written) {
+        if (error != nullptr) {
+            *error = written.error();
+        }
+        return false;
+    }
+    return QFile::setPermissions(path, permissions);
 }
 
 QByteArray signerCertificate(const QByteArray& signedContent, SignatureStatus* status) {

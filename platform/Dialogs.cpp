@@ -54,11 +54,11 @@ Dialogs*& installed() {
     return replacement;
 }
 
+}  // namespace
+
 void showOk(const QString& caption, const QString& text, MessageBox::Icon icon) {
     dialogs().ask({caption, text, icon, {QStringLiteral("OK")}, 0});
 }
-
-}  // namespace
 
 Dialogs& dialogs() {
     static WidgetDialogs real;

@@ -31,7 +31,9 @@ Dialogs& dialogs();
 // The caller keeps ownership.
 void setDialogs(Dialogs* replacement);
 
-// Shorthands for the common boxes with a single "OK" button.
+// A box with a single "OK" button.
+void showOk(const QString& caption, const QString& text, MessageBox::Icon icon);
+// Shorthands for the common ones.
 void showError(const QString& text);        // caption "Erro:", error icon
 void showInformation(const QString& text);  // caption "Informação:", information icon
 void showWarning(const QString& text);      // caption "Atenção:", warning icon

@@ -253,18 +253,16 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     return response;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& content, QString* error) {
+Result writeFileAtomically(const QString& path, const QByteArray& content) {
     // Like QSaveFile (which reports a full disk only as an unknown error):
     // a new file beside the target, flushed to disk, then renamed over it,
     // keeping the target's permissions; a symbolic link's target is written.
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
     const QByteArray targetName = QFile::encodeName(target);
-    auto fail = [error](int errorNumber) {
-        if (error != nullptr) {
-            *error = QString::fromLocal8Bit(std::generic_category().message(errorNumber).c_str());
-        }
-        return false;
+    auto fail = [](int errorNumber) {
+        return Result::failure(
+            QString::fromLocal8Bit(std::generic_category().message(errorNumber).c_str()));
     };
     QByteArray temporary;
     int fd = -1;
@@ -307,17 +305,14 @@ bool writeFileAtomically(const QString& path, const QByteArray& content, QString
         ::unlink(temporary.constData());
         return fail(failure);
     }
-    return true;
+    return Result::success();
 }
 
-bool saveBody(const HttpResponse& response, const QString& path, QString* error) {
+Result saveBody(const HttpResponse& response, const QString& path) {
     if (!response.completed()) {
-        if (error != nullptr) {
-            *error = response.errorText;
-        }
-        return false;
+        return Result::failure(response.errorText);
     }
-    return writeFileAtomically(path, response.body, error);
+    return writeFileAtomically(path, response.body);
 }
 
 }  // namespace qlk::platform

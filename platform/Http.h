@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "platform/Error.h"
+
 class QIODevice;
 
 namespace qlk::platform {
@@ -86,12 +88,11 @@ private:
 
 // Writes a completed response's body to `path` through a temporary file in
 // the same folder that replaces `path` only once every byte is on disk, so a
-// broken transfer or a full disk never leaves half a file. Returns false and
-// writes nothing when the exchange did not complete or the file cannot be
-// written; `error` (optional) then says why.
-bool saveBody(const HttpResponse& response, const QString& path, QString* error = nullptr);
+// broken transfer or a full disk never leaves half a file. Fails, writing
+// nothing, when the exchange did not complete or the file cannot be written.
+Result saveBody(const HttpResponse& response, const QString& path);
 
 // Writes `content` to `path` the same all-or-nothing way.
-bool writeFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr);
+Result writeFileAtomically(const QString& path, const QByteArray& content);
 
 }  // namespace qlk::platform

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+#include "platform/Error.h"
 
 namespace qlk::platform {
 
@@ -17,14 +17,9 @@ struct ProcessResult {
 };
 
 // The program could not be started at all (not found, not executable).
-class ProcessStartError : public std::runtime_error {
+class ProcessStartError : public Error {
 public:
-    explicit ProcessStartError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 // Runs `program` with `arguments` directly, never through a shell, so no

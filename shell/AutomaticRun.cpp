@@ -64,7 +64,7 @@ QString arquivoDaSaida(int saida) {
 bool ImprimirAutomatico(int Saida, const EntradaAutomatica& entrada) {
     const int saida = Saida == -1 ? entrada.tipoImpressao : Saida;
     criaPastas();
-    const RemoteAnswer resposta = buscaAutomatica(entrada.busca, saida);
+    const RemoteAnswer resposta = fetchAutomatic(entrada.busca, saida);
     if (!resposta.succeeded()) {
         return false;
     }
@@ -72,7 +72,7 @@ bool ImprimirAutomatico(int Saida, const EntradaAutomatica& entrada) {
         return false;
     }
     const QString arquivo = arquivoDaSaida(saida);
-    if (!platform::writeFileAtomically(arquivo, resposta.body)) {
+    if (!platform::writeFileAtomically(arquivo, resposta.body).succeeded()) {
         return false;
     }
     ArquivoAutomatico = arquivo;

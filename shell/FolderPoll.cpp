@@ -177,18 +177,18 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual) {
     return QFileDialog::getExistingDirectory(pai, QString(), atual);
 }
 
-MonitorPasta::MonitorPasta(ControlesPasta controles, ServicosPasta servicos, QObject* parent)
+FolderPoll::FolderPoll(ControlesPasta controles, ServicosPasta servicos, QObject* parent)
     : QObject(parent), controles_(controles), servicos_(std::move(servicos)) {
     if (!servicos_.escolhePasta) {
         servicos_.escolhePasta = escolhePastaDoSistema;
     }
-    connect(controles_.chkImpDirPer, &QCheckBox::clicked, this, &MonitorPasta::chkImpDirPerClick);
-    connect(controles_.cmdImpDirPer, &QPushButton::clicked, this, &MonitorPasta::cmdImpDirPerClick);
-    connect(controles_.ImpPerDir, &QTimer::timeout, this, &MonitorPasta::ImpPerDirTimer);
+    connect(controles_.chkImpDirPer, &QCheckBox::clicked, this, &FolderPoll::chkImpDirPerClick);
+    connect(controles_.cmdImpDirPer, &QPushButton::clicked, this, &FolderPoll::cmdImpDirPerClick);
+    connect(controles_.ImpPerDir, &QTimer::timeout, this, &FolderPoll::ImpPerDirTimer);
     controles_.txtImpDirPer->installEventFilter(this);
 }
 
-bool MonitorPasta::eventFilter(QObject* objeto, QEvent* evento) {
+bool FolderPoll::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == controles_.txtImpDirPer && evento->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton &&
         controles_.txtImpDirPer->isEnabled()) {
@@ -198,7 +198,7 @@ bool MonitorPasta::eventFilter(QObject* objeto, QEvent* evento) {
     return QObject::eventFilter(objeto, evento);
 }
 
-void MonitorPasta::chkImpDirPerClick() {
+void FolderPoll::chkImpDirPerClick() {
     const bool ligado = controles_.chkImpDirPer->isChecked();
     if (!ligado) {
         controles_.txtImpDirPer->clear();
@@ -208,7 +208,7 @@ void MonitorPasta::chkImpDirPerClick() {
     controles_.txtImpDirPer->setEnabled(ligado);
 }
 
-void MonitorPasta::cmdImpDirPerClick() {
+void FolderPoll::cmdImpDirPerClick() {
     controles_.cmdImpDirPer->setEnabled(true);
     const QString pasta =
         servicos_.escolhePasta(controles_.cmdImpDirPer->window(), controles_.txtImpDirPer->text());
@@ -224,7 +224,7 @@ void MonitorPasta::cmdImpDirPerClick() {
     controles_.txtImpDirPer->setText(pasta);
 }
 
-void MonitorPasta::ImpPerDirTimer() {
+void FolderPoll::ImpPerDirTimer() {
     const TickDesligado desligado(controles_.ImpPerDir);
     // The print engine serves one print at a time: a tick that comes while
     // another print shows its preview or a question waits for a later tick.
@@ -252,7 +252,7 @@ void MonitorPasta::ImpPerDirTimer() {
     }
 }
 
-bool MonitorPasta::imprime(const QString& pasta, const EntradaPasta& entrada) {
+bool FolderPoll::imprime(const QString& pasta, const EntradaPasta& entrada) {
     const ModoEmMassa emMassa;
     const auto mantido = [this] { return servicos_.arquivoMantido && servicos_.arquivoMantido(); };
     if (entrada.nomeLegivel()) {
@@ -274,16 +274,14 @@ bool MonitorPasta::imprime(const QString& pasta, const EntradaPasta& entrada) {
     return lida && ::unlink(original.constData()) != 0;
 }
 
-void MonitorPasta::avisaMantido(const QString& caminho) const {
-    platform::dialogs().ask(
-        {QStringLiteral("Atenção:"),
-         QStringLiteral("O Arquivo ") + caminho +
-             QStringLiteral(" Foi Impresso, Mas Não Pôde Ser Apagado Da Pasta.\r"
-                            "Ele Não Será Impresso Novamente Enquanto Não For Alterado. "
-                            "Reveja As Permissões Da Pasta Ou Retire O Arquivo Dela."),
-         platform::MessageBox::Icon::Information,
-         {QStringLiteral("OK")},
-         0});
+void FolderPoll::avisaMantido(const QString& caminho) const {
+    platform::showOk(QStringLiteral("Atenção:"),
+                     QStringLiteral("O Arquivo ") + caminho +
+                         QStringLiteral(" Foi Impresso, Mas Não Pôde Ser Apagado Da Pasta.\r"
+                                        "Ele Não Será Impresso Novamente Enquanto Não For "
+                                        "Alterado. Reveja As Permissões Da Pasta Ou Retire O "
+                                        "Arquivo Dela."),
+                     platform::MessageBox::Icon::Information);
 }
 
 }  // namespace qlk::shell

@@ -89,10 +89,10 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual);
 // it is remembered by name, size and time until it changes, the user is told
 // once, and the files behind it go on. The tick reads the controls, saved or
 // not.
-class MonitorPasta final : public QObject {
+class FolderPoll final : public QObject {
     Q_OBJECT
 public:
-    MonitorPasta(ControlesPasta controles, ServicosPasta servicos, QObject* parent = nullptr);
+    FolderPoll(ControlesPasta controles, ServicosPasta servicos, QObject* parent = nullptr);
 
     void chkImpDirPerClick();
     void cmdImpDirPerClick();

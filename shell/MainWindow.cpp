@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpen.h"
+#include "shell/About.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/MainWindowHints.h"
 #include "shell/ProgramVersion.h"
@@ -40,6 +41,7 @@
 #include "shell/SettingsPagesTravik.h"
 #include "shell/SignatureForm.h"
 #include "shell/TestPrint.h"
+#include "shell/UpdateCheck.h"
 
 namespace qlk::shell {
 namespace {
@@ -99,7 +101,7 @@ void FrmPrincipal::setBandejaDisponivel(std::function<bool()> disponivel) {
 FrmPrincipal::FrmPrincipal(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      motor_(std::make_unique<engine::MotorImpressao>()) {
+      motor_(std::make_unique<engine::PrintPipeline>()) {
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
     setFixedSize(846, 630);
@@ -132,7 +134,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     TabconfiguracoesImpressao->colocaTestes(testes);
     configuracoes_ =
         new Configuracoes(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
-    monitorPasta = ligaBuscaEPasta(*this);
+    folderPoll = ligaBuscaEPasta(*this);
     // The print engine reads the printing page's controls as they are when it
     // asks, saved or not.
     engine::setFonteOpcoes([this] { return TabconfiguracoesImpressao->opcoes(); });
@@ -375,6 +377,27 @@ void FrmPrincipal::mnuForcarAtualizacaoClick() {
 
 void FrmPrincipal::mnuAjudaSobreClick() {
     mostraSobre();
+}
+
+// The update commands, the about box and the daily check on close hand over
+// to their own parts of the program (UpdateCheck, About) here.
+
+// False when the installed version is the newest. A check that failed has
+// shown its own box and is no "up to date".
+bool FrmPrincipal::VerificaAtualizacao() {
+    return shell::VerificaAtualizacao() != ResultadoVerificacao::SemNovaVersao;
+}
+
+void FrmPrincipal::BaixarAtualizacao() {
+    shell::BaixarAtualizacao();
+}
+
+void FrmPrincipal::mostraSobre() {
+    shell::mostraSobre(this);
+}
+
+void FrmPrincipal::verificacaoDiariaAoFechar() {
+    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->txtDtaUltAtu->text());
 }
 
 void FrmPrincipal::cmdSair1Click() {

@@ -16,7 +16,7 @@ class QTabWidget;
 class QTimer;
 
 namespace qlk::engine {
-class MotorImpressao;
+class PrintPipeline;
 }
 
 namespace qlk::shell {
@@ -24,7 +24,7 @@ namespace qlk::shell {
 class Configuracoes;
 class FrmEnviarImagemAssinatura;
 class GrupoTestes;
-class MonitorPasta;
+class FolderPoll;
 class PaginaCredenciais;
 class PaginaImpressao;
 class PaginaTravik;
@@ -46,7 +46,7 @@ public:
 
     // The print engine's one way in.
     void imprimir(const QString& arquivo, int tipo, bool encerrar);
-    engine::MotorImpressao& motor() { return *motor_; }
+    engine::PrintPipeline& motor() { return *motor_; }
 
     // Loads every page from the settings file (also the Cancel buttons).
     void LerConfig();
@@ -88,13 +88,13 @@ public:
 
     // The page control and its pages.
     QTabWidget* Tabs = nullptr;
-    PaginaBusca* TabBuscarImprimir = nullptr;
+    SearchPage* TabBuscarImprimir = nullptr;
     PaginaImpressao* TabconfiguracoesImpressao = nullptr;
     PaginaCredenciais* TabCredenciais = nullptr;
     PaginaTravik* TabTravik = nullptr;
     GrupoTestes* testes = nullptr;
     // Prints the polled folder's job files on the printing page's timer.
-    MonitorPasta* monitorPasta = nullptr;
+    FolderPoll* folderPoll = nullptr;
 
     // Menu items.
     QAction* MnuArquivoAbrir = nullptr;
@@ -133,13 +133,13 @@ private:
     QWidget* criaBarraInferior();
     void criaBandeja();
 
-    // Commands whose windows and checks are not part of this build yet.
+    // The update commands, the about box and the daily check on close.
     bool VerificaAtualizacao();
     void BaixarAtualizacao();
     void mostraSobre();
     void verificacaoDiariaAoFechar();
 
-    std::unique_ptr<engine::MotorImpressao> motor_;
+    std::unique_ptr<engine::PrintPipeline> motor_;
     Configuracoes* configuracoes_ = nullptr;
     FrmEnviarImagemAssinatura* formAssinatura_ = nullptr;
     std::function<QString()> escolhaArquivo_;

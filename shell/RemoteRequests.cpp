@@ -33,26 +33,26 @@ QByteArray firstLine(const QByteArray& body) {
     return body.left(end);
 }
 
-void addCredentials(FormBody& form, const RemoteSearch& busca) {
-    form.field("Usr", trimmedBelow33(busca.usuario)).field("Pwd", trimmedBelow33(busca.senha));
+void addCredentials(FormBody& form, const RemoteSearch& search) {
+    form.field("Usr", trimmedBelow33(search.user)).field("Pwd", trimmedBelow33(search.password));
 }
 
-void addFilter(FormBody& form, const RemoteSearch& busca) {
+void addFilter(FormBody& form, const RemoteSearch& search) {
     // Access keys go out as invoice numbers, searched in the invoice field.
-    form.number("Filtro", busca.modoDanfe() ? 3 : busca.campoBusca);
+    form.number("Filtro", search.danfeMode() ? 3 : search.searchField);
 }
 
-void addReleaseOptions(FormBody& form, const RemoteSearch& busca) {
-    if (busca.liberarRegistro) {
+void addReleaseOptions(FormBody& form, const RemoteSearch& search) {
+    if (search.releaseRecord) {
         form.fixed("LiberarRegistro=1");
     }
-    if (busca.criarPostagem) {
+    if (search.createPosting) {
         form.fixed("CriarPostagem=1");
     }
 }
 
-QString searchEntry(const RemoteSearch& busca, const QString& registro) {
-    return busca.modoDanfe() ? ExtraiNFdaDANFE(registro) : registro;
+QString searchEntry(const RemoteSearch& search, const QString& record) {
+    return search.danfeMode() ? ExtraiNFdaDANFE(record) : record;
 }
 
 }  // namespace
@@ -70,28 +70,29 @@ RemoteAnswer classifyAnswer(const platform::HttpResponse& response) {
     return answer;
 }
 
-QString enderecoLoginRemoto() {
+QString loginUrl() {
     return urlSetting("LoginRemoto", "LoginRemoto.php");
 }
 
-QString enderecoImpressaoRemota() {
+QString remotePrintUrl() {
     return urlSetting("ImpressaoRemota", "ImpressaoRemota.php");
 }
 
-QString enderecoBuscaAutomatica(int saida, bool novosModelos) {
-    const bool newModels = novosModelos && (saida == 1 || saida == 2);
-    return engine::UrlRemoto() + (newModels ? QLatin1String("NovaImpressaoRemotaNovosModelos.php")
-                                            : QLatin1String("NovaImpressaoRemota.php"));
+QString automaticFetchUrl(int saida, bool newModels) {
+    const bool newModelsScript = newModels && (saida == 1 || saida == 2);
+    return engine::UrlRemoto() + (newModelsScript
+                                      ? QLatin1String("NovaImpressaoRemotaNovosModelos.php")
+                                      : QLatin1String("NovaImpressaoRemota.php"));
 }
 
-QByteArray corpoLoginRemoto(const QString& login, const QString& senha) {
+QByteArray loginBody(const QString& login, const QString& password) {
     return FormBody()
         .field("Login", trimmedBelow33(login))
-        .field("Senha", trimmedBelow33(senha))
+        .field("Senha", trimmedBelow33(password))
         .bytes();
 }
 
-bool loginAceito(const QByteArray& body) {
+bool loginAccepted(const QByteArray& body) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(firstLine(body), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -102,8 +103,8 @@ bool loginAceito(const QByteArray& body) {
 }
 
 bool ValidaLoginRemoto(const QString& Login, const QString& Senha) {
-    const RemoteAnswer answer = post(enderecoLoginRemoto(), corpoLoginRemoto(Login, Senha));
-    return answer.succeeded() && loginAceito(answer.body);
+    const RemoteAnswer answer = post(loginUrl(), loginBody(Login, Senha));
+    return answer.succeeded() && loginAccepted(answer.body);
 }
 
 QString ExtraiNFdaDANFE(const QString& Chave) {
@@ -125,67 +126,69 @@ QString ExtraiNFdaDANFE(const QString& Chave) {
     return QString::number(number);
 }
 
-QByteArray corpoVerificaExistencia(const RemoteSearch& busca, const QString& registro) {
+QByteArray existenceCheckBody(const RemoteSearch& search, const QString& record) {
     FormBody form;
-    addCredentials(form, busca);
+    addCredentials(form, search);
     form.fixed("VerificaExistencia=1").fixed("Ordem=1").fixed("Saida=0").fixed("NosDois=1");
-    addFilter(form, busca);
-    form.field("Lista", searchEntry(busca, registro));
-    addReleaseOptions(form, busca);
+    addFilter(form, search);
+    form.field("Lista", searchEntry(search, record));
+    addReleaseOptions(form, search);
     return form.bytes();
 }
 
-QByteArray corpoFilaRemota(const RemoteSearch& busca, const QStringList& fila) {
+QByteArray queueBody(const RemoteSearch& search, const QStringList& queue) {
     QStringList entries;
-    entries.reserve(fila.size());
-    for (const QString& entry : fila) {
-        entries.append(searchEntry(busca, entry));
+    entries.reserve(queue.size());
+    for (const QString& entry : queue) {
+        entries.append(searchEntry(search, entry));
     }
     FormBody form;
-    addCredentials(form, busca);
+    addCredentials(form, search);
     form.fixed("Ordem=1").fixed("Saida=0").fixed("Impresso=1").fixed("NosDois=1");
     // The list is one value: its commas are encoded with it.
     form.field("Lista", entries.join(QLatin1Char(',')));
-    addFilter(form, busca);
-    addReleaseOptions(form, busca);
+    addFilter(form, search);
+    addReleaseOptions(form, search);
     return form.bytes();
 }
 
-RemoteAnswer verificaExistenciaRemota(const RemoteSearch& busca, const QString& registro) {
-    return post(enderecoImpressaoRemota(), corpoVerificaExistencia(busca, registro));
+RemoteAnswer checkExistence(const RemoteSearch& search, const QString& record) {
+    return post(remotePrintUrl(), existenceCheckBody(search, record));
 }
 
-RemoteAnswer buscaFilaRemota(const RemoteSearch& busca, const QStringList& fila,
-                             const QString& arquivo) {
-    RemoteAnswer answer = post(enderecoImpressaoRemota(), corpoFilaRemota(busca, fila));
-    if (answer.succeeded() &&
-        !platform::writeFileAtomically(arquivo, answer.body, &answer.failure)) {
-        answer.outcome = Outcome::NoAnswer;
+RemoteAnswer fetchQueue(const RemoteSearch& search, const QStringList& queue, const QString& file) {
+    RemoteAnswer answer = post(remotePrintUrl(), queueBody(search, queue));
+    if (answer.succeeded()) {
+        const platform::Result written = platform::writeFileAtomically(file, answer.body);
+        if (!written) {
+            answer.failure = written.error();
+            answer.outcome = Outcome::NoAnswer;
+        }
     }
     return answer;
 }
 
-QByteArray corpoBuscaAutomatica(const AutomaticFetch& busca, int saida, const QDate& hoje) {
+QByteArray automaticFetchBody(const AutomaticFetch& fetch, int saida, const QDate& today) {
     const QString format = QStringLiteral("yyyyMMdd");
     FormBody form;
-    form.field("Usr", trimmedBelow33(busca.usuario))
-        .field("Pwd", trimmedBelow33(busca.senha))
-        .number("Ordem", busca.ordem)
+    form.field("Usr", trimmedBelow33(fetch.user))
+        .field("Pwd", trimmedBelow33(fetch.password))
+        .number("Ordem", fetch.order)
         .number("Saida", saida)
-        .field("DataInicio", hoje.addDays(-5).toString(format))
-        .field("DataFim", hoje.toString(format))
+        .field("DataInicio", today.addDays(-5).toString(format))
+        .field("DataFim", today.toString(format))
         .fixed("Impresso=1")
         .fixed("StImpresso=0")
-        .fixed(busca.novosModelos ? "NovosModelos=1" : "NovosModelos=0");
-    if (busca.imprimirData) {
+        .fixed(fetch.newModels ? "NovosModelos=1" : "NovosModelos=0");
+    if (fetch.printDate) {
         form.fixed("ImpData=1");
     }
     return form.bytes();
 }
 
-RemoteAnswer buscaAutomatica(const AutomaticFetch& busca, int saida) {
-    return post(enderecoBuscaAutomatica(saida, busca.novosModelos),
-                corpoBuscaAutomatica(busca, saida, platform::now().date()));
+RemoteAnswer fetchAutomatic(const AutomaticFetch& fetch, int saida) {
+    return post(automaticFetchUrl(saida, fetch.newModels),
+                automaticFetchBody(fetch, saida, platform::now().date()));
 }
 
 }  // namespace qlk::shell

@@ -34,18 +34,18 @@ struct RemoteAnswer {
 RemoteAnswer classifyAnswer(const platform::HttpResponse& response);
 
 // The addresses, read from section URLs of the settings at every request.
-QString enderecoLoginRemoto();      // LoginRemoto, default UrlRemoto + "LoginRemoto.php"
-QString enderecoImpressaoRemota();  // ImpressaoRemota, default UrlRemoto + "ImpressaoRemota.php"
+QString loginUrl();        // LoginRemoto, default UrlRemoto + "LoginRemoto.php"
+QString remotePrintUrl();  // ImpressaoRemota, default UrlRemoto + "ImpressaoRemota.php"
 // The automatic fetch's script: the new-models one only for the 4- and
 // 6-per-sheet ECT PDFs (Saida 1 and 2) with the NovosModelos flag on.
-QString enderecoBuscaAutomatica(int saida, bool novosModelos);
+QString automaticFetchUrl(int saida, bool newModels);
 
 // --- Login check --------------------------------------------------------------
 
-QByteArray corpoLoginRemoto(const QString& login, const QString& senha);
+QByteArray loginBody(const QString& login, const QString& password);
 // Accepted only when the body's first line is a JSON object whose member
 // "Status" is the JSON value true; a number or text "Status" does not count.
-bool loginAceito(const QByteArray& body);
+bool loginAccepted(const QByteArray& body);
 // True only when the remote system answers 200 and accepts the login. Shows
 // nothing: the callers show "Usuário e/ou Senha Inválidos" on false.
 bool ValidaLoginRemoto(const QString& Login, const QString& Senha);
@@ -59,45 +59,44 @@ QString ExtraiNFdaDANFE(const QString& Chave);
 
 // The search page's controls at the moment of the request.
 struct RemoteSearch {
-    QString usuario;               // txtUsr
-    QString senha;                 // txtPwd
-    int campoBusca = 0;            // item index of cmbCampoBusca
-    QString textoCampoBusca;       // its text: exactly "DANFE" sends access keys as invoice numbers
-    bool liberarRegistro = false;  // optLiberarAposImpressao
-    bool criarPostagem = false;    // chkCriarPostagemAposImpressao
+    QString user;                // txtUsr
+    QString password;            // txtPwd
+    int searchField = 0;         // item index of cmbCampoBusca
+    QString searchFieldText;     // its text: exactly "DANFE" sends access keys as invoice numbers
+    bool releaseRecord = false;  // optLiberarAposImpressao
+    bool createPosting = false;  // chkCriarPostagemAposImpressao
 
-    bool modoDanfe() const { return textoCampoBusca == QLatin1String("DANFE"); }
+    bool danfeMode() const { return searchFieldText == QLatin1String("DANFE"); }
 };
 
-QByteArray corpoVerificaExistencia(const RemoteSearch& busca, const QString& registro);
-QByteArray corpoFilaRemota(const RemoteSearch& busca, const QStringList& fila);
+QByteArray existenceCheckBody(const RemoteSearch& search, const QString& record);
+QByteArray queueBody(const RemoteSearch& search, const QStringList& queue);
 
 // Whether the record exists and may be queued. Success and OtherStatus both
 // carry the server's message in `reason`, which the page shows; without an
 // answer the page shows nothing.
-RemoteAnswer verificaExistenciaRemota(const RemoteSearch& busca, const QString& registro);
+RemoteAnswer checkExistence(const RemoteSearch& search, const QString& record);
 // The whole queue as one job file. On status 200 the body is written to
-// `arquivo`, all or nothing; a failed write turns the outcome into NoAnswer
+// `file`, all or nothing; a failed write turns the outcome into NoAnswer
 // (nothing saved, nothing shown). On another status nothing is written and
 // the page shows `reason`.
-RemoteAnswer buscaFilaRemota(const RemoteSearch& busca, const QStringList& fila,
-                             const QString& arquivo);
+RemoteAnswer fetchQueue(const RemoteSearch& search, const QStringList& queue, const QString& file);
 
 // --- The automatic fetch --------------------------------------------------------
 
 // The Travik page's controls and the flags the fetch reads.
 struct AutomaticFetch {
-    QString usuario;            // txtUsrAuto
-    QString senha;              // txtPwdAuto
-    int ordem = 0;              // item index of cmbOrdemImpressaoAutomatica
-    bool imprimirData = false;  // chkData of the printing page
-    bool novosModelos = false;  // the settings flag NovosModelos
+    QString user;            // txtUsrAuto
+    QString password;        // txtPwdAuto
+    int order = 0;           // item index of cmbOrdemImpressaoAutomatica
+    bool printDate = false;  // chkData of the printing page
+    bool newModels = false;  // the settings flag NovosModelos
 };
 
-// The records of the six days that end `hoje`.
-QByteArray corpoBuscaAutomatica(const AutomaticFetch& busca, int saida, const QDate& hoje);
+// The records of the six days that end `today`.
+QByteArray automaticFetchBody(const AutomaticFetch& fetch, int saida, const QDate& today);
 // Sends the fetch for today's local date. On success `reason` is the number
 // of records found and `body` the job file or PDF to save.
-RemoteAnswer buscaAutomatica(const AutomaticFetch& busca, int saida);
+RemoteAnswer fetchAutomatic(const AutomaticFetch& fetch, int saida);
 
 }  // namespace qlk::shell

@@ -68,7 +68,7 @@ QPushButton* botao(const char* nome, const QString& legenda, const QString& dica
 
 }  // namespace
 
-PaginaBusca::PaginaBusca(ServicosBusca servicos, QWidget* parent)
+SearchPage::SearchPage(ServicosBusca servicos, QWidget* parent)
     : QWidget(parent), servicos_(std::move(servicos)) {
     setObjectName(QStringLiteral("TabBuscarImprimir"));
     criaControles();
@@ -76,7 +76,7 @@ PaginaBusca::PaginaBusca(ServicosBusca servicos, QWidget* parent)
     mostra(QStringLiteral("Aguardando Leitura"), kVerde);
 }
 
-void PaginaBusca::criaControles() {
+void SearchPage::criaControles() {
     lblInfo = new QLabel(this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setAlignment(Qt::AlignCenter);
@@ -172,28 +172,27 @@ void PaginaBusca::criaControles() {
     pagina->addLayout(impressao);
 }
 
-void PaginaBusca::liga() {
+void SearchPage::liga() {
     // A change handler that cannot write the settings file reports it like
     // any failure nobody handles, and the page goes on.
-    const auto protegido = [this](void (PaginaBusca::*handler)()) {
+    const auto protegido = [this](void (SearchPage::*handler)()) {
         return [this, handler] { comErroPadrao([this, handler] { (this->*handler)(); }); };
     };
-    connect(txtRegistro, &QLineEdit::returnPressed, this, protegido(&PaginaBusca::IncluirRegistro));
+    connect(txtRegistro, &QLineEdit::returnPressed, this, protegido(&SearchPage::IncluirRegistro));
     connect(cmbCampoBusca, &QComboBox::currentIndexChanged, this,
-            protegido(&PaginaBusca::cmbCampoBuscaChange));
+            protegido(&SearchPage::cmbCampoBuscaChange));
     connect(chkProcurarMarketplace, &QCheckBox::toggled, this,
-            protegido(&PaginaBusca::chkProcurarMarketplaceChange));
-    connect(cmbAR, &QComboBox::currentIndexChanged, this, protegido(&PaginaBusca::cmbARChange));
-    connect(chkImp, &QCheckBox::toggled, this, protegido(&PaginaBusca::chkImpChange));
-    connect(SpinQtd, &QSpinBox::valueChanged, this, protegido(&PaginaBusca::SpinQtdChange));
-    connect(CmdImprimirFila, &QPushButton::clicked, this, protegido(&PaginaBusca::ImprimeFila));
+            protegido(&SearchPage::chkProcurarMarketplaceChange));
+    connect(cmbAR, &QComboBox::currentIndexChanged, this, protegido(&SearchPage::cmbARChange));
+    connect(chkImp, &QCheckBox::toggled, this, protegido(&SearchPage::chkImpChange));
+    connect(SpinQtd, &QSpinBox::valueChanged, this, protegido(&SearchPage::SpinQtdChange));
+    connect(CmdImprimirFila, &QPushButton::clicked, this, protegido(&SearchPage::ImprimeFila));
     connect(cmdRemoverDaFila, &QPushButton::clicked, this,
-            protegido(&PaginaBusca::cmdRemoverDaFilaClick));
-    connect(cmdLimparFila, &QPushButton::clicked, this,
-            protegido(&PaginaBusca::cmdLimparFilaClick));
+            protegido(&SearchPage::cmdRemoverDaFilaClick));
+    connect(cmdLimparFila, &QPushButton::clicked, this, protegido(&SearchPage::cmdLimparFilaClick));
 }
 
-void PaginaBusca::mostra(const QString& texto, const QColor& cor) {
+void SearchPage::mostra(const QString& texto, const QColor& cor) {
     info_ = texto;
     corInfo_ = cor;
     QString linhas = texto;
@@ -205,30 +204,30 @@ void PaginaBusca::mostra(const QString& texto, const QColor& cor) {
     lblInfo->setPalette(cores);
 }
 
-void PaginaBusca::mostraResposta(const QString& motivo, const QColor& cor) {
+void SearchPage::mostraResposta(const QString& motivo, const QColor& cor) {
     mostra(QStringLiteral("Registro: ") + trimmedBelow33(txtRegistro->text()) + QLatin1Char('\r') +
                motivo,
            cor);
 }
 
-void PaginaBusca::mostraFila() {
+void SearchPage::mostraFila() {
     Lista->clear();
     Lista->addItems(fila_.registros());
 }
 
-void PaginaBusca::esvazia() {
+void SearchPage::esvazia() {
     fila_.limpa();
     mostraFila();
 }
 
-RemoteSearch PaginaBusca::busca() const {
+RemoteSearch SearchPage::busca() const {
     RemoteSearch pedido = servicos_.credenciais ? servicos_.credenciais() : RemoteSearch{};
-    pedido.campoBusca = cmbCampoBusca->currentIndex();
-    pedido.textoCampoBusca = cmbCampoBusca->currentText();
+    pedido.searchField = cmbCampoBusca->currentIndex();
+    pedido.searchFieldText = cmbCampoBusca->currentText();
     return pedido;
 }
 
-void PaginaBusca::IncluirRegistro() {
+void SearchPage::IncluirRegistro() {
     const QString registro = trimmedBelow33(txtRegistro->text());
     if (fila_.contem(registro)) {
         mostra(QStringLiteral("Registro ") + registro + QStringLiteral(" Já inserido nessa lista"),
@@ -248,7 +247,7 @@ void PaginaBusca::IncluirRegistro() {
     }
 }
 
-bool PaginaBusca::aceito(const RemoteAnswer& resposta) {
+bool SearchPage::aceito(const RemoteAnswer& resposta) {
     // A refusal shows the server's reason in red; without an answer the status
     // line keeps what it showed.
     if (resposta.outcome == Outcome::OtherStatus) {
@@ -257,15 +256,15 @@ bool PaginaBusca::aceito(const RemoteAnswer& resposta) {
     return resposta.succeeded();
 }
 
-bool PaginaBusca::VerificaExistencia(const QString& Registro) {
-    const RemoteAnswer resposta = verificaExistenciaRemota(busca(), Registro);
+bool SearchPage::VerificaExistencia(const QString& Registro) {
+    const RemoteAnswer resposta = checkExistence(busca(), Registro);
     if (resposta.succeeded()) {
         mostraResposta(resposta.reason, kVerde);
     }
     return aceito(resposta);
 }
 
-bool PaginaBusca::SalvaArquivo() {
+bool SearchPage::SalvaArquivo() {
     if (fila_.vazia()) {
         platform::showError(QStringLiteral("Nenhum Registro Na Fila De Impressão (Fila Vazia)"));
         return false;
@@ -273,7 +272,7 @@ bool PaginaBusca::SalvaArquivo() {
     // Written through a temporary file beside it: a cut answer or a full disk
     // never leaves half a job for the print engine.
     const RemoteAnswer resposta =
-        buscaFilaRemota(busca(), fila_.registros(), platform::currentDirectory() + kArquivoFila);
+        fetchQueue(busca(), fila_.registros(), platform::currentDirectory() + kArquivoFila);
     if (!aceito(resposta)) {
         return false;
     }
@@ -281,7 +280,7 @@ bool PaginaBusca::SalvaArquivo() {
     return true;
 }
 
-void PaginaBusca::ImprimeFila() {
+void SearchPage::ImprimeFila() {
     if (!SalvaArquivo()) {
         return;
     }
@@ -291,8 +290,8 @@ void PaginaBusca::ImprimeFila() {
     }
 }
 
-void PaginaBusca::mudaBusca(const char* chave, const QString& valor, const QString& recusaAntes,
-                            const QString& recusaDepois) {
+void SearchPage::mudaBusca(const char* chave, const QString& valor, const QString& recusaAntes,
+                           const QString& recusaDepois) {
     txtRegistro->setEnabled(true);
     mostra(QStringLiteral("Aguardando Leitura..."), kVerde);
     esvazia();
@@ -304,32 +303,32 @@ void PaginaBusca::mudaBusca(const char* chave, const QString& valor, const QStri
     }
 }
 
-void PaginaBusca::cmbCampoBuscaChange() {
+void SearchPage::cmbCampoBuscaChange() {
     mudaBusca("CampoBusca", QString::number(cmbCampoBusca->currentIndex()),
               QStringLiteral("Você Não Pode Procurar No Campo "),
               QStringLiteral(" Na Integração MarketPlace"));
 }
 
-void PaginaBusca::chkProcurarMarketplaceChange() {
+void SearchPage::chkProcurarMarketplaceChange() {
     mudaBusca("chkProcurarMarketplace", umOuZero(chkProcurarMarketplace->isChecked()),
               QStringLiteral("Você Não Pode Procurar Pelo Campo "),
               QStringLiteral(" Em MarketPlace"));
 }
 
-void PaginaBusca::cmbARChange() {
+void SearchPage::cmbARChange() {
     grava("TipoAR", QString::number(cmbAR->currentIndex()));
     SpinQtd->setValue(quantidadeDaFila(cmbAR->currentIndex()));
 }
 
-void PaginaBusca::chkImpChange() {
+void SearchPage::chkImpChange() {
     grava("ImprimeTres", umOuZero(chkImp->isChecked()));
 }
 
-void PaginaBusca::SpinQtdChange() {
+void SearchPage::SpinQtdChange() {
     grava("QtdImpressao", QString::number(SpinQtd->value()));
 }
 
-void PaginaBusca::cmdRemoverDaFilaClick() {
+void SearchPage::cmdRemoverDaFilaClick() {
     const int selecionado = Lista->currentRow();
     if (selecionado >= 0 && Lista->currentItem() != nullptr && Lista->currentItem()->isSelected()) {
         fila_.remove(selecionado);
@@ -337,11 +336,11 @@ void PaginaBusca::cmdRemoverDaFilaClick() {
     }
 }
 
-void PaginaBusca::cmdLimparFilaClick() {
+void SearchPage::cmdLimparFilaClick() {
     esvazia();
 }
 
-void PaginaBusca::carregaConfiguracao() {
+void SearchPage::carregaConfiguracao() {
     selecionaSemAviso(*cmbCampoBusca, leNumero("CampoBusca", "0"));
     selecionaSemAviso(*cmbAR, leNumero("TipoAR", "0"));
     cmbCampoBuscaChange();

@@ -31,7 +31,7 @@ struct ServicosBusca {
 // one against the remote system, collected in the print queue, and the queue
 // is fetched as one job file and printed with the chosen print type.
 // Everything runs on the GUI thread; the requests block it until they end.
-class PaginaBusca final : public QWidget {
+class SearchPage final : public QWidget {
     Q_OBJECT
 public:
     static inline const QColor kVerde{0, 255, 0};
@@ -39,7 +39,7 @@ public:
     // The fetched queue, in the current directory (not the program folder).
     static inline const QString kArquivoFila = QStringLiteral("TempImp.qlk");
 
-    explicit PaginaBusca(ServicosBusca servicos, QWidget* parent = nullptr);
+    explicit SearchPage(ServicosBusca servicos, QWidget* parent = nullptr);
 
     // The routines of the page.
     void IncluirRegistro();

@@ -26,41 +26,41 @@ ImprimirArquivo impressaoDa(FrmPrincipal& janela) {
 
 }  // namespace
 
-PaginaBusca* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai) {
+SearchPage* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai) {
     // The credentials page is read at the moment of each request, saved or not.
     const auto credenciais = [&janela] {
         const PaginaCredenciais& pagina = *janela.TabCredenciais;
         RemoteSearch busca;
-        busca.usuario = pagina.txtUsr->text();
-        busca.senha = pagina.txtPwd->text();
-        busca.liberarRegistro = pagina.optLiberarAposImpressao->isChecked();
-        busca.criarPostagem = pagina.chkCriarPostagemAposImpressao->isChecked();
+        busca.user = pagina.txtUsr->text();
+        busca.password = pagina.txtPwd->text();
+        busca.releaseRecord = pagina.optLiberarAposImpressao->isChecked();
+        busca.createPosting = pagina.chkCriarPostagemAposImpressao->isChecked();
         return busca;
     };
-    return new PaginaBusca(ServicosBusca{credenciais, impressaoDa(janela)}, pai);
+    return new SearchPage(ServicosBusca{credenciais, impressaoDa(janela)}, pai);
 }
 
-MonitorPasta* ligaBuscaEPasta(FrmPrincipal& janela) {
+FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela) {
     janela.configuracoes().setCarregaBusca(
         [&janela] { janela.TabBuscarImprimir->carregaConfiguracao(); });
     const PaginaImpressao& impressao = *janela.TabconfiguracoesImpressao;
-    return new MonitorPasta(ControlesPasta{impressao.chkImpDirPer, impressao.txtImpDirPer,
-                                           impressao.cmdImpDirPer, impressao.ImpPerDir},
-                            ServicosPasta{impressaoDa(janela),
-                                          [&janela] { return janela.motor().imprimindo(); },
-                                          {},
-                                          [&janela] { return janela.motor().arquivoMantido(); }},
-                            &janela);
+    return new FolderPoll(ControlesPasta{impressao.chkImpDirPer, impressao.txtImpDirPer,
+                                         impressao.cmdImpDirPer, impressao.ImpPerDir},
+                          ServicosPasta{impressaoDa(janela),
+                                        [&janela] { return janela.motor().imprimindo(); },
+                                        {},
+                                        [&janela] { return janela.motor().arquivoMantido(); }},
+                          &janela);
 }
 
 EntradaAutomatica entradaAutomatica(const FrmPrincipal& janela) {
     const PaginaTravik& travik = *janela.TabTravik;
     EntradaAutomatica entrada;
-    entrada.busca.usuario = travik.txtUsrAuto->text();
-    entrada.busca.senha = travik.txtPwdAuto->text();
-    entrada.busca.ordem = travik.cmbOrdemImpressaoAutomatica->currentIndex();
-    entrada.busca.imprimirData = janela.TabconfiguracoesImpressao->chkData->isChecked();
-    entrada.busca.novosModelos = engine::NovosModelos;
+    entrada.busca.user = travik.txtUsrAuto->text();
+    entrada.busca.password = travik.txtPwdAuto->text();
+    entrada.busca.order = travik.cmbOrdemImpressaoAutomatica->currentIndex();
+    entrada.busca.printDate = janela.TabconfiguracoesImpressao->chkData->isChecked();
+    entrada.busca.newModels = engine::NovosModelos;
     entrada.tipoImpressao = travik.cmbTipoImpressaoAutomatica->currentIndex();
     entrada.confirmar = travik.optConfirmarAntesDeImprimir->isChecked();
     return entrada;

@@ -5,8 +5,8 @@ class QWidget;
 namespace qlk::shell {
 
 class FrmPrincipal;
-class MonitorPasta;
-class PaginaBusca;
+class FolderPoll;
+class SearchPage;
 struct EntradaAutomatica;
 
 // Where the search page, the folder poller and the automatic run meet the
@@ -14,12 +14,12 @@ struct EntradaAutomatica;
 
 // The search page of `janela`, reading the credentials page at each request
 // and printing through the window's print engine.
-PaginaBusca* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai);
+SearchPage* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai);
 
 // Hands the search page's part of the settings load to the window's load and
 // sets the folder poller on the printing page's folder option and timer. The
 // poller holds its print while another print of the engine is in progress.
-MonitorPasta* ligaBuscaEPasta(FrmPrincipal& janela);
+FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela);
 
 // The Travik page's controls, the printing page's date option and the
 // NovosModelos flag, as the automatic run reads them.

@@ -33,7 +33,7 @@ void preencheImpressoras(FrmPrincipal& janela, const FonteImpressoras& impressor
 }
 
 void baixaImagensServico() {
-    const QString pasta = CaminhoApp + QStringLiteral("img/");
+    const QString pasta = platform::programFolder() + QStringLiteral("img/");
     const QString origem = engine::UrlSite() + QStringLiteral("/downloads/imgQLK/");
     for (const QString& imagem : imagensServico()) {
         if (!QFileInfo::exists(pasta + imagem)) {
@@ -72,9 +72,8 @@ Partida executaPartida(FrmPrincipal& janela, const LinhaDeComando& linha,
         engine::Offline = linha.segundo == QLatin1String("OFFLINE");
         engine::EmMassa = linha.segundo == QLatin1String("QLKEMMASSA");
         janela.mnuConfiguracoesTravik->setVisible(true);
-        CaminhoApp = platform::programFolder();
         // A folder that cannot be made only means the symbol fetches fail quietly.
-        QDir().mkdir(CaminhoApp + QStringLiteral("img"));
+        QDir().mkdir(platform::programFolder() + QStringLiteral("img"));
         janela.LerConfig();
         if (!engine::Offline) {
             baixaImagensServico();

@@ -9,10 +9,9 @@ namespace qlk::shell {
 
 class FrmPrincipal;
 
-// The program folder, with a trailing separator: set once at start-up and
-// kept to the end. (Offline and EmMassa live with the print engine, which
-// reads them; the automatic run keeps its ArquivoAutomatico.)
-inline QString CaminhoApp;
+// The program folder (the system's CaminhoApp) is platform::programFolder().
+// Offline and EmMassa live with the print engine, which reads them; the
+// automatic run keeps its ArquivoAutomatico.
 
 // The command line's two positions, compared exactly and case-sensitively.
 struct LinhaDeComando {

@@ -10,7 +10,7 @@ class QMenu;
 class QPushButton;
 
 namespace qlk::engine {
-class MotorImpressao;
+class PrintPipeline;
 }
 
 namespace qlk::shell {

@@ -34,10 +34,6 @@ IniciaAtualizador& iniciadorInstalado() {
     return inicia;
 }
 
-void erro(const QString& texto) {
-    platform::showError(texto);
-}
-
 void escondeAguarde() {
     engine::progress().close();
 }
@@ -48,13 +44,16 @@ QString caminhoAtualizador() {
 
 // The updater is looked for, and started, in the current directory: that is
 // where the installation being replaced lies. Started by its full path, no
-// program search can put another "AtualizadorQLK" in its place.
-bool atualizadorPresente() {
+// program search can put another "AtualizadorQLK" in its place. A missing
+// updater is reported here; the forced update stops on false, the daily
+// check and the silent launch only report it and go on.
+[[nodiscard]] bool atualizadorPresente() {
     if (QFileInfo(caminhoAtualizador()).isFile()) {
         return true;
     }
-    erro(QStringLiteral("O Atualizador do QLK Não Foi Localizado (") + caminhoAtualizador() +
-         QStringLiteral("). Será necessário Re-instalar o Sistema"));
+    platform::showError(QStringLiteral("O Atualizador do QLK Não Foi Localizado (") +
+                        caminhoAtualizador() +
+                        QStringLiteral("). Será necessário Re-instalar o Sistema"));
     return false;
 }
 
@@ -165,7 +164,7 @@ ResultadoVerificacao VerificaAtualizacao() {
         const RespostaAtualizacao resposta(BaixaTexto(enderecoLista64()));
         ResultadoVerificacao semOferta = ResultadoVerificacao::SemNovaVersao;
         if (!resposta.listaSegue()) {
-            erro(QStringLiteral("Erro ao baixar atualização: ") + resposta.campo(1));
+            platform::showError(QStringLiteral("Erro ao baixar atualização: ") + resposta.campo(1));
             semOferta = ResultadoVerificacao::Falhou;
         }
         if (!arquivoMaisNovo(resposta, versao)) {
@@ -183,7 +182,7 @@ ResultadoVerificacao VerificaAtualizacao() {
         return ResultadoVerificacao::NovaVersaoOferecida;
     } catch (const std::exception& e) {
         escondeAguarde();
-        erro(QStringLiteral("Erro Na Verificação De Atualizações ") + mensagemDe(e));
+        platform::showError(QStringLiteral("Erro Na Verificação De Atualizações ") + mensagemDe(e));
         return ResultadoVerificacao::Falhou;
     }
 }
@@ -195,7 +194,7 @@ void BaixarAtualizacao() {
     const RespostaAtualizacao resposta(BaixaTexto(enderecoLista64()));
     if (resposta.status() == QLatin1String("B")) {
         escondeAguarde();
-        erro(QStringLiteral("Erro Ao Baixar A Atualizações ") + resposta.campo(1));
+        platform::showError(QStringLiteral("Erro Ao Baixar A Atualizações ") + resposta.campo(1));
     }
     // One updater only: two unpacking into the same folder at once would
     // leave a mixture of both archives.
@@ -207,7 +206,9 @@ void BaixarAtualizacao() {
 
 void VerificaAtualizacaoSilenciosa() {
     try {
-        atualizadorPresente();
+        // Reports a missing updater and goes on: the check itself is still
+        // made, and a launch without the updater reports its own failure.
+        (void)atualizadorPresente();
         const long long versao = numeroVersao();
         const RespostaAtualizacao resposta(BaixaTexto(enderecoLista64(), kLimiteLeituraAoFechar));
         if (arquivoMaisNovo(resposta, versao)) {
@@ -219,7 +220,7 @@ void VerificaAtualizacaoSilenciosa() {
 }
 
 void ExecutaAtualizador() {
-    atualizadorPresente();
+    (void)atualizadorPresente();  // reports a missing updater and goes on, as above
     const RespostaAtualizacao resposta(BaixaTexto(enderecoLista(), kLimiteLeituraAoFechar));
     if (resposta.status() == QLatin1String("B")) {
         escondeAguarde();
@@ -230,7 +231,7 @@ void ExecutaAtualizador() {
         try {
             iniciaAtualizador(argumentosAtualizador(entrada->endereco, false));
         } catch (const platform::ProcessStartError&) {
-            erro(QStringLiteral("Erro Na Atualização"));
+            platform::showError(QStringLiteral("Erro Na Atualização"));
         }
     }
 }
@@ -273,7 +274,7 @@ void verificarAtualizacoesPeloMenu() {
                 QStringLiteral("A versão Do Seu Sistema Já Está Atualizada."));
         }
     } catch (const std::exception& e) {
-        erro(QStringLiteral("Erro ao verificar atualização:  ") + mensagemDe(e));
+        platform::showError(QStringLiteral("Erro ao verificar atualização:  ") + mensagemDe(e));
     }
 }
 
@@ -282,7 +283,7 @@ void forcarAtualizacaoPeloMenu() {
         BaixarAtualizacao();
     } catch (const std::exception& e) {
         // What the application's default error box would show.
-        erro(mensagemDe(e));
+        platform::showError(mensagemDe(e));
     }
 }
 

@@ -35,37 +35,38 @@ Installer::Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLi
       trustedCertificate_(std::move(trustedCertificateDer)),
       limits_(limits) {}
 
-bool Installer::install(const QByteArray& archive, QString* error) const {
+platform::Result Installer::install(const QByteArray& archive) const {
+    using platform::Result;
     if (!QFileInfo(folder_).isDir()) {
-        *error = QStringLiteral("Pasta não encontrada: %1").arg(folder_);
-        return false;
+        return Result::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
     }
     WorkFolder work;
-    if (!work.create(folder_, error)) {
-        return false;
+    QString error;
+    if (!work.create(folder_, &error)) {
+        return Result::failure(error);
     }
     QFile file(work.archivePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() ||
         !file.flush()) {
-        *error = cannotWrite(file.fileName(), file.errorString());
-        return false;
+        return Result::failure(cannotWrite(file.fileName(), file.errorString()));
     }
     file.close();
-    return install(work, error);
+    return install(work);
 }
 
-bool Installer::install(WorkFolder& work, QString* error) const {
+platform::Result Installer::install(WorkFolder& work) const {
+    using platform::Result;
     if (!QFileInfo(folder_).isDir()) {
-        *error = QStringLiteral("Pasta não encontrada: %1").arg(folder_);
-        return false;
+        return Result::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
     }
-    const std::unique_ptr<ZipArchive> archive = ZipArchive::open(work.archivePath(), error);
+    QString error;
+    const std::unique_ptr<ZipArchive> archive = ZipArchive::open(work.archivePath(), &error);
     if (!archive) {
-        return false;
+        return Result::failure(error);
     }
-    const std::optional<QList<ArchiveEntry>> entries = archive->entries(limits_, error);
+    const std::optional<QList<ArchiveEntry>> entries = archive->entries(limits_, &error);
     if (!entries) {
-        return false;
+        return Result::failure(error);
     }
 
     const QString staging = work.stagingPath();
@@ -75,42 +76,39 @@ bool Installer::install(WorkFolder& work, QString* error) const {
         // The work folders' names belong to the updater: an archive that
         // brought one could plant a switch for the next start to carry out.
         if (entry.path.startsWith(kWorkFolderPrefix)) {
-            *error = QStringLiteral("Nome reservado no arquivo de atualização: %1").arg(entry.path);
-            return false;
+            return Result::failure(
+                QStringLiteral("Nome reservado no arquivo de atualização: %1").arg(entry.path));
         }
         const QString staged = QDir(staging).filePath(entry.path);
         const QString folder = entry.directory ? staged : QFileInfo(staged).path();
         if (!QDir().mkpath(folder)) {
-            *error = cannotWrite(folder, QStringLiteral("não é uma pasta"));
-            return false;
+            return Result::failure(cannotWrite(folder, QStringLiteral("não é uma pasta")));
         }
         if (entry.directory) {
             folders.append(entry.path);
             continue;
         }
-        if (!archive->extract(entry, staged, error)) {
-            return false;
+        if (!archive->extract(entry, staged, &error)) {
+            return Result::failure(error);
         }
         const bool executable = (entry.unixMode >= 0 && (entry.unixMode & 0111) != 0) ||
                                 platform::isExecutable(staged) ||
                                 installedProgram(QDir(folder_).filePath(entry.path));
         if (executable) {
             if (trustedCertificate_.isEmpty()) {
-                *error = refusedExecutable(
-                    QStringLiteral("o atualizador não tem assinatura digital válida"), entry.path);
-                return false;
+                return Result::failure(refusedExecutable(
+                    QStringLiteral("o atualizador não tem assinatura digital válida"), entry.path));
             }
             QFile program(staged);
             if (!program.open(QIODevice::ReadOnly) || !platform::hasElfMagic(program.read(4))) {
-                *error = refusedExecutable(QStringLiteral("não é um programa ELF"), entry.path);
-                return false;
+                return Result::failure(
+                    refusedExecutable(QStringLiteral("não é um programa ELF"), entry.path));
             }
             program.close();
             const platform::SignatureStatus status =
                 platform::verifyFileSignature(staged, trustedCertificate_);
             if (status != platform::SignatureStatus::Valid) {
-                *error = refusedExecutable(platform::describe(status), entry.path);
-                return false;
+                return Result::failure(refusedExecutable(platform::describe(status), entry.path));
             }
         }
         // Archives made on Windows carry no permissions; a program must stay
@@ -119,19 +117,18 @@ bool Installer::install(WorkFolder& work, QString* error) const {
         const int recorded = entry.unixMode >= 0 ? entry.unixMode : 0644;
         const int mode = executable ? 0755 : ((recorded & 0644) | 0600);
         if (!setMode(staged, mode)) {
-            *error = cannotWrite(staged, QStringLiteral("permissões"));
-            return false;
+            return Result::failure(cannotWrite(staged, QStringLiteral("permissões")));
         }
         files.append(entry.path);
     }
 
     bool recoverable = false;
     Switch change(folder_, work.path());
-    const bool switched = change.run(folders, files, error, &recoverable);
+    const bool switched = change.run(folders, files, &error, &recoverable);
     if (recoverable) {
         work.keep();  // the next start completes or rolls back what is left
     }
-    return switched;
+    return switched ? Result::success() : Result::failure(error);
 }
 
 }  // namespace qlk::updater

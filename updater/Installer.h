@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/Error.h"
 #include "updater/Switch.h"
 #include "updater/ZipArchive.h"
 
@@ -26,11 +27,11 @@ public:
     Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLimits limits = {});
 
     // Installs the archive that lies in `work` (at work.archivePath()).
-    // Returns false with a message when the archive was refused or could not
-    // be installed; the folder is then as it was.
-    bool install(WorkFolder& work, QString* error) const;
+    // Fails with a message when the archive was refused or could not be
+    // installed; the folder is then as it was.
+    platform::Result install(WorkFolder& work) const;
     // The same for an archive in memory, in a work folder of its own.
-    bool install(const QByteArray& archive, QString* error) const;
+    platform::Result install(const QByteArray& archive) const;
 
     const QString& folder() const { return folder_; }
 

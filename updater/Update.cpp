@@ -20,18 +20,18 @@ bool isUsableArchiveName(const QString& name) {
            !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
 }
 
-std::optional<QString> runUpdate(const Options& options, const Environment& environment,
-                                 StepView& view) {
+platform::Result runUpdate(const Options& options, const Environment& environment, StepView& view) {
+    using platform::Result;
     const QString name = archiveName(options.url);
     if (!isUsableArchiveName(name)) {
-        return QStringLiteral("Nome de arquivo inválido: %1").arg(name);
+        return Result::failure(QStringLiteral("Nome de arquivo inválido: %1").arg(name));
     }
     if (!QFileInfo(options.diretorio).isDir()) {
-        return QStringLiteral("Pasta não encontrada: %1").arg(options.diretorio);
+        return Result::failure(QStringLiteral("Pasta não encontrada: %1").arg(options.diretorio));
     }
     QString error;
     if (!recoverLeftoverSwitches(options.diretorio, &error)) {
-        return error;
+        return Result::failure(error);
     }
 
     // The archive goes into the work folder, never into the folder under its
@@ -40,13 +40,13 @@ std::optional<QString> runUpdate(const Options& options, const Environment& envi
     // size costs no memory.
     WorkFolder work;
     if (!work.create(options.diretorio, &error)) {
-        return error;
+        return Result::failure(error);
     }
     view.showStep(1, QStringLiteral("Baixando arquivo ..."));
     QFile archive(work.archivePath());
     if (!archive.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return QStringLiteral("Não foi possível gravar %1: %2")
-            .arg(archive.fileName(), archive.errorString());
+        return Result::failure(QStringLiteral("Não foi possível gravar %1: %2")
+                                   .arg(archive.fileName(), archive.errorString()));
     }
     platform::HttpClient client;
     client.setLowSpeedLimit(environment.lowSpeedBytesPerSecond, environment.lowSpeedPeriod);
@@ -54,19 +54,20 @@ std::optional<QString> runUpdate(const Options& options, const Environment& envi
         client.download(options.url, archive, environment.limits.maxArchiveSize);
     archive.close();
     if (response.tooLarge) {
-        return QStringLiteral("Arquivo de atualização grande demais (mais de %1 bytes): %2")
-            .arg(environment.limits.maxArchiveSize)
-            .arg(options.url);
+        return Result::failure(
+            QStringLiteral("Arquivo de atualização grande demais (mais de %1 bytes): %2")
+                .arg(environment.limits.maxArchiveSize)
+                .arg(options.url));
     }
     if (!response.completed() && archive.error() != QFileDevice::NoError) {
-        return QStringLiteral("Não foi possível gravar %1: %2")
-            .arg(archive.fileName(), response.errorText);
+        return Result::failure(QStringLiteral("Não foi possível gravar %1: %2")
+                                   .arg(archive.fileName(), response.errorText));
     }
     // A transfer that broke off counts as no answer at all, even when its
     // status line had arrived: half an archive is never used.
     const int status = response.completed() ? response.status : 500;
     if (status < 100 || status > 299) {
-        return QStringLiteral("HTTP Error (%1) - %2").arg(status).arg(options.url);
+        return Result::failure(QStringLiteral("HTTP Error (%1) - %2").arg(status).arg(options.url));
     }
 
     view.showStep(2, QStringLiteral("Descompactando ..."));
@@ -77,8 +78,8 @@ std::optional<QString> runUpdate(const Options& options, const Environment& envi
         ownCertificate.clear();
     }
     const Installer installer(options.diretorio, ownCertificate, environment.limits);
-    if (!installer.install(work, &error)) {
-        return error;
+    if (const Result installed = installer.install(work); !installed) {
+        return installed;
     }
 
     view.showStep(3, QStringLiteral("Atualizando concluida!"));
@@ -95,7 +96,7 @@ std::optional<QString> runUpdate(const Options& options, const Environment& envi
         } catch (const platform::ProcessStartError&) {
         }
     }
-    return std::nullopt;
+    return Result::success();
 }
 
 }  // namespace qlk::updater

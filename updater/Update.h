@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
+#include "platform/Error.h"
 #include "updater/Options.h"
 #include "updater/ZipArchive.h"
 
@@ -43,9 +43,7 @@ bool isUsableArchiveName(const QString& name);
 // First completes or rolls back a switch that an updater stopped midway
 // left in `diretorio`. Then downloads the archive into a work folder there,
 // checks it and installs it, and starts the program `executar` again when
-// one is given. Returns the error's message, or nothing on success. On any
-// error the folder is left as it was.
-std::optional<QString> runUpdate(const Options& options, const Environment& environment,
-                                 StepView& view);
+// one is given. On any failure the folder is left as it was.
+platform::Result runUpdate(const Options& options, const Environment& environment, StepView& view);
 
 }  // namespace qlk::updater

@@ -62,13 +62,13 @@ void UpdaterWindow::work() {
     progressBar1_->setRange(0, 3);
     progressBar1_->setValue(0);
 
-    const std::optional<QString> error = runUpdate(options_, environment_, *this);
-    if (error) {
-        const QString text = QStringLiteral("Erro: ") + *error;
+    const platform::Result updated = runUpdate(options_, environment_, *this);
+    if (!updated) {
+        const QString text = QStringLiteral("Erro: ") + updated.error();
         label2_->setText(text);
         platform::showError(text);
     }
-    Q_EMIT finished(error.value_or(QString()));
+    Q_EMIT finished(updated.error());
     if (options_.finaliza) {
         Q_EMIT endRequested();
     }
@@ -78,12 +78,10 @@ std::unique_ptr<UpdaterWindow> createUpdater(const QStringList& arguments,
                                              const Environment& environment) {
     const Options options = readOptions(arguments);
     if (!options.complete()) {
-        platform::dialogs().ask(
-            {QStringLiteral("Atenção:"),
-             QStringLiteral("Parâmetros Incorretos. O Sistema Precisa Ser Chamado Corretamente."),
-             platform::MessageBox::Icon::Error,
-             {QStringLiteral("OK")},
-             0});
+        platform::showOk(
+            QStringLiteral("Atenção:"),
+            QStringLiteral("Parâmetros Incorretos. O Sistema Precisa Ser Chamado Corretamente."),
+            platform::MessageBox::Icon::Error);
         return nullptr;
     }
     return std::make_unique<UpdaterWindow>(options, environment);

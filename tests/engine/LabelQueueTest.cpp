@@ -104,7 +104,7 @@ TEST(LabelQueue, PostalLabelSymbolsScanFromTheZplJob) {
     print.options.impressoraZebra = "Zebra_10x15";
 
     GeraXmlTeste("1", 0);
-    MotorImpressao motor;
+    PrintPipeline motor;
     const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueue"));
     motor.relatorio("ZebraLogo")->setTitle(title);
     motor.imprimir(caminhoXmlTeste(), 0, false);
@@ -216,7 +216,7 @@ TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
     options.orientacaoZebra = c.orientacao;
     options.caminhoPdf = install.path("pdf");
     QDir().mkpath(options.caminhoPdf);
-    MotorImpressao motor;
+    PrintPipeline motor;
 
     options.impressoraZebra = kSalvarEmPdf;
     GeraXmlTeste(c.kind, 0);

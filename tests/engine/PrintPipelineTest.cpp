@@ -113,7 +113,7 @@ protected:
     OpcoesImpressao options;
     int endRequests = 0;
     QStringList opened;
-    MotorImpressao motor;
+    PrintPipeline motor;
 };
 
 TEST_F(PrintPipelineTest, EmptyPathDoesNothing) {

@@ -12,7 +12,7 @@ namespace qlk::engine {
 namespace {
 
 TEST(ReportProgressTest, ExactlyTheReportObjectsThatShowProgressHaveADisplay) {
-    MotorImpressao motor;
+    PrintPipeline motor;
     for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
         SCOPED_TRACE(objeto.nome);
         const report::Report* relatorio = motor.relatorio(QString::fromLatin1(objeto.nome));

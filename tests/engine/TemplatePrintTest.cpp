@@ -125,7 +125,7 @@ protected:
     test::TempInstall install;
     test::ScriptedDialogs dialogs;
     OpcoesImpressao options;
-    MotorImpressao motor;
+    PrintPipeline motor;
 };
 
 TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {

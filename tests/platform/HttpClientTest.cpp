@@ -349,7 +349,7 @@ TEST_F(SaveBodyTest, CompletedBodyReplacesTheFile) {
     HttpResponse r;
     r.status = 200;
     r.body = QByteArray("new\0bytes", 9);
-    ASSERT_TRUE(saveBody(r, path("a.zip")));
+    ASSERT_TRUE(saveBody(r, path("a.zip")).succeeded());
     EXPECT_EQ(read("a.zip"), r.body);
     EXPECT_EQ(entries(), QStringList{"a.zip"});
 }
@@ -362,9 +362,9 @@ TEST_F(SaveBodyTest, BrokenTransferLeavesTheOldFileAndNoTemporary) {
     r.errorText = QStringLiteral("transfer closed");
     r.status = 200;
     r.body = "partial";
-    QString error;
-    EXPECT_FALSE(saveBody(r, path("a.zip"), &error));
-    EXPECT_EQ(error, QStringLiteral("transfer closed"));
+    const Result saved = saveBody(r, path("a.zip"));
+    EXPECT_FALSE(saved.succeeded());
+    EXPECT_EQ(saved.error(), QStringLiteral("transfer closed"));
     EXPECT_EQ(read("a.zip"), "old");
     EXPECT_EQ(entries(), QStringList{"a.zip"});
 }
@@ -379,13 +379,12 @@ TEST_F(SaveBodyTest, AFullDiskGivesTheSystemsReasonAndKeepsTheOldFile) {
     small.rlim_cur = 1 << 20;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    QString error;
-    const bool written = writeFileAtomically(path("a.zip"), QByteArray(2 << 20, 'z'), &error);
+    const Result written = writeFileAtomically(path("a.zip"), QByteArray(2 << 20, 'z'));
 
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(error, "File too large");
+    EXPECT_FALSE(written.succeeded());
+    EXPECT_EQ(written.error(), "File too large");
     EXPECT_EQ(read("a.zip"), "old");
     EXPECT_EQ(entries(), QStringList{"a.zip"});
 }
@@ -393,9 +392,9 @@ TEST_F(SaveBodyTest, AFullDiskGivesTheSystemsReasonAndKeepsTheOldFile) {
 TEST_F(SaveBodyTest, UnwritableFolderIsReported) {
     HttpResponse r;
     r.body = "x";
-    QString error;
-    EXPECT_FALSE(saveBody(r, path("no/such/folder/a.zip"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result saved = saveBody(r, path("no/such/folder/a.zip"));
+    EXPECT_FALSE(saved.succeeded());
+    EXPECT_FALSE(saved.error().isEmpty());
     EXPECT_TRUE(entries().isEmpty());
 }
 

@@ -45,9 +45,9 @@ protected:
         apontaRemoto(remote.url("/tolm/remoto/"));
         install.fixClock(QDateTime(QDate(2024, 3, 8), QTime(7, 0)));
         ArquivoAutomatico.clear();
-        entrada.busca.usuario = "auto";
-        entrada.busca.senha = "pw";
-        entrada.busca.ordem = 2;
+        entrada.busca.user = "auto";
+        entrada.busca.password = "pw";
+        entrada.busca.order = 2;
         entrada.confirmar = false;
     }
 
@@ -115,7 +115,7 @@ TEST_F(AutomaticRunTest, EachTypeSavesItsFileAndHandsItToTheDesktop) {
 
 TEST_F(AutomaticRunTest, SheetPdfsOfNewModelsComeFromTheirOwnScript) {
     remote.script(kAutomaticNewModels, {{200, fixture("automatico.pdf")}});
-    entrada.busca.novosModelos = true;
+    entrada.busca.newModels = true;
     entrada.tipoImpressao = 2;
     executa();
     EXPECT_EQ(abertos, QStringList({install.path("TmpArqs/TempImp_2.pdf")}));

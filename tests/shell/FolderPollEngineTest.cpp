@@ -77,7 +77,7 @@ protected:
         chk.setChecked(true);
         txt.setText(pasta.path());
         timer.setInterval(5000);
-        monitor = std::make_unique<MonitorPasta>(
+        monitor = std::make_unique<FolderPoll>(
             ControlesPasta{&chk, &txt, &cmd, &timer},
             ServicosPasta{[this](const QString& a, int t, bool e) { motor.imprimir(a, t, e); },
                           [this] { return motor.imprimindo(); },
@@ -101,13 +101,13 @@ protected:
     test::TempInstall install;
     DialogsWithTick dialogs;
     engine::OpcoesImpressao opcoes;
-    engine::MotorImpressao motor;
+    engine::PrintPipeline motor;
     QTemporaryDir pasta;
     QCheckBox chk;
     QLabel txt;
     QPushButton cmd;
     QTimer timer;
-    std::unique_ptr<MonitorPasta> monitor;
+    std::unique_ptr<FolderPoll> monitor;
 };
 
 TEST_F(FolderPollEngineTest, JobsWithoutKeysPrintInBulkModeOnePerTick) {

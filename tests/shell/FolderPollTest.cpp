@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(pasta.isValid());
         timer.setInterval(5000);
-        monitor = std::make_unique<MonitorPasta>(
+        monitor = std::make_unique<FolderPoll>(
             ControlesPasta{&chk, &txt, &cmd, &timer},
             ServicosPasta{impressora.funcao(), [this] { return ocupado; },
                           [this](QWidget*, const QString& atual) {
@@ -71,7 +71,7 @@ protected:
     test::ScriptedDialogs dialogs;
     QString escolhida;
     QString atualNoSeletor;
-    std::unique_ptr<MonitorPasta> monitor;
+    std::unique_ptr<FolderPoll> monitor;
 };
 
 TEST(FolderPollChoiceTest, OnlyTheFirstMatchCountsAndOnlyWhenItIsAPlainName) {
@@ -168,7 +168,7 @@ TEST_F(FolderPollTest, ATickDoesNothingWithTheOptionOffOrTheFolderMissing) {
 TEST_F(FolderPollTest, AFailedPrintLeavesBulkModeOffAndPollingOn) {
     cria(em("a.qlk"));
     engine::EmMassa = true;  // as a start with QLKEMMASSA leaves it
-    monitor = std::make_unique<MonitorPasta>(
+    monitor = std::make_unique<FolderPoll>(
         ControlesPasta{&chk, &txt, &cmd, &timer},
         ServicosPasta{[](const QString&, int, bool) { throw std::runtime_error("falhou"); },
                       [] { return false; },

@@ -128,16 +128,16 @@ protected:
 
     static RemoteSearch search() {
         RemoteSearch s;
-        s.usuario = " cliente ";
-        s.senha = "s3nh@";
-        s.campoBusca = 1;
-        s.textoCampoBusca = "Etiqueta ECT";
+        s.user = " cliente ";
+        s.password = "s3nh@";
+        s.searchField = 1;
+        s.searchFieldText = "Etiqueta ECT";
         return s;
     }
     static RemoteSearch danfeSearch() {
         RemoteSearch s = search();
-        s.campoBusca = 5;
-        s.textoCampoBusca = "DANFE";
+        s.searchField = 5;
+        s.searchFieldText = "DANFE";
         return s;
     }
 
@@ -170,8 +170,8 @@ TEST(FormEncodingTest, TrimmingCutsOnlyCodesBelow33) {
 // --- addresses ------------------------------------------------------------------
 
 TEST_F(RemoteRequestsTest, AddressesComeFromTheSettingsAtEveryRequest) {
-    EXPECT_EQ(enderecoLoginRemoto(), remote.url(QString::fromStdString(kLogin)));
-    EXPECT_EQ(enderecoImpressaoRemota(), remote.url(QString::fromStdString(kQueue)));
+    EXPECT_EQ(loginUrl(), remote.url(QString::fromStdString(kLogin)));
+    EXPECT_EQ(remotePrintUrl(), remote.url(QString::fromStdString(kQueue)));
     install.writeFile("ini/QLK.ini",
                       "[URLs]\nUrlRemoto=" + remote.url("/tolm/remoto/").toUtf8() +
                           "\nLoginRemoto=" + remote.url("/outro/entrar.php").toUtf8() + "\n");
@@ -185,7 +185,7 @@ TEST_F(RemoteRequestsTest, AnEmptyOrUnusableAddressIsNoAnswer) {
     for (const QByteArray& value :
          {QByteArray(""), QByteArray("não é endereço"), QByteArray("file:///etc/passwd")}) {
         install.writeFile("ini/QLK.ini", "[URLs]\nImpressaoRemota=" + value + "\n");
-        const RemoteAnswer answer = verificaExistenciaRemota(search(), "X");
+        const RemoteAnswer answer = checkExistence(search(), "X");
         EXPECT_EQ(answer.outcome, Outcome::NoAnswer) << value.toStdString();
     }
 }
@@ -193,7 +193,7 @@ TEST_F(RemoteRequestsTest, AnEmptyOrUnusableAddressIsNoAnswer) {
 TEST(AutomaticAddressTest, NewModelsScriptOnlyForEctSheetsWithTheFlag) {
     struct Case {
         int saida;
-        bool novosModelos;
+        bool newModels;
         const char* script;
     };
     const Case cases[] = {
@@ -208,9 +208,9 @@ TEST(AutomaticAddressTest, NewModelsScriptOnlyForEctSheetsWithTheFlag) {
     };
     test::TempInstall install;
     for (const Case& c : cases) {
-        EXPECT_EQ(enderecoBuscaAutomatica(c.saida, c.novosModelos),
+        EXPECT_EQ(automaticFetchUrl(c.saida, c.newModels),
                   "http://www.qlk.example/tolm/remoto/" + QLatin1String(c.script))
-            << c.saida << " " << c.novosModelos;
+            << c.saida << " " << c.newModels;
     }
 }
 
@@ -251,7 +251,7 @@ TEST(LoginAnswerTest, OnlyAFirstLineObjectWithStatusTrueIsAccepted) {
         {"OK", false},
     };
     for (const auto& [body, accepted] : cases) {
-        EXPECT_EQ(loginAceito(QByteArray(body)), accepted) << body;
+        EXPECT_EQ(loginAccepted(QByteArray(body)), accepted) << body;
     }
 }
 
@@ -314,24 +314,23 @@ TEST(DanfeTest, PositionsCountCharactersNotBytes) {
 TEST_F(RemoteRequestsTest, ExistenceCheckBodies) {
     remote.reply(kQueue, {200, ""});
     RemoteSearch s = search();
-    verificaExistenciaRemota(s, "AB 12&3");
+    checkExistence(s, "AB 12&3");
     EXPECT_EQ(remote.lastBody(),
               "Usr=cliente&Pwd=s3nh%40&VerificaExistencia=1&Ordem=1&Saida=0&NosDois=1&Filtro=1"
               "&Lista=AB+12%263");
 
-    s.senha = " ";
-    s.campoBusca = 6;
-    s.textoCampoBusca = "Observação 2";
-    s.liberarRegistro = true;
-    s.criarPostagem = true;
-    verificaExistenciaRemota(s, "ação");
+    s.password = " ";
+    s.searchField = 6;
+    s.searchFieldText = "Observação 2";
+    s.releaseRecord = true;
+    s.createPosting = true;
+    checkExistence(s, "ação");
     EXPECT_EQ(remote.lastBody(),
               "Usr=cliente&Pwd=&VerificaExistencia=1&Ordem=1&Saida=0&NosDois=1&Filtro=6"
               "&Lista=a%C3%A7%C3%A3o&LiberarRegistro=1&CriarPostagem=1");
 
-    s.liberarRegistro = false;
-    verificaExistenciaRemota(danfeSearch(),
-                             "3524 0312 3456 7800 0190 5500 1000 0123 4512 3456 7890");
+    s.releaseRecord = false;
+    checkExistence(danfeSearch(), "3524 0312 3456 7800 0190 5500 1000 0123 4512 3456 7890");
     EXPECT_EQ(remote.lastBody(),
               "Usr=cliente&Pwd=s3nh%40&VerificaExistencia=1&Ordem=1&Saida=0&NosDois=1&Filtro=3"
               "&Lista=12345");
@@ -339,9 +338,9 @@ TEST_F(RemoteRequestsTest, ExistenceCheckBodies) {
 
 TEST_F(RemoteRequestsTest, DanfeModeNeedsTheExactFieldText) {
     RemoteSearch s = danfeSearch();
-    s.textoCampoBusca = "Danfe";
-    EXPECT_FALSE(s.modoDanfe());
-    EXPECT_EQ(corpoVerificaExistencia(s, "1 2"),
+    s.searchFieldText = "Danfe";
+    EXPECT_FALSE(s.danfeMode());
+    EXPECT_EQ(existenceCheckBody(s, "1 2"),
               "Usr=cliente&Pwd=s3nh%40&VerificaExistencia=1&Ordem=1&Saida=0&NosDois=1&Filtro=5"
               "&Lista=1+2");
 }
@@ -362,7 +361,7 @@ TEST_F(RemoteRequestsTest, ExistenceCheckOutcomes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.status);
         remote.reply(kQueue, c.reply);
-        const RemoteAnswer answer = verificaExistenciaRemota(search(), "X1");
+        const RemoteAnswer answer = checkExistence(search(), "X1");
         EXPECT_EQ(answer.outcome, c.outcome);
         EXPECT_EQ(answer.status, c.reply.status);
         EXPECT_EQ(answer.reason, QString::fromUtf8(c.reason));
@@ -392,8 +391,8 @@ TEST(ReasonPhraseTest, TheServersOwnMessageIsTaken) {
         install.writeFile("ini/QLK.ini",
                           "[URLs]\nImpressaoRemota=" + raw.url("/x.php").toUtf8() + "\n");
         RemoteSearch s;
-        s.usuario = "u";
-        const RemoteAnswer answer = verificaExistenciaRemota(s, "AB 12&3");
+        s.user = "u";
+        const RemoteAnswer answer = checkExistence(s, "AB 12&3");
         EXPECT_EQ(answer.outcome, c.outcome);
         EXPECT_EQ(answer.reason, QString::fromUtf8(c.reason));
         ASSERT_EQ(raw.requests().size(), 1u);
@@ -410,18 +409,18 @@ TEST_F(RemoteRequestsTest, QueueFetchBodies) {
     remote.reply(kQueue, {200, "<xml/>"});
     const QString target = install.path("TempImp.qlk");
     RemoteSearch s = search();
-    s.campoBusca = 0;
-    s.textoCampoBusca = "Observação";
-    s.criarPostagem = true;
-    buscaFilaRemota(s, {"A1", "B 2", "ç"}, target);
+    s.searchField = 0;
+    s.searchFieldText = "Observação";
+    s.createPosting = true;
+    fetchQueue(s, {"A1", "B 2", "ç"}, target);
     EXPECT_EQ(remote.lastBody(),
               "Usr=cliente&Pwd=s3nh%40&Ordem=1&Saida=0&Impresso=1&NosDois=1"
               "&Lista=A1%2CB+2%2C%C3%A7&Filtro=0&CriarPostagem=1");
 
-    buscaFilaRemota(danfeSearch(),
-                    {"3524 0312 3456 7800 0190 5500 1000 0123 4512 3456 7890",
-                     "35240312345678000190550010000006781234567890"},
-                    target);
+    fetchQueue(danfeSearch(),
+               {"3524 0312 3456 7800 0190 5500 1000 0123 4512 3456 7890",
+                "35240312345678000190550010000006781234567890"},
+               target);
     EXPECT_EQ(remote.lastBody(),
               "Usr=cliente&Pwd=s3nh%40&Ordem=1&Saida=0&Impresso=1&NosDois=1"
               "&Lista=12345%2C678&Filtro=3");
@@ -432,7 +431,7 @@ TEST_F(RemoteRequestsTest, QueueFetchSavesTheJobFileByteForByte) {
     remote.reply(kQueue, {200, job});
     const QString target = install.path("TempImp.qlk");
     install.writeFile("TempImp.qlk", "older job");
-    const RemoteAnswer answer = buscaFilaRemota(search(), {"A1"}, target);
+    const RemoteAnswer answer = fetchQueue(search(), {"A1"}, target);
     EXPECT_EQ(answer.outcome, Outcome::Success);
     EXPECT_EQ(install.readFile("TempImp.qlk"), qbytes(job));
 }
@@ -451,7 +450,7 @@ TEST_F(RemoteRequestsTest, QueueFetchThatFailsSavesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.status);
         remote.reply(kQueue, c.reply);
-        const RemoteAnswer answer = buscaFilaRemota(search(), {"A1"}, install.path("TempImp.qlk"));
+        const RemoteAnswer answer = fetchQueue(search(), {"A1"}, install.path("TempImp.qlk"));
         EXPECT_EQ(answer.outcome, c.outcome);
         EXPECT_EQ(install.readFile("TempImp.qlk"), "older job");
     }
@@ -460,8 +459,7 @@ TEST_F(RemoteRequestsTest, QueueFetchThatFailsSavesNothing) {
 
 TEST_F(RemoteRequestsTest, QueueFetchThatCannotBeSavedIsNoAnswer) {
     remote.reply(kQueue, {200, "<qlk/>"});
-    const RemoteAnswer answer =
-        buscaFilaRemota(search(), {"A1"}, install.path("sem-pasta/TempImp.qlk"));
+    const RemoteAnswer answer = fetchQueue(search(), {"A1"}, install.path("sem-pasta/TempImp.qlk"));
     EXPECT_EQ(answer.outcome, Outcome::NoAnswer);
     EXPECT_FALSE(answer.failure.isEmpty());
     EXPECT_FALSE(install.exists("sem-pasta"));
@@ -471,17 +469,17 @@ TEST_F(RemoteRequestsTest, QueueFetchThatCannotBeSavedIsNoAnswer) {
 
 TEST_F(RemoteRequestsTest, AutomaticFetchBodies) {
     AutomaticFetch fetch;
-    fetch.usuario = "\tauto ";
-    fetch.senha = "p w";
-    fetch.ordem = 8;
+    fetch.user = "\tauto ";
+    fetch.password = "p w";
+    fetch.order = 8;
     const QDate march1(2024, 3, 1);
-    EXPECT_EQ(corpoBuscaAutomatica(fetch, 6, march1),
+    EXPECT_EQ(automaticFetchBody(fetch, 6, march1),
               "Usr=auto&Pwd=p+w&Ordem=8&Saida=6&DataInicio=20240225&DataFim=20240301"
               "&Impresso=1&StImpresso=0&NovosModelos=0");
-    fetch.novosModelos = true;
-    fetch.imprimirData = true;
-    fetch.senha.clear();
-    EXPECT_EQ(corpoBuscaAutomatica(fetch, -1, QDate(2024, 1, 3)),
+    fetch.newModels = true;
+    fetch.printDate = true;
+    fetch.password.clear();
+    EXPECT_EQ(automaticFetchBody(fetch, -1, QDate(2024, 1, 3)),
               "Usr=auto&Pwd=&Ordem=8&Saida=-1&DataInicio=20231229&DataFim=20240103"
               "&Impresso=1&StImpresso=0&NovosModelos=1&ImpData=1");
 }
@@ -490,9 +488,9 @@ TEST_F(RemoteRequestsTest, AutomaticFetchTakesTheCountAndTheFile) {
     const std::string pdf = bytesOf("%PDF-1.4\n\x00\xFF binary");
     remote.reply(kAutomaticNewModels, {200, pdf});
     AutomaticFetch fetch;
-    fetch.usuario = "auto";
-    fetch.novosModelos = true;
-    const RemoteAnswer answer = buscaAutomatica(fetch, 2);
+    fetch.user = "auto";
+    fetch.newModels = true;
+    const RemoteAnswer answer = fetchAutomatic(fetch, 2);
     EXPECT_EQ(answer.outcome, Outcome::Success);
     EXPECT_EQ(answer.body, qbytes(pdf));
     ASSERT_EQ(remote.requests().size(), 1u);
@@ -502,7 +500,7 @@ TEST_F(RemoteRequestsTest, AutomaticFetchTakesTheCountAndTheFile) {
               "&Impresso=1&StImpresso=0&NovosModelos=1");
 
     remote.reply(kAutomatic, {404, ""});
-    EXPECT_EQ(buscaAutomatica(fetch, 5).outcome, Outcome::OtherStatus);
+    EXPECT_EQ(fetchAutomatic(fetch, 5).outcome, Outcome::OtherStatus);
     EXPECT_EQ(remote.requests().back().path, kAutomatic);
 }
 
@@ -513,7 +511,7 @@ TEST(AutomaticCountTest, TheReasonPhraseIsTheNumberOfRecords) {
     test::TempInstall install;
     install.writeFile("ini/QLK.ini",
                       "[URLs]\nUrlRemoto=" + raw.url("/tolm/remoto/").toUtf8() + "\n");
-    const RemoteAnswer answer = buscaAutomatica(AutomaticFetch{}, 1);
+    const RemoteAnswer answer = fetchAutomatic(AutomaticFetch{}, 1);
     EXPECT_EQ(answer.outcome, Outcome::Success);
     EXPECT_EQ(answer.reason, "7");
     EXPECT_EQ(answer.body, qbytes(pdf));
@@ -522,7 +520,7 @@ TEST(AutomaticCountTest, TheReasonPhraseIsTheNumberOfRecords) {
 TEST_F(RemoteRequestsTest, AConnectionClosedMidBodyIsNoAnswer) {
     remote.reply(kAutomatic, {200, "<qlk><reg", Reply::Kind::CutMidBody});
     remote.reply(kLogin, {200, "{\"Status\":true}", Reply::Kind::CutMidBody});
-    EXPECT_EQ(buscaAutomatica(AutomaticFetch{}, 0).outcome, Outcome::NoAnswer);
+    EXPECT_EQ(fetchAutomatic(AutomaticFetch{}, 0).outcome, Outcome::NoAnswer);
     EXPECT_FALSE(ValidaLoginRemoto("a", "b"));
 }
 
@@ -530,7 +528,7 @@ TEST_F(RemoteRequestsTest, ASilentServerEndsAsNoAnswerAfterTheWaitLimit) {
     platform::HttpClient::setDefaultWaitLimit(300ms);
     remote.reply(kQueue, {200, "", Reply::Kind::Silent});
     remote.reply(kLogin, {200, "{\"Status\":true}", Reply::Kind::Silent});
-    const RemoteAnswer answer = verificaExistenciaRemota(search(), "X1");
+    const RemoteAnswer answer = checkExistence(search(), "X1");
     const bool login = ValidaLoginRemoto("a", "b");
     platform::HttpClient::setDefaultWaitLimit(platform::HttpClient::standardWaitLimit);
     EXPECT_EQ(answer.outcome, Outcome::NoAnswer);
@@ -543,7 +541,7 @@ TEST(NoServerTest, ARefusedConnectionIsNoAnswer) {
     // Port 9 on loopback: nothing listens there on the test machines.
     install.writeFile("ini/QLK.ini", "[URLs]\nUrlRemoto=http://127.0.0.1:9/tolm/remoto/\n");
     EXPECT_FALSE(ValidaLoginRemoto("a", "b"));
-    EXPECT_EQ(buscaAutomatica(AutomaticFetch{}, 0).outcome, Outcome::NoAnswer);
+    EXPECT_EQ(fetchAutomatic(AutomaticFetch{}, 0).outcome, Outcome::NoAnswer);
 }
 
 }  // namespace

@@ -59,13 +59,13 @@ protected:
         anterior = QDir::currentPath();
         ASSERT_TRUE(trabalho.isValid());
         QDir::setCurrent(trabalho.path());
-        pagina = std::make_unique<PaginaBusca>(ServicosBusca{[] {
-                                                                 RemoteSearch s;
-                                                                 s.usuario = " cliente ";
-                                                                 s.senha = "s3nh@";
-                                                                 return s;
-                                                             },
-                                                             impressora.funcao()});
+        pagina = std::make_unique<SearchPage>(ServicosBusca{[] {
+                                                                RemoteSearch s;
+                                                                s.user = " cliente ";
+                                                                s.password = "s3nh@";
+                                                                return s;
+                                                            },
+                                                            impressora.funcao()});
         pagina->cmbCampoBusca->setCurrentIndex(1);  // "Etiqueta ECT"
     }
     void TearDown() override { QDir::setCurrent(anterior); }
@@ -87,7 +87,7 @@ protected:
     test::PrintRecorder impressora;
     QTemporaryDir trabalho;
     QString anterior;
-    std::unique_ptr<PaginaBusca> pagina;
+    std::unique_ptr<SearchPage> pagina;
 };
 
 // --- queue rules ---------------------------------------------------------------------
@@ -150,7 +150,7 @@ TEST_F(SearchPageTest, AnAcceptedRecordIsQueuedTrimmedWithTheServersMessage) {
     EXPECT_EQ(entradas(*pagina->Lista), QStringList({"JT123BR"}));
     EXPECT_EQ(pagina->info(), "Registro: JT123BR\rOK");
     EXPECT_EQ(pagina->lblInfo->text(), "Registro: JT123BR\nOK");
-    EXPECT_EQ(pagina->corInfo(), PaginaBusca::kVerde);
+    EXPECT_EQ(pagina->corInfo(), SearchPage::kVerde);
     EXPECT_EQ(pagina->lblInfo->palette().color(QPalette::Window), QColor(0, 255, 0));
     EXPECT_EQ(pagina->lblInfo->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_TRUE(pagina->txtRegistro->text().isEmpty());
@@ -165,7 +165,7 @@ TEST_F(SearchPageTest, ARefusedRecordShowsTheRefusalInRed) {
     digita("JT9BR");
     EXPECT_TRUE(pagina->fila().vazia());
     EXPECT_EQ(pagina->info(), "Registro: JT9BR\rNot Found");
-    EXPECT_EQ(pagina->corInfo(), PaginaBusca::kVermelho);
+    EXPECT_EQ(pagina->corInfo(), SearchPage::kVermelho);
     EXPECT_TRUE(pagina->txtRegistro->text().isEmpty());
 }
 
@@ -185,7 +185,7 @@ TEST_F(SearchPageTest, ARecordTypedAgainInAnotherCaseIsRefusedWithoutARequest) {
     digita("  JT1BR ");
     EXPECT_EQ(pagina->fila().registros(), QStringList({"jt1br"}));
     EXPECT_EQ(pagina->info(), QString::fromUtf8("Registro JT1BR Já inserido nessa lista"));
-    EXPECT_EQ(pagina->corInfo(), PaginaBusca::kVermelho);
+    EXPECT_EQ(pagina->corInfo(), SearchPage::kVermelho);
     EXPECT_TRUE(pagina->txtRegistro->text().isEmpty());
     EXPECT_EQ(remote.requests().size(), 1u);
 }
@@ -263,7 +263,7 @@ TEST_F(SearchPageTest, AFetchRefusedLeavesTheQueueForAnotherTry) {
     pagina->CmdImprimirFila->click();
     EXPECT_EQ(pagina->fila().registros(), QStringList({"C1", "C2"}));
     EXPECT_EQ(pagina->info(), "Registro: \rInternal Server Error");
-    EXPECT_EQ(pagina->corInfo(), PaginaBusca::kVermelho);
+    EXPECT_EQ(pagina->corInfo(), SearchPage::kVermelho);
     EXPECT_FALSE(QFile::exists(arquivoFila()));
     EXPECT_TRUE(impressora.calls.empty());
 
@@ -335,7 +335,7 @@ TEST_F(SearchPageTest, ChangingTheFieldEmptiesTheQueueAndStoresIt) {
     EXPECT_TRUE(pagina->fila().vazia());
     EXPECT_EQ(pagina->Lista->count(), 0);
     EXPECT_EQ(pagina->info(), "Aguardando Leitura...");
-    EXPECT_EQ(pagina->corInfo(), PaginaBusca::kVerde);
+    EXPECT_EQ(pagina->corInfo(), SearchPage::kVerde);
     EXPECT_EQ(ini("CampoBusca"), "3");
 }
 
@@ -357,7 +357,7 @@ TEST_F(SearchPageTest, MarketplaceRefusesTolmLabelsAndPlpNumbers) {
                                             campo + " Na Integração MarketPlace"
                                       : QString("Aguardando Leitura..."))
             << c.campo;
-        EXPECT_EQ(pagina->corInfo(), c.recusado ? PaginaBusca::kVermelho : PaginaBusca::kVerde);
+        EXPECT_EQ(pagina->corInfo(), c.recusado ? SearchPage::kVermelho : SearchPage::kVerde);
     }
 
     // Turning the option on over a refused field words it differently.

@@ -64,7 +64,7 @@ protected:
 TEST_F(SearchPageWindowTest, TheQueueUsesTheCredentialsPageAndPrintsThroughTheEngine) {
     remote.script(kScript, {{200, ""}, {200, texto(engine::montaXmlTeste("27", 0))}});
     shell::FrmPrincipal& j = janela();
-    shell::PaginaBusca& busca = *j.TabBuscarImprimir;
+    shell::SearchPage& busca = *j.TabBuscarImprimir;
     EXPECT_EQ(j.Tabs->widget(0), &busca);
     j.TabCredenciais->txtUsr->setText("loja");
     j.TabCredenciais->txtPwd->setText("senha");
@@ -88,7 +88,7 @@ TEST_F(SearchPageWindowTest, TheSettingsLoadFillsTheSearchPage) {
     ini(ini() + "[ImpressaoAR]\nCampoBusca=3\nTipoAR=8\nImprimeTres=1\nQtdImpressao=5\n");
     shell::FrmPrincipal& j = janela();
     j.LerConfig();
-    const shell::PaginaBusca& busca = *j.TabBuscarImprimir;
+    const shell::SearchPage& busca = *j.TabBuscarImprimir;
     EXPECT_EQ(busca.cmbCampoBusca->currentText(), "Nota Fiscal");
     EXPECT_EQ(busca.cmbAR->currentText(), "Etiqueta Correios 6xFolha");
     EXPECT_TRUE(busca.chkImp->isChecked());
@@ -110,7 +110,7 @@ TEST_F(SearchPageWindowTest, ThePrintingPagesFolderOptionDrivesThePoller) {
     EXPECT_TRUE(p.cmdImpDirPer->isEnabled());
     p.txtImpDirPer->setText(pasta.path());
     dialogs.answer("Sim");
-    janela().monitorPasta->ImpPerDirTimer();
+    janela().folderPoll->ImpPerDirTimer();
     EXPECT_FALSE(arquivo.exists()) << dialogs.texts().join("|").toStdString();
     EXPECT_TRUE(p.ImpPerDir->isActive());
     EXPECT_FALSE(engine::EmMassa);

@@ -14,6 +14,7 @@
 
 #include "engine/ProgramState.h"
 #include "engine/TestJobs.h"
+#include "platform/Paths.h"
 #include "shell/FolderPoll.h"
 #include "shell/Startup.h"
 #include "tests/shell/AppFixture.h"
@@ -129,7 +130,7 @@ TEST_F(StartupTest, NoArgumentsOpensTheSearchPageFetchingMissingSymbols) {
     EXPECT_EQ(j.Tabs->isTabVisible(1), false);
     EXPECT_TRUE(j.mnuConfiguracoesTravik->isVisible());
     EXPECT_EQ(j.TabconfiguracoesImpressao->lst_impzebra->currentText(), "Zebra_10x15");
-    EXPECT_EQ(shell::CaminhoApp, install.folder());
+    EXPECT_EQ(platform::programFolder(), install.folder());
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(fins, 0);
     EXPECT_FALSE(engine::Offline);
@@ -205,7 +206,7 @@ TEST_F(StartupTest, AnAutomaticRunWithFolderPrintingOnNeverPrintsAPolledFile) {
     bool pollerArmed = true;
     dialogs.whileOpen([&](const platform::MessageBox&) {
         pollerArmed = impressao().ImpPerDir->isActive();
-        janela().monitorPasta->ImpPerDirTimer();
+        janela().folderPoll->ImpPerDirTimer();
     });
     dialogs.answer("Sim");
     EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), Partida::Encerrada);
