@@ -23,7 +23,7 @@ int numeroDoItem(const QString& nome, QLatin1String prefixo, int ultimo) {
 }
 
 // Long descriptions get a smaller type so that they stay on their line.
-void fonteDoItem(ReportObject& v, int item, const Registro& r, double normal, double pequena,
+void fonteDoItem(ReportObject& v, int item, const CurrentRow& r, double normal, double pequena,
                  int limite) {
     v.setFontSize(normal);
     if (tamanhoEmBytes(r(QStringLiteral("disc_cont_%1").arg(item))) > limite)
@@ -52,8 +52,8 @@ void parteDaData(ReportObject& v) {
 // The declaration's own rows. Its marketplace fields, invoice line, bar code,
 // observation and signature follow the same rules as on the labels, and get
 // them from the label rules that every object passes through afterwards.
-const std::array<Regra, 1> kRegrasDeclaracao = {{
-    {Casa::Exato, kCamposDaData,
+const std::array<ObjectRule, 1> kRegrasDeclaracao = {{
+    {NameMatch::Exact, kCamposDaData,
      [](const Evento&, ReportObject& v) {
          v.setVisible(ImprimeData);
          if (ImprimeData)

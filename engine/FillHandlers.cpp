@@ -26,7 +26,7 @@ report::FillHandler criaManipulador(const QString& nomeManipulador, report::Data
         if (nomeManipulador == QLatin1String(nome)) {
             return [evento = evento, &dados](QStringList&, report::ReportObject& view) {
                 // The printing page is read as it is now, at every object.
-                evento(fill::Evento{fill::Registro(dados), opcoesAtuais()}, view);
+                evento(fill::Evento{fill::CurrentRow(dados), opcoesAtuais()}, view);
             };
         }
     }

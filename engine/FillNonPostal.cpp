@@ -6,7 +6,7 @@
 namespace qlk::engine::fill {
 
 void NelkEnterRect(const Evento& e, report::ReportObject& View) {
-    const Registro& r = e.registro;
+    const CurrentRow& r = e.registro;
     if (View.name() == QLatin1String("UsrLogo")) {
         // Fetched whatever OFFLINE says; an unusable name leaves the picture
         // as it was (the template's, or an earlier record's logo).

@@ -14,15 +14,15 @@ namespace {
 
 using report::ReportObject;
 
-bool rfxidxPreenchido(const Registro& r) {
+bool rfxidxPreenchido(const CurrentRow& r) {
     return !r("rfxidx").isEmpty();
 }
 
-bool terceiraVia(const Registro& r) {
+bool terceiraVia(const CurrentRow& r) {
     return r("SimboloRemessa").contains(QLatin1String("3v.png"));
 }
 
-bool servicoCarta(const Registro& r) {
+bool servicoCarta(const CurrentRow& r) {
     return apara(r("ctt_cbo")) == QLatin1String("3");
 }
 
@@ -80,7 +80,7 @@ void fechamento(const Evento& e, ReportObject& v) {
     notaFechamento(v, e);
 }
 
-QStringList linhasNotaPedido(const Registro& r) {
+QStringList linhasNotaPedido(const CurrentRow& r) {
     QStringList linhas;
     if (!ehBranco(r("not_num")))
         linhas << QStringLiteral("NF: ") + r("not_num");
@@ -91,7 +91,7 @@ QStringList linhasNotaPedido(const Registro& r) {
     return linhas;
 }
 
-QStringList linhasVolumePeso(const Registro& r) {
+QStringList linhasVolumePeso(const CurrentRow& r) {
     QStringList linhas{QStringLiteral("Volume: ") + r("vol_pos") + QLatin1Char('/') + r("vol_qtd")};
     if (ImprimePeso)
         linhas << QStringLiteral("Peso (g): ") + r("vol_pes");
@@ -104,12 +104,12 @@ bool novosModelos() {
     return NovosModelos || NovosModelos2;
 }
 
-bool desceParaVizinho(const Registro& r) {
+bool desceParaVizinho(const CurrentRow& r) {
     return novosModelos() && !r("nro_viz").isEmpty() && !rfxidxPreenchido(r);
 }
 
 void destinatarioEct4(const Evento& e, ReportObject& v) {
-    const Registro& r = e.registro;
+    const CurrentRow& r = e.registro;
     v.clearText();
     QStringList linhas;
     if (novosModelos()) {
@@ -135,9 +135,9 @@ const QStringList kObjetosQueDescemComVizinho = {
 const QStringList kSimbolosDoServico = {QStringLiteral("expressa"), QStringLiteral("economico"),
                                         QStringLiteral("standard"), QStringLiteral("premium")};
 
-const std::array<Regra, 32> kRegrasEct4 = {{
-    {Casa::Exato, {"rfx_idx"}, mostraRfxIdx},
-    {Casa::Exato,
+const std::array<ObjectRule, 32> kRegrasEct4 = {{
+    {NameMatch::Exact, {"rfx_idx"}, mostraRfxIdx},
+    {NameMatch::Exact,
      {"lblcorreios"},
      [](const Evento& e, ReportObject& v) {
          if (servicoCarta(e.registro)) {
@@ -146,13 +146,13 @@ const std::array<Regra, 32> kRegrasEct4 = {{
              v.setFillColour(QColor());
          }
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"lblcontrato"},
      [](const Evento& e, ReportObject& v) {
          if (servicoCarta(e.registro))
              moveAbaixo(v, 6);
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"LogoPequeno"},
      [](const Evento& e, ReportObject& v) {
          if (servicoCarta(e.registro)) {
@@ -160,8 +160,8 @@ const std::array<Regra, 32> kRegrasEct4 = {{
              moveEsquerda(v, 4);
          }
      }},
-    {Casa::Exato, {"txtEtqSigla"}, mostraSigla},
-    {Casa::Exato,
+    {NameMatch::Exact, {"txtEtqSigla"}, mostraSigla},
+    {NameMatch::Exact,
      {"DataMatrix"},
      [](const Evento& e, ReportObject& v) {
          v.clearPicture();
@@ -170,8 +170,8 @@ const std::array<Regra, 32> kRegrasEct4 = {{
          else
              carregaSimbolo(v, e.registro("ect_reg"));
      }},
-    {Casa::QualquerCaixa, kSimbolosDoServico, mostraSimboloDoServico},
-    {Casa::Exato,
+    {NameMatch::AnyCase, kSimbolosDoServico, mostraSimboloDoServico},
+    {NameMatch::Exact,
      {"SimboloRemessa"},
      [](const Evento& e, ReportObject& v) {
          const QString simbolo = e.registro("SimboloRemessa");
@@ -181,41 +181,41 @@ const std::array<Regra, 32> kRegrasEct4 = {{
              v.setVisible(true);
          }
      }},
-    {Casa::QualquerCaixa, {"chancelacontrato"}, mostraChancela},
-    {Casa::Exato,
+    {NameMatch::AnyCase, {"chancelacontrato"}, mostraChancela},
+    {NameMatch::Exact,
      {"UsrLogo"},
      [](const Evento& e, ReportObject& v) {
          carregaLogoCliente(v, e.registro("usr_logo"), kLogoEct4);
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"txtPLP"},
      [](const Evento& e, ReportObject& v) {
          v.clearText();
          if (!ehBranco(e.registro("plp_num")))
              v.addLine(QStringLiteral("PLP: ") + e.registro("plp_num"));
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"lblservico"},
      [](const Evento& e, ReportObject& v) {
          linhaServico(v, e.registro, {8, true});
      }},
-    {Casa::Exato, {"lblServicoItalico"}, servicoItalico},
-    {Casa::Exato,
+    {NameMatch::Exact, {"lblServicoItalico"}, servicoItalico},
+    {NameMatch::Exact,
      {"txtNF"},
      [](const Evento& e, ReportObject& v) { v.setText(linhasNotaPedido(e.registro)); }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"txtVolumePeso"},
      [](const Evento& e, ReportObject& v) { v.setText(linhasVolumePeso(e.registro)); }},
-    {Casa::Exato, {"txtDestinatario", "txtDestinatario1"}, destinatarioEct4},
-    {Casa::Exato, {"txtData"}, mostraData},
-    {Casa::Exato, {"txtPeso"}, mostraPeso},
-    {Casa::Exato,
+    {NameMatch::Exact, {"txtDestinatario", "txtDestinatario1"}, destinatarioEct4},
+    {NameMatch::Exact, {"txtData"}, mostraData},
+    {NameMatch::Exact, {"txtPeso"}, mostraPeso},
+    {NameMatch::Exact,
      {"mlivre_sku", "mlivre_quantidade", "mlivre_des_nick_email"},
      [](const Evento& e, ReportObject& v) { v.setVisible(!e.registro(v.name()).isEmpty()); }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"ObsDest"},
      [](const Evento& e, ReportObject& v) {
-         const Registro& r = e.registro;
+         const CurrentRow& r = e.registro;
          v.clearText();
          for (const char* coluna : {"vol_obs1", "vol_obs2", "vol_obs3"}) {
              if (!r(coluna).isEmpty())
@@ -226,29 +226,29 @@ const std::array<Regra, 32> kRegrasEct4 = {{
          if (ImprimeData)
              v.addLine(linhaData());
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"NomAcf"},
      [](const Evento& e, ReportObject& v) {
          if (NovosModelos2 && !e.opcoes.imprimirPostadora)
              v.clearText();
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"TitViz", "EndViz"},
      [](const Evento& e, ReportObject& v) {
          if (novosModelos())
              v.setVisible(!e.registro("nro_viz").isEmpty() && !rfxidxPreenchido(e.registro));
      }},
-    {Casa::Exato, kObjetosQueDescemComVizinho,
+    {NameMatch::Exact, kObjetosQueDescemComVizinho,
      [](const Evento& e, ReportObject& v) {
          if (desceParaVizinho(e.registro))
              moveAbaixo(v, 36);
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"ImgDest"},
      [](const Evento& e, ReportObject& v) { v.setVisible(!terceiraVia(e.registro)); }},
-    {Casa::Exato, {"CodRast"}, mostraCodRast},
-    {Casa::Exato, {"Fechamento"}, fechamento},
-    {Casa::Contem,
+    {NameMatch::Exact, {"CodRast"}, mostraCodRast},
+    {NameMatch::Exact, {"Fechamento"}, fechamento},
+    {NameMatch::Contains,
      {"NroEtq"},
      [](const Evento& e, ReportObject& v) {
          // A label of the remote system's own numbering keeps what the
@@ -256,24 +256,24 @@ const std::array<Regra, 32> kRegrasEct4 = {{
          if (!rfxidxPreenchido(e.registro))
              v.setVisible(e.opcoes.numerarImpressao);
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"txtNroNfeObs"},
      [](const Evento& e, ReportObject& v) {
          v.setText(imprimeNotaFiscal(e) ? QStringLiteral("Nº Nota Fiscal: ") + e.registro("not_num")
                                         : QStringLiteral("Observação"));
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"txtNroNfeObsPequeno"},
      [](const Evento& e, ReportObject& v) {
          v.setText(imprimeNotaFiscal(e) ? e.registro("not_num") : QStringLiteral("Observação"));
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"TxtObs"},
      [](const Evento& e, ReportObject& v) { v.setVisible(!imprimeNotaFiscal(e)); }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"CodBarDecCont"},
      [](const Evento& e, ReportObject& v) { v.setVisible(imprimeNotaFiscal(e)); }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"PicAssinatura"},
      [](const Evento&, ReportObject& v) {
          v.clearPicture();
@@ -292,10 +292,10 @@ void destinatarioZebra(const Evento& e, ReportObject& v) {
     v.setText(linhas);
 }
 
-const std::array<Regra, 18> kRegrasZebra = {{
-    {Casa::Exato, {"rfx_idx"}, mostraRfxIdx},
-    {Casa::Exato, {"txtEtqSigla"}, mostraSigla},
-    {Casa::Exato,
+const std::array<ObjectRule, 18> kRegrasZebra = {{
+    {NameMatch::Exact, {"rfx_idx"}, mostraRfxIdx},
+    {NameMatch::Exact, {"txtEtqSigla"}, mostraSigla},
+    {NameMatch::Exact,
      {"DataMatrix"},
      [](const Evento& e, ReportObject& v) {
          v.clearPicture();
@@ -305,11 +305,11 @@ const std::array<Regra, 18> kRegrasZebra = {{
          else
              carregaSimbolo(v, e.registro("ect_reg"));
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"Picture1"},
      [](const Evento& e, ReportObject& v) { v.setVisible(!terceiraVia(e.registro)); }},
-    {Casa::QualquerCaixa, kSimbolosDoServico, mostraSimboloDoServico},
-    {Casa::Exato,
+    {NameMatch::AnyCase, kSimbolosDoServico, mostraSimboloDoServico},
+    {NameMatch::Exact,
      {"SimboloRemessa"},
      [](const Evento& e, ReportObject& v) {
          const QString simbolo = e.registro("SimboloRemessa");
@@ -318,28 +318,28 @@ const std::array<Regra, 18> kRegrasZebra = {{
          else
              carregaImagem(v, simbolo);
      }},
-    {Casa::QualquerCaixa, {"chancelacontrato"}, mostraChancela},
-    {Casa::Exato,
+    {NameMatch::AnyCase, {"chancelacontrato"}, mostraChancela},
+    {NameMatch::Exact,
      {"UsrLogo"},
      [](const Evento& e, ReportObject& v) {
          carregaLogoCliente(v, e.registro("usr_logo"), kLogoZebra);
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"lblservico"},
      [](const Evento& e, ReportObject& v) {
          linhaServico(v, e.registro, {9, false});
      }},
-    {Casa::Exato, {"lblServicoItalico"}, servicoItalico},
-    {Casa::Exato,
+    {NameMatch::Exact, {"lblServicoItalico"}, servicoItalico},
+    {NameMatch::Exact,
      {"txtNF"},
      [](const Evento& e, ReportObject& v) {
          v.setText(linhasNotaPedido(e.registro) + linhasVolumePeso(e.registro));
      }},
-    {Casa::Exato, {"txtDestinatario"}, destinatarioZebra},
-    {Casa::QualquerCaixa,
+    {NameMatch::Exact, {"txtDestinatario"}, destinatarioZebra},
+    {NameMatch::AnyCase,
      {"txtendereco"},
      [](const Evento& e, ReportObject& v) {
-         const Registro& r = e.registro;
+         const CurrentRow& r = e.registro;
          const int tipo = r("tip_rel").trimmed().toInt();
          if (tipo != 1 && tipo != 10)
              return;
@@ -349,11 +349,11 @@ const std::array<Regra, 18> kRegrasZebra = {{
          v.addLine(apara(r("des_log") + QLatin1Char(' ') + r("des_cpl") + QLatin1Char(' ') +
                          r("des_brr")));
      }},
-    {Casa::Exato, {"txtData"}, mostraData},
-    {Casa::Exato, {"txtPeso"}, mostraPeso},
-    {Casa::Exato, {"CodRast"}, mostraCodRast},
-    {Casa::Exato, {"Fechamento"}, fechamento},
-    {Casa::Contem,
+    {NameMatch::Exact, {"txtData"}, mostraData},
+    {NameMatch::Exact, {"txtPeso"}, mostraPeso},
+    {NameMatch::Exact, {"CodRast"}, mostraCodRast},
+    {NameMatch::Exact, {"Fechamento"}, fechamento},
+    {NameMatch::Contains,
      {"NroEtq"},
      [](const Evento& e, ReportObject& v) { v.setVisible(e.opcoes.numerarImpressao); }},
 }};

@@ -15,17 +15,17 @@ using report::ReportObject;
 
 // "04567-890": the CEP's first five bytes and its last three, as the data set
 // holds them (a CEP written with its hyphen keeps it).
-QString cepComHifen(const Registro& r) {
+QString cepComHifen(const CurrentRow& r) {
     const QString cep = r("des_cep");
     return bytesDe(cep, 1, 5) + QLatin1Char('-') + bytesDe(cep, 6, 8);
 }
 
-bool siglaLonga(const Registro& r) {
+bool siglaLonga(const CurrentRow& r) {
     return tamanhoEmBytes(apara(r("sigla_AD"))) > 2;
 }
 
 void destinatarioAr(const Evento& e, ReportObject& v) {
-    const Registro& r = e.registro;
+    const CurrentRow& r = e.registro;
     QStringList linhas = linhasNome(r, {50, false, 50, false});
     linhas << linhasEndereco(r, FormaEndereco::UmaLinha);
     if (v.name() == QLatin1String("txtDestinatario1"))
@@ -34,8 +34,8 @@ void destinatarioAr(const Evento& e, ReportObject& v) {
     v.setText(linhas);
 }
 
-const std::array<Regra, 5> kRegrasArDataMatrix = {{
-    {Casa::Exato,
+const std::array<ObjectRule, 5> kRegrasArDataMatrix = {{
+    {NameMatch::Exact,
      {"DataMatrix"},
      [](const Evento& e, ReportObject& v) {
          // Emptied first: a receipt whose bitmap is missing must never show
@@ -46,18 +46,18 @@ const std::array<Regra, 5> kRegrasArDataMatrix = {{
          v.setVisible(siglaLonga(e.registro) || tipo == QLatin1String("44") ||
                       tipo == QLatin1String("45"));
      }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"Box"},
      [](const Evento& e, ReportObject& v) { v.setVisible(!siglaLonga(e.registro)); }},
-    {Casa::Exato,
+    {NameMatch::Exact,
      {"txtAdicionais", "txtAdicionais2"},
      [](const Evento& e, ReportObject& v) {
          static const QRegularExpression eAr(QStringLiteral("e-AR"),
                                              QRegularExpression::CaseInsensitiveOption);
          v.setText(QString(e.registro("ect_adc")).remove(eAr));
      }},
-    {Casa::Exato, {"txtDestinatario", "txtDestinatario1"}, destinatarioAr},
-    {Casa::Exato,
+    {NameMatch::Exact, {"txtDestinatario", "txtDestinatario1"}, destinatarioAr},
+    {NameMatch::Exact,
      {"AgeStoMcu"},
      [](const Evento& e, ReportObject& v) {
          if (e.opcoes.imprimirPostadora)
@@ -71,7 +71,7 @@ const std::array<Regra, 5> kRegrasArDataMatrix = {{
 void AREnterRect(const Evento& e, ReportObject& View) {
     if (View.name() != QLatin1String("txtDestinatarioAR"))
         return;
-    const Registro& r = e.registro;
+    const CurrentRow& r = e.registro;
     QStringList linhas = linhasNome(r, {60, false, 100, false});
     linhas << r("des_log") + QLatin1Char(' ') + r("des_cpl") + QLatin1Char(' ') + r("des_brr");
     linhas << cepComHifen(r) + QStringLiteral("  -  ") + r("des_cid") + QStringLiteral(" - ") +

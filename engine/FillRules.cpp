@@ -109,7 +109,7 @@ void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, Form
     carregaImagem(view, usrLogo);
 }
 
-QStringList linhasNome(const Registro& r, FormaNome forma) {
+QStringList linhasNome(const CurrentRow& r, FormaNome forma) {
     const auto corta = [](const QString& texto, int bytes) {
         return bytes > 0 ? primeirosBytes(texto, bytes) : texto;
     };
@@ -124,7 +124,7 @@ QStringList linhasNome(const Registro& r, FormaNome forma) {
     return linhas;
 }
 
-QStringList linhasEndereco(const Registro& r, FormaEndereco forma) {
+QStringList linhasEndereco(const CurrentRow& r, FormaEndereco forma) {
     const QString log = r("des_log");
     const QString cpl = r("des_cpl");
     const QString brr = r("des_brr");
@@ -134,7 +134,7 @@ QStringList linhasEndereco(const Registro& r, FormaEndereco forma) {
     return {log, resto};
 }
 
-void linhaServico(report::ReportObject& view, const Registro& r, FormaServico forma) {
+void linhaServico(report::ReportObject& view, const CurrentRow& r, FormaServico forma) {
     view.clearText();
     const QString descricao = r("ser_dsc");
     if (r("ctt_cbo") == QLatin1String("0")) {
@@ -180,11 +180,11 @@ bool imprimeNotaFiscal(const Evento& e) {
     return e.opcoes.codBarDecCont && !e.registro("not_num").isEmpty();
 }
 
-bool casa(const Regra& regra, const QString& nome) {
+bool casa(const ObjectRule& regra, const QString& nome) {
     switch (regra.casa) {
-        case Casa::Exato:
+        case NameMatch::Exact:
             return regra.nomes.contains(nome);
-        case Casa::QualquerCaixa: {
+        case NameMatch::AnyCase: {
             QString minusculo = nome;
             for (QChar& c : minusculo) {
                 if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
@@ -192,7 +192,7 @@ bool casa(const Regra& regra, const QString& nome) {
             }
             return regra.nomes.contains(minusculo);
         }
-        case Casa::Contem:
+        case NameMatch::Contains:
             for (const QString& parte : regra.nomes) {
                 if (nome.contains(parte))
                     return true;
@@ -202,8 +202,8 @@ bool casa(const Regra& regra, const QString& nome) {
     return false;
 }
 
-void aplicaRegras(std::span<const Regra> regras, const Evento& e, report::ReportObject& view) {
-    for (const Regra& regra : regras) {
+void aplicaRegras(std::span<const ObjectRule> regras, const Evento& e, report::ReportObject& view) {
+    for (const ObjectRule& regra : regras) {
         if (casa(regra, view.name()))
             regra.aplica(e, view);
     }

@@ -18,9 +18,9 @@
 namespace qlk::engine::fill {
 
 // The record the data set stands on while an object is drawn.
-class Registro {
+class CurrentRow {
 public:
-    explicit Registro(const report::DataSource& dados) : dados_(dados) {}
+    explicit CurrentRow(const report::DataSource& dados) : dados_(dados) {}
     QString operator()(const char* coluna) const { return dados_.value(QLatin1String(coluna)); }
     QString operator()(const QString& coluna) const { return dados_.value(coluna); }
 
@@ -31,7 +31,7 @@ private:
 // What one fill event sees: the record and the printing page's live options,
 // read afresh at every event (they may change between prints, saved or not).
 struct Evento {
-    Registro registro;
+    CurrentRow registro;
     OpcoesImpressao opcoes;
 };
 
@@ -88,12 +88,12 @@ struct FormaNome {
     int bytesAcd;  // 0: the whole text
     bool aparaAcd;
 };
-QStringList linhasNome(const Registro& r, FormaNome forma);
+QStringList linhasNome(const CurrentRow& r, FormaNome forma);
 
 // The street, complement and district: one line "log cpl - brr" (or "log brr"
 // without a complement), or two lines "log" and "cpl - brr" (or "brr").
 enum class FormaEndereco { UmaLinha, DuasLinhas };
-QStringList linhasEndereco(const Registro& r, FormaEndereco forma);
+QStringList linhasEndereco(const CurrentRow& r, FormaEndereco forma);
 
 // The service line "lblservico". The two label handlers differ only in what a
 // record without a service kind does to the look of the line.
@@ -101,7 +101,7 @@ struct FormaServico {
     double fonteSemTipo;
     bool ajustaQuebraEAltura;  // word wrap on and height 50 as well
 };
-void linhaServico(report::ReportObject& view, const Registro& r, FormaServico forma);
+void linhaServico(report::ReportObject& view, const CurrentRow& r, FormaServico forma);
 
 // The closing note "Fechamento": shown for printed matter and the registered
 // direct-mail services unless the printing page says not to.
@@ -115,18 +115,18 @@ bool imprimeNotaFiscal(const Evento& e);
 
 // A rule table: each row names the objects it applies to and what it does.
 // The handler applies every row whose name matches, top to bottom.
-enum class Casa {
-    Exato,          // the exact name
-    QualquerCaixa,  // the name lower-cased (ASCII letters) equals the rule's name
-    Contem,         // the name contains the rule's name
+enum class NameMatch {
+    Exact,     // the exact name
+    AnyCase,   // the name lower-cased (ASCII letters) equals the rule's name
+    Contains,  // the name contains the rule's name
 };
-struct Regra {
-    Casa casa;
+struct ObjectRule {
+    NameMatch casa;
     QStringList nomes;
     std::function<void(const Evento&, report::ReportObject&)> aplica;
 };
-bool casa(const Regra& regra, const QString& nome);
-void aplicaRegras(std::span<const Regra> regras, const Evento& e, report::ReportObject& view);
+bool casa(const ObjectRule& regra, const QString& nome);
+void aplicaRegras(std::span<const ObjectRule> regras, const Evento& e, report::ReportObject& view);
 
 // The handlers themselves, one event each (FillHandlers.h binds them to a
 // report's data source).

@@ -67,12 +67,12 @@ QString textoDoCampo(QXmlStreamReader& xml) {
 
 // Parses the whole job into its records. The document is decoded by its own
 // declaration; every child element of the document element is one record.
-std::deque<Registro> parseJob(const QString& path) {
+std::deque<JobRecord> parseJob(const QString& path) {
     QFile file;
     abreArquivoTrabalho(file, path);
     QXmlStreamReader xml(&file);
     xml.setNamespaceProcessing(false);
-    std::deque<Registro> records;
+    std::deque<JobRecord> records;
     int depth = 0;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -83,7 +83,7 @@ std::deque<Registro> parseJob(const QString& path) {
             } else if (depth == 3) {
                 // The name's view dies with the next token: an unknown
                 // element is dropped here, before its text is read.
-                const int slot = Registro::posicaoDoCampo(xml.qualifiedName());
+                const int slot = JobRecord::posicaoDoCampo(xml.qualifiedName());
                 const QString text = textoDoCampo(xml);
                 if (xml.hasError()) {
                     break;
@@ -201,7 +201,7 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
         const bool chancela = LeIni(QStringLiteral("Impressao"), QStringLiteral("Chancela"),
                                     QStringLiteral("0")) == QLatin1String("1");
 
-        const std::deque<Registro> records = parseJob(arquivo);
+        const std::deque<JobRecord> records = parseJob(arquivo);
         ContadorRegistros = int(records.size());
         view.setBarStyle(ProgressView::BarStyle::Normal);
         view.setBarPosition(0);
@@ -228,7 +228,7 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
         // Rows go to the new data set as they are made; it replaces the old
         // one only once every record has passed.
         GravadorDataSet dataSet;
-        for (const Registro& record : records) {
+        for (const JobRecord& record : records) {
             stepper.advance();
             if (!IgnoraAutenticacao) {
                 const std::optional<QString> key = record.comoEscrito(QStringLiteral("aut_key"));

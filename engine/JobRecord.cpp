@@ -131,11 +131,11 @@ const KnownNames& knownNames() {
 
 }  // namespace
 
-int Registro::posicaoDoCampo(QStringView nome) {
+int JobRecord::posicaoDoCampo(QStringView nome) {
     return knownNames().slot(nome);
 }
 
-void Registro::adiciona(int posicao, const QString& texto) {
+void JobRecord::adiciona(int posicao, const QString& texto) {
     if (posicao < 0 || posicao >= int(posicao_.size())) {
         return;
     }
@@ -145,7 +145,7 @@ void Registro::adiciona(int posicao, const QString& texto) {
     }
 }
 
-std::optional<QString> Registro::comoEscrito(QStringView nome) const {
+std::optional<QString> JobRecord::comoEscrito(QStringView nome) const {
     const int slot = knownNames().slot(nome);
     if (slot < 0 || posicao_[slot] == 0) {
         return std::nullopt;
@@ -153,7 +153,7 @@ std::optional<QString> Registro::comoEscrito(QStringView nome) const {
     return textos_[posicao_[slot] - 1];
 }
 
-QString LerTag(const Registro* registro, QStringView nome, const QString& padrao) {
+QString LerTag(const JobRecord* registro, QStringView nome, const QString& padrao) {
     if (registro == nullptr) {
         return padrao;
     }

@@ -12,7 +12,7 @@ namespace qlk::engine {
 // reader knows, the first element of each name. Names are exact and
 // case-sensitive; elements of other names are not kept at all, so a record
 // costs the same whatever a producer adds to it.
-class Registro {
+class JobRecord {
 public:
     // The slot of a known element name, or -1 for a name the reader ignores.
     static int posicaoDoCampo(QStringView nome);
@@ -36,6 +36,6 @@ private:
 // The trimmed value of the named element (characters of code 32 or less cut
 // from both ends), or `padrao` when the record is absent, the element is
 // missing or its trimmed text is empty. Never fails.
-QString LerTag(const Registro* registro, QStringView nome, const QString& padrao);
+QString LerTag(const JobRecord* registro, QStringView nome, const QString& padrao);
 
 }  // namespace qlk::engine

@@ -82,7 +82,7 @@ qint64 integerOrZero(const QString& text) {
     return lerInteiro(text).value_or(0);
 }
 
-void addContentItems(Row& row, const Registro& r) {
+void addContentItems(Row& row, const JobRecord& r) {
     qint64 totalQuantity = 0;
     double totalValue = 0;
     qint64 totalWeight = 0;
@@ -138,7 +138,7 @@ bool isSimplifiedInvoiceKind(const QString& kind) {
 
 }  // namespace
 
-QString servicosAdicionais(const Registro& r, bool marcaGF) {
+QString servicosAdicionais(const JobRecord& r, bool marcaGF) {
     QString services = r.comoEscrito(QStringLiteral("ect_adc")).value_or(QString());
     services.replace(QLatin1String("AT"), QLatin1String("e-AR"));
     services.replace(QLatin1String("AD"), QLatin1String("AR"));
@@ -161,7 +161,7 @@ QString servicosAdicionais(const Registro& r, bool marcaGF) {
     return services;
 }
 
-QByteArray montaLinha(const Registro& r, const OpcoesLinha& o) {
+QByteArray montaLinha(const JobRecord& r, const OpcoesLinha& o) {
     const auto tag = [&r](const char* name, const QString& fallback = QString()) {
         return LerTag(&r, nome(name), fallback);
     };

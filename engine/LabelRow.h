@@ -20,9 +20,9 @@ struct OpcoesLinha {
 // and the row ended by CR LF; or an empty array when the simplified-invoice
 // rule drops the record. Throws EngineError when the record's print kind or
 // service code is not an integer.
-QByteArray montaLinha(const Registro& registro, const OpcoesLinha& opcoes);
+QByteArray montaLinha(const JobRecord& registro, const OpcoesLinha& opcoes);
 
 // The additional services as the data set carries them (column ect_adc).
-QString servicosAdicionais(const Registro& registro, bool marcaGF);
+QString servicosAdicionais(const JobRecord& registro, bool marcaGF);
 
 }  // namespace qlk::engine

@@ -34,7 +34,18 @@ struct Escolha {
 };
 
 enum class Lado { Etiqueta, Folha };  // label printer, sheet printer
-enum class Regra { Nenhuma, R1, R2, R3, R4, R5, R6 };
+// What a kind asks of the label the label printer measures (in whole
+// centimetres, width x height), named after what it checks; the comments
+// give the rule's number in the print-kind tables.
+enum class SizeRule {
+    NoCheck,                // no size check
+    AnySize,                // R1: any label; a small one takes the 10 x 10 templates
+    AtLeast10x15,           // R2: at least 10 wide and 15 high
+    AtLeast10x15EitherWay,  // R3: at least 10 x 15, upright or lying
+    AtLeast15High,          // R4: at least 15 high
+    AtLeast10x15Only,       // R5: the check of R2, with a message of its own
+    AtLeast13High,          // R6: at least 13 high
+};
 enum class Simbolo { Nenhum, DM, QR, DMAR };
 enum class Momento {
     Depois,          // after the template is loaded
@@ -71,7 +82,7 @@ struct TipoImpressao {
     int tipo;
     const char* documento;
     Lado lado;
-    Regra regra;
+    SizeRule regra;
     Simbolo simbolo;
     Momento momento;
     std::array<Escolha, 5> modelos;      // the first that holds is the template
@@ -120,7 +131,7 @@ constexpr bool etiquetaPequena(int altura) {
 }
 
 // Whether a kind's size rule accepts a label of that size.
-bool aceitaTamanho(Regra regra, int largura, int altura);
+bool aceitaTamanho(SizeRule regra, int largura, int altura);
 
 // The sixteen report objects: name, title, whether the engine shows its own
 // progress while preparing, and their fill handler's name (empty: none).

@@ -322,21 +322,21 @@ bool PrintPipeline::garantirModelo(const QString& nome, bool podeBaixar) {
     return false;
 }
 
-bool PrintPipeline::aplicaRegraTamanho(Regra regra, int w, int h) {
+bool PrintPipeline::aplicaRegraTamanho(SizeRule regra, int w, int h) {
     if (aceitaTamanho(regra, w, h)) {
         return true;
     }
     progress().close();
     switch (regra) {
-        case Regra::R2:
-        case Regra::R3:
+        case SizeRule::AtLeast10x15:
+        case SizeRule::AtLeast10x15EitherWay:
             platform::showError(QStringLiteral("Obrigatório Etiqueta >= 10x15"));
             break;
-        case Regra::R4:
+        case SizeRule::AtLeast15High:
             platform::showError(
                 QStringLiteral("Impressão disponivel apenas para etiquetas 10x15 ou maiores."));
             break;
-        case Regra::R5:
+        case SizeRule::AtLeast10x15Only:
             platform::showError(
                 QStringLiteral("Disponível apenas para etiquetas 10x15 ou maiores"));
             break;
@@ -401,7 +401,7 @@ PrintPipeline::Fim PrintPipeline::executaBloco(const TipoImpressao& tipo, Chamad
     if (tipo.momento == Momento::AntesDoTamanho && !geraSimbolos(tipo.simbolo)) {
         return Fim::Para;
     }
-    if (tipo.regra != Regra::Nenhuma) {
+    if (tipo.regra != SizeRule::NoCheck) {
         if ((tipo.notas & kMedidaGuardada) != 0) {
             try {
                 DetectarPapel(&chamada.largura, &chamada.altura);

@@ -58,7 +58,7 @@ private:
     Fim executaBloco(const TipoImpressao& tipo, Chamada& chamada);
     bool geraSimbolos(Simbolo simbolo);
     bool garantirModelo(const QString& nome, bool podeBaixar);
-    bool aplicaRegraTamanho(Regra regra, int largura, int altura);
+    bool aplicaRegraTamanho(SizeRule regra, int largura, int altura);
     std::uint16_t condicoes(bool pequena) const;
     void DetectarPapel(int* largura, int* altura);
     void passoOrientacao(report::Report& relatorio, bool apontaMedida);

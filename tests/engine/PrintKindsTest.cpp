@@ -103,16 +103,25 @@ TEST(PrintKinds, LabelSizeFromThePrintersPaper) {
 
 TEST(PrintKinds, SizeRules) {
     struct Case {
-        Regra rule;
+        SizeRule rule;
         int width, height;
         bool accepted;
     };
     const Case cases[] = {
-        {Regra::R1, 10, 10, true},  {Regra::R2, 10, 15, true},  {Regra::R2, 15, 10, false},
-        {Regra::R2, 10, 14, false}, {Regra::R3, 15, 10, true},  {Regra::R3, 14, 10, false},
-        {Regra::R3, 10, 16, true},  {Regra::R3, 10, 10, false}, {Regra::R4, 9, 15, true},
-        {Regra::R4, 10, 14, false}, {Regra::R5, 10, 15, true},  {Regra::R5, 9, 15, false},
-        {Regra::R6, 10, 13, true},  {Regra::R6, 10, 12, false},
+        {SizeRule::AnySize, 10, 10, true},
+        {SizeRule::AtLeast10x15, 10, 15, true},
+        {SizeRule::AtLeast10x15, 15, 10, false},
+        {SizeRule::AtLeast10x15, 10, 14, false},
+        {SizeRule::AtLeast10x15EitherWay, 15, 10, true},
+        {SizeRule::AtLeast10x15EitherWay, 14, 10, false},
+        {SizeRule::AtLeast10x15EitherWay, 10, 16, true},
+        {SizeRule::AtLeast10x15EitherWay, 10, 10, false},
+        {SizeRule::AtLeast15High, 9, 15, true},
+        {SizeRule::AtLeast15High, 10, 14, false},
+        {SizeRule::AtLeast10x15Only, 10, 15, true},
+        {SizeRule::AtLeast10x15Only, 9, 15, false},
+        {SizeRule::AtLeast13High, 10, 13, true},
+        {SizeRule::AtLeast13High, 10, 12, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(aceitaTamanho(c.rule, c.width, c.height), c.accepted)
