@@ -69,7 +69,10 @@ rm -f "$corpus/key.pem" "$corpus/cert.pem"
 
 for target in job_reader template zip_reader signature settings remote_answers; do
   echo "fuzz_$target: ${seconds}s"
-  (cd "$corpus" && "$here/$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" \
+  # OpenSSL's own leaks are told apart by their whole allocation stack.
+  unwind=""
+  [ "$target" = signature ] && unwind=":fast_unwind_on_malloc=0"
+  (cd "$corpus" && ASAN_OPTIONS="$ASAN_OPTIONS$unwind" "$here/$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -seed="${QLK_FUZZ_SEED:-1}" \
     -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 \
     "$corpus/$target" 2>"$corpus/$target.log") || {
     tail -n 80 "$corpus/$target.log"

@@ -9,7 +9,7 @@ QLK_FUZZ_INITIALIZE
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qlk;
     const QByteArray body = fuzz::bytesOf(data, size);
-    shell::loginAceito(body);
+    shell::loginAccepted(body);
     const QString line = QString::fromUtf8(body);
     const shell::RespostaAtualizacao answer(line.section(QLatin1Char('\n'), 0, 0));
     answer.listaSegue();
