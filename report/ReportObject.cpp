@@ -57,6 +57,25 @@ RecentPictures& recentPictures() {
     return pictures;
 }
 
+// A black-and-white picture in the one form that the PDF writer embeds as it
+// is, one bit a pixel: black as the first of its two colours. Any other
+// picture goes in as 8-bit colour, so a symbol whose file lists white first
+// would cost 24 times its size and a pass to pack it again. The look is the
+// same either way.
+QImage inPrintableForm(QImage image) {
+    if (image.depth() != 1 || image.colorCount() != 2)
+        return image;
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    if (image.format() != QImage::Format_Mono)
+        image = image.convertToFormat(QImage::Format_Mono);
+    if (image.color(0) == white && image.color(1) == black) {
+        image.invertPixels();
+        image.setColorTable({black, white});
+    }
+    return image;
+}
+
 }  // namespace
 
 void ReportObject::setText(const QStringList& lines) {
@@ -90,7 +109,7 @@ void ReportObject::setFillColour(const QColor& colour) {
 
 void ReportObject::setPicture(const QImage& image) {
     if (kind_ == ObjectKind::Picture)
-        picture_ = image;
+        picture_ = inPrintableForm(image);
 }
 
 bool ReportObject::loadPicture(const QString& path) {
@@ -110,7 +129,7 @@ bool ReportObject::loadPicture(const QString& path) {
     const QByteArray format = reader.format();
     if (format != "bmp" && format != "png" && format != "jpeg" && format != "jpg")
         return false;
-    QImage image = reader.read();
+    QImage image = inPrintableForm(reader.read());
     if (image.isNull())
         return false;
     recentPictures().add(key, size, modified, image);

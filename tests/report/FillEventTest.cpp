@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+
 namespace qlk::report {
 namespace {
 
@@ -114,6 +118,70 @@ TEST_F(FillEventTest, APictureKeepsThePreviousImageWhenTheFileIsMissing) {
     EXPECT_EQ(items[0].picture.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(items[1].picture.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_TRUE(items[2].picture.isNull());
+}
+
+// Qt's PDF writer keeps a picture of one bit a pixel as it is only when black
+// is the first of its two colours; any other picture it writes as 8-bit
+// colour, 24 times the size, which then has to be packed again. A symbol file
+// that lists white first (as the symbol builder's do) is given that form on
+// loading, and looks the same.
+TEST(PictureLoadTest, BlackAndWhitePicturesTakeTheFormThePdfWriterKeepsAsItIs) {
+    test::TempInstall install;
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb red = qRgb(255, 0, 0);
+    const auto picture = [](QImage::Format format, QList<QRgb> colours) {
+        QImage image(21, 13, format);  // rows that end inside a byte
+        image.setColorTable(colours);
+        image.fill(0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((x * 7 + y * 3) % 5 < 2)
+                    image.setPixel(x, y, 1);
+        return image;
+    };
+    const struct {
+        const char* what;
+        QImage image;
+        const char* file;  // saved and loaded, or set when null
+        bool oneBit;       // reaches the writer as one bit a pixel
+    } cases[] = {
+        {"bitmap file, white first", picture(QImage::Format_Mono, {white, black}), "w.bmp", true},
+        {"bitmap file, black first", picture(QImage::Format_Mono, {black, white}), "b.bmp", true},
+        {"PNG file, white first", picture(QImage::Format_Mono, {white, black}), "w.png", true},
+        {"set, least significant bit first", picture(QImage::Format_MonoLSB, {white, black}),
+         nullptr, true},
+        {"two colours that are not black and white", picture(QImage::Format_Mono, {white, red}),
+         nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportObject object(ObjectKind::Picture, "DataMatrix");
+        if (c.file != nullptr) {
+            ASSERT_TRUE(c.image.save(install.path(c.file)));
+            ASSERT_TRUE(object.loadPicture(install.path(c.file)));
+        } else {
+            object.setPicture(c.image);
+        }
+        const QImage& loaded = object.picture();
+        ASSERT_EQ(loaded.size(), c.image.size());
+        for (int y = 0; y < loaded.height(); ++y)
+            for (int x = 0; x < loaded.width(); ++x)
+                ASSERT_EQ(loaded.pixel(x, y), c.image.pixel(x, y)) << x << "," << y;
+
+        // Straight into Qt's writer, with nothing after it.
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.setRenderHint(QPainter::LosslessImageRendering, true);
+            painter.drawImage(QRectF(0, 0, 2100, 1300), loaded);
+        }
+        EXPECT_EQ(pdf.contains("/BitsPerComponent 1\n"), c.oneBit);
+        EXPECT_EQ(pdf.contains("/ColorSpace /DeviceRGB"), !c.oneBit);
+    }
 }
 
 TEST(PictureLoadTest, BitmapPngAndJpegLoadOtherFilesKeepThePicture) {
