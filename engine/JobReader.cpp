@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QXmlStreamReader>
-#include <deque>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,15 +35,17 @@ namespace {
 constexpr int kProfundidadeMaxima = 32;
 
 // The whole text content of the field element the reader stands on, which is
-// consumed up to its end element.
-QString textoDoCampo(QXmlStreamReader& xml) {
+// consumed up to its end element; with `keep` false the text is only checked.
+QString textoDoCampo(QXmlStreamReader& xml, bool keep) {
     QString text;
     int nested = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
             case QXmlStreamReader::Characters:
             case QXmlStreamReader::EntityReference:
-                text += xml.text();
+                if (keep) {
+                    text += xml.text();
+                }
                 break;
             case QXmlStreamReader::StartElement:
                 if (++nested > kProfundidadeMaxima) {
@@ -65,36 +67,48 @@ QString textoDoCampo(QXmlStreamReader& xml) {
     return text;
 }
 
-// Parses the whole job into its records. The document is decoded by its own
-// declaration; every child element of the document element is one record.
-std::deque<JobRecord> parseJob(const QString& path) {
-    QFile file;
-    abreArquivoTrabalho(file, path);
+// One pass over the whole job file from its start. The document is decoded by
+// its own declaration; every child element of the document element is one
+// record. Each record is handed to `registro` once its end is read (without
+// `registro` the texts are not gathered at all), and the pass stops when it
+// answers false. Only one record is held at a time. Returns the number of
+// records; throws EngineError when the document is not well-formed up to
+// where the pass went.
+using TrataRegistro = std::function<bool(const JobRecord&)>;
+int percorreTrabalho(QFile& file, const TrataRegistro& registro) {
+    if (!file.seek(0)) {
+        throw EngineError(file.errorString());
+    }
     QXmlStreamReader xml(&file);
     xml.setNamespaceProcessing(false);
-    std::deque<JobRecord> records;
+    const bool keep = bool(registro);
+    JobRecord current;
+    int count = 0;
     int depth = 0;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth == 2) {
-                records.emplace_back();
+                ++count;
+                current = JobRecord();
             } else if (depth == 3) {
                 // The name's view dies with the next token: an unknown
                 // element is dropped here, before its text is read.
-                const int slot = JobRecord::posicaoDoCampo(xml.qualifiedName());
-                const QString text = textoDoCampo(xml);
+                const int slot = keep ? JobRecord::posicaoDoCampo(xml.qualifiedName()) : -1;
+                const QString text = textoDoCampo(xml, slot >= 0);
                 if (xml.hasError()) {
                     break;
                 }
                 if (slot >= 0) {
-                    records.back().adiciona(slot, text);
+                    current.adiciona(slot, text);
                 }
                 --depth;  // the field's end element is consumed
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
+            if (depth-- == 2 && keep && !registro(current)) {
+                return count;
+            }
         }
     }
     if (xml.hasError()) {
@@ -103,7 +117,7 @@ std::deque<JobRecord> parseJob(const QString& path) {
                               .arg(xml.columnNumber())
                               .arg(xml.errorString()));
     }
-    return records;
+    return count;
 }
 
 // Advances the bar one position every `step` records (every record when
@@ -201,8 +215,12 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
         const bool chancela = LeIni(QStringLiteral("Impressao"), QStringLiteral("Chancela"),
                                     QStringLiteral("0")) == QLatin1String("1");
 
-        const std::deque<JobRecord> records = parseJob(arquivo);
-        ContadorRegistros = int(records.size());
+        // The whole file is checked and its records counted first; the
+        // second pass reads them one at a time, so that a job of any length
+        // holds one record.
+        QFile file;
+        abreArquivoTrabalho(file, arquivo);
+        ContadorRegistros = percorreTrabalho(file, {});
         view.setBarStyle(ProgressView::BarStyle::Normal);
         view.setBarPosition(0);
         view.setMessage(QStringLiteral("Aguarde, Verificando dados..."));
@@ -228,7 +246,8 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
         // Rows go to the new data set as they are made; it replaces the old
         // one only once every record has passed.
         GravadorDataSet dataSet;
-        for (const JobRecord& record : records) {
+        bool authentic = true;
+        percorreTrabalho(file, [&](const JobRecord& record) {
             stepper.advance();
             if (!IgnoraAutenticacao) {
                 const std::optional<QString> key = record.comoEscrito(QStringLiteral("aut_key"));
@@ -236,7 +255,8 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
                     day.today(), record.comoEscrito(QStringLiteral("ect_reg")).value_or(QString()),
                     constant);
                 if (constant.isEmpty() || !key || *key != expected) {
-                    return {false, kAutenticacaoInvalida};
+                    authentic = false;
+                    return false;
                 }
             }
             options.hoje = day.today();
@@ -245,6 +265,10 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
             if (!row.isEmpty()) {
                 dataSet.escreve(row);
             }
+            return true;
+        });
+        if (!authentic) {
+            return {false, kAutenticacaoInvalida};
         }
         if (dataSet.linhas() == 0) {
             return {false, kNenhumRegistroValido};

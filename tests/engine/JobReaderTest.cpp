@@ -44,6 +44,15 @@ protected:
                 {"aut_key", chaveAutenticacao(kToday, ectReg, kConstante)}};
     }
 
+    // `count` records with keys valid today, their codes AA000000000BR on.
+    QList<Record> numbered(int count) const {
+        QList<Record> records;
+        for (int i = 0; i < count; ++i) {
+            records.append(record(QStringLiteral("AA%1BR").arg(i, 9, 10, QLatin1Char('0'))));
+        }
+        return records;
+    }
+
     // The record with more elements; a tip_rel among them replaces its own.
     static Record with(Record r, const Record& extra) {
         for (const auto& element : extra) {
@@ -347,14 +356,39 @@ TEST_F(JobReaderTest, WithoutAValidConstantEveryKeyIsRefused) {
 
 TEST_F(JobReaderTest, ARefusedOrFailedReadLeavesTheEarlierDataSet) {
     const QByteArray earlier = "earlier;data;set;\r\n";
-    QList<Record> five;
-    for (int i = 0; i < 5; ++i) {
-        five.append(record(QStringLiteral("AA00000000%1BR").arg(i)));
-    }
+    QList<Record> five = numbered(5);
     five[2][2].second = "wrong";
     install.writeFile("ImpQlk.csv", earlier);
     EXPECT_EQ(read(five).Texto, kAutenticacaoInvalida);
     EXPECT_EQ(dataSet(), earlier);
+}
+
+// The records are taken one at a time, but only from a file that is whole:
+// a record refused near its start does not hide a file broken near its end,
+// and every record is counted before the first is taken.
+TEST_F(JobReaderTest, TheWholeFileIsCheckedAndCountedBeforeItsFirstRecordIsTaken) {
+    const QByteArray earlier = "earlier;data;set;\r\n";
+    QList<Record> five = numbered(5);
+    five[0][2].second = "wrong";
+    QByteArray broken = test::jobXml(five);
+    broken.chop(QByteArray("</RECORDS>\n").size());  // cut before the document's end
+
+    install.writeFile("ImpQlk.csv", earlier);
+    install.writeFile("job.qlk", broken);
+    RetornoXml result = LerXml(install.path("job.qlk"), false, 0);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_TRUE(result.Texto.startsWith("Erro No Arquivo XML")) << result.Texto.toStdString();
+    EXPECT_EQ(dataSet(), earlier);
+
+    ContadorRegistros = 0;
+    EXPECT_EQ(read(five).Texto, kAutenticacaoInvalida);
+    EXPECT_EQ(ContadorRegistros, 5);
+    EXPECT_EQ(dataSet(), earlier);
+
+    five[0][2].second = chaveAutenticacao(kToday, "AA000000000BR", kConstante);
+    ASSERT_TRUE(read(five).Ok);
+    ASSERT_EQ(rows().size(), 5);
+    EXPECT_EQ(column(4, "ect_reg"), "AA000000004BR");
 }
 
 // A job whose field holds `levels` nested elements.
