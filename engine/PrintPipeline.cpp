@@ -163,6 +163,8 @@ bool PrintPipeline::guardaDuplicidade(const QString& arquivo) {
 }
 
 void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool encerrar) {
+    // The printers are asked of the print system once for the whole job.
+    const platform::PrinterSnapshot impressoras;
     ProgressView& janela = progress();
     if (arquivo.isEmpty()) {
         return;

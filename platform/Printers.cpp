@@ -1,5 +1,6 @@
 #include "platform/Printers.h"
 
+#include <QHash>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -13,7 +14,45 @@ QPrinterInfo infoFor(const QString& displayName) {
     return QPrinterInfo::printerInfo(queueName(displayName));
 }
 
+// What the live snapshots have asked so far.
+struct Snapshot {
+    int holders = 0;
+    std::optional<QStringList> printers;
+    QHash<QString, std::optional<QPageSize>> papers;
+};
+
+Snapshot& snapshot() {
+    static Snapshot s;
+    return s;
+}
+
+QStringList askInstalledPrinters() {
+    QStringList names;
+    for (const QString& queue : QPrinterInfo::availablePrinterNames())
+        names << displayName(queue);
+    return names;
+}
+
+std::optional<QPageSize> askDefaultPageSize(const QString& displayName) {
+    const QPrinterInfo info = infoFor(displayName);
+    if (info.isNull())
+        return std::nullopt;
+    return info.defaultPageSize();
+}
+
 }  // namespace
+
+PrinterSnapshot::PrinterSnapshot() {
+    ++snapshot().holders;
+}
+
+PrinterSnapshot::~PrinterSnapshot() {
+    Snapshot& s = snapshot();
+    if (--s.holders == 0) {
+        s.printers.reset();
+        s.papers.clear();
+    }
+}
 
 QString queueName(const QString& displayName) {
     return displayName == kPdfChoice ? kPdfQueue : displayName;
@@ -24,10 +63,12 @@ QString displayName(const QString& queue) {
 }
 
 QStringList installedPrinters() {
-    QStringList names;
-    for (const QString& queue : QPrinterInfo::availablePrinterNames())
-        names << displayName(queue);
-    return names;
+    Snapshot& s = snapshot();
+    if (s.holders == 0)
+        return askInstalledPrinters();
+    if (!s.printers)
+        s.printers = askInstalledPrinters();
+    return *s.printers;
 }
 
 int printerIndex(const QString& displayName) {
@@ -35,10 +76,13 @@ int printerIndex(const QString& displayName) {
 }
 
 std::optional<QPageSize> defaultPageSize(const QString& displayName) {
-    const QPrinterInfo info = infoFor(displayName);
-    if (info.isNull())
-        return std::nullopt;
-    return info.defaultPageSize();
+    Snapshot& s = snapshot();
+    if (s.holders == 0)
+        return askDefaultPageSize(displayName);
+    const auto known = s.papers.constFind(displayName);
+    if (known != s.papers.cend())
+        return *known;
+    return *s.papers.insert(displayName, askDefaultPageSize(displayName));
 }
 
 bool configurePrinter(QPrinter& printer, const QString& displayName) {

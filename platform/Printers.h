@@ -28,6 +28,20 @@ QString displayName(const QString& queueName);
 // The default paper of the named printer, or nothing when it is not installed.
 std::optional<QPageSize> defaultPageSize(const QString& displayName);
 
+// While one lives, installedPrinters() and defaultPageSize() ask the print
+// system once and then answer from memory. One print asks them several times,
+// and every question is a round trip to the scheduler (and a paper question
+// the fetch and parse of the printer's PPD): a whole print job holds one, so
+// that its cost does not depend on how often it asks. Nested ones share the
+// outermost's answers.
+class PrinterSnapshot {
+public:
+    PrinterSnapshot();
+    ~PrinterSnapshot();
+    PrinterSnapshot(const PrinterSnapshot&) = delete;
+    PrinterSnapshot& operator=(const PrinterSnapshot&) = delete;
+};
+
 // Points `printer` at the named printer and gives it that printer's default
 // paper (QPrinter would otherwise keep A4). False, leaving `printer` as it
 // was, when no printer of that name is installed: never the default printer.
