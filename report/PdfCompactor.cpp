@@ -127,7 +127,15 @@ void PdfCompactor::put(const QByteArray& bytes) {
 }
 
 void PdfCompactor::putObject(int number, const QByteArray& bytes) {
-    offsets_[number] = written_;
+    // Qt numbers its objects one after the other; a number far beyond the
+    // ones seen is no layout of its.
+    if (number < 0 || number > qsizetype(offsets_.size()) + (1 << 20)) {
+        failed_ = true;
+        return;
+    }
+    if (std::size_t(number) >= offsets_.size())
+        offsets_.resize(std::size_t(number) + 1, -1);
+    offsets_[std::size_t(number)] = written_;
     put(bytes);
 }
 
@@ -193,9 +201,9 @@ bool PdfCompactor::step(bool atEnd) {
             const QByteArray object = in_.left(end);
             in_.remove(0, end);
             searched_ = 0;
-            if (const auto length = lengths_.find(number); length != lengths_.end()) {
+            if (const auto length = lengths_.constFind(number); length != lengths_.cend()) {
                 putObject(number, QByteArray::number(number) + " 0 obj\n" +
-                                      QByteArray::number(length->second) + "\nendobj\n");
+                                      QByteArray::number(length.value()) + "\nendobj\n");
             } else if (!sharedAs_.empty() && object.contains("/XObject")) {
                 putObject(number, rewriteReferences(object));
             } else {
@@ -304,17 +312,17 @@ QByteArray PdfCompactor::rewriteReferences(const QByteArray& object) const {
 
 void PdfCompactor::putCrossReferences(const QByteArray& tail) {
     const qint64 start = written_;
-    const int size = offsets_.empty() ? 1 : offsets_.rbegin()->first + 1;
+    const int size = offsets_.empty() ? 1 : int(offsets_.size());
     QByteArray table = "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
     table.reserve(table.size() + qsizetype(size) * 20);
     char entry[32];
     for (int i = 1; i < size; ++i) {
-        const auto found = offsets_.find(i);
-        if (found == offsets_.end()) {
+        const qint64 offset = offsets_[std::size_t(i)];
+        if (offset < 0) {
             table += "0000000000 65535 f \n";
         } else {
             std::snprintf(entry, sizeof entry, "%010lld 00000 n \n",
-                          static_cast<long long>(found->second));
+                          static_cast<long long>(offset));
             table += entry;
         }
     }

@@ -5,6 +5,7 @@
 #include <QIODevice>
 
 #include <map>
+#include <vector>
 
 namespace qlk::report {
 
@@ -44,11 +45,14 @@ private:
     qint64 written_ = 0;
     bool failed_ = false;
     bool inBody_ = false;
-    qsizetype searched_ = 0;         // bytes of `in_` searched in vain for the object's end
-    qsizetype dataStart_ = -1;       // the current object's stream data, once its dictionary is in
-    std::map<int, qint64> offsets_;  // object number -> offset in the output
-    std::map<int, qint64> lengths_;  // length object -> the rewritten stream's length
-    std::map<int, int> sharedAs_;    // picture object -> the earlier equal one
+    qsizetype searched_ = 0;    // bytes of `in_` searched in vain for the object's end
+    qsizetype dataStart_ = -1;  // the current object's stream data, once its dictionary is in
+    // Object number -> offset in the output, -1 for a number not written. One
+    // entry a number, none a node: a job of ten thousand pages writes some
+    // hundred thousand objects.
+    std::vector<qint64> offsets_;
+    QHash<int, qint64> lengths_;       // length object -> the rewritten stream's length
+    std::map<int, int> sharedAs_;      // picture object -> the earlier equal one
     QHash<QByteArray, int> pictures_;  // digest of a written picture -> its object
 };
 
