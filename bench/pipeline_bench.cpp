@@ -1,7 +1,8 @@
 // From job file to PDF for the postal label (kind 1, 10 x 15, one Data Matrix
-// per label): labels per second, cost per label, peak memory and the PDF's
-// bytes per label, each size in a process of its own; the Data Matrix
-// builder's symbols per second; and how the peak grows from size to size.
+// per label): labels per second, cost per label (also beyond what any job
+// costs), peak memory and the PDF's bytes per label, each size in a process of
+// its own; what a job of one label costs; the Data Matrix builder's symbols per
+// second; and how the peak grows from size to size.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/pipeline_bench [labels ...]
 #include <QApplication>
@@ -81,6 +82,31 @@ public:
     }
 };
 
+// Prints the job file `name` made of `count` labels; the seconds it took.
+double printJob(engine::PrintPipeline& motor, const QString& folder, const QString& name,
+                int count) {
+    {
+        QFile j(folder + "/" + name);
+        j.open(QIODevice::WriteOnly);
+        j.write(job(count));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    motor.imprimir(folder + "/" + name, 0, false);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The PDF files made so far: the bytes of the newest, and every one removed.
+qint64 takePdf(const QString& folder) {
+    qint64 bytes = 0;
+    for (const QFileInfo& pdf : QDir(folder).entryInfoList({"*.pdf"}, QDir::Files, QDir::Time)) {
+        if (bytes == 0)
+            bytes = pdf.size();
+        QFile::remove(pdf.filePath());
+    }
+    return bytes;
+}
+
 void measure(int count) {
     QTemporaryDir dir;
     platform::setProgramFolder(dir.path());
@@ -92,9 +118,6 @@ void measure(int count) {
         QFile t(dir.path() + "/relatorios/Ect10x15R2.lrf");
         t.open(QIODevice::WriteOnly);
         t.write(labelTemplate());
-        QFile j(dir.path() + "/job.qlk");
-        j.open(QIODevice::WriteOnly);
-        j.write(job(count));
     }
     engine::OpcoesImpressao options;
     options.impressoraZebra = engine::kSalvarEmPdf;
@@ -103,23 +126,29 @@ void measure(int count) {
     engine::setFonteOpcoes([options] { return options; });
     engine::EmMassa = true;
 
+    // The first job of a process also pays for what a process does once
+    // (plugins, fonts, the printer connection); a second one-label job is
+    // what every job costs beside its labels. The program prints job after
+    // job from the tray, so the labels are timed after both.
     engine::PrintPipeline motor;
-    QElapsedTimer timer;
-    timer.start();
-    motor.imprimir(dir.path() + "/job.qlk", 0, false);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const QStringList pdfs = QDir(dir.path() + "/pdf").entryList(QDir::Files);
-    const qint64 pdfBytes =
-        pdfs.isEmpty() ? 0 : QFileInfo(dir.path() + "/pdf/" + pdfs.first()).size();
+    const double firstJob = printJob(motor, dir.path(), "first.qlk", 1);
+    const double oneLabelJob = printJob(motor, dir.path(), "one.qlk", 1);
+    takePdf(options.caminhoPdf);
+    const double seconds = printJob(motor, dir.path(), "job.qlk", count);
+    const qint64 pdfBytes = takePdf(options.caminhoPdf);
+    const double beyond = count > 1 ? (seconds - oneLabelJob) * 1e3 / (count - 1) : 0.0;
     std::printf(
-        "%6d labels: %8.0f labels/s, %6.2f ms per label, peak %ld kB, PDF %lld kB, %.0f bytes per "
-        "label\n",
-        count, count / seconds, seconds * 1e3 / count, bench::peakKilobytes(), pdfBytes / 1024,
-        double(pdfBytes) / count);
+        "%6d labels: %8.0f labels/s, %6.3f ms per label, %6.3f ms per label beyond a one-label "
+        "job; peak %ld kB, PDF %lld kB, %.0f bytes per label\n",
+        count, count / seconds, seconds * 1e3 / count, beyond, bench::peakKilobytes(),
+        pdfBytes / 1024, double(pdfBytes) / count);
+    std::printf("%6d labels: one-label job %.1f ms, the process's first %.1f ms\n", count,
+                oneLabelJob * 1e3, firstJob * 1e3);
     bench::reportPeak(count, bench::peakKilobytes());
 
     // The symbol builder alone, on the data set that is still there.
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     engine::GeraDataMatrix(engine::caminhoDataSet());
     const double symbolSeconds = double(timer.nsecsElapsed()) / 1e9;
     std::printf("%6d symbols: %8.0f symbols/s\n", count, count / symbolSeconds);
