@@ -1,6 +1,8 @@
 #include "report/ReportObject.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -57,6 +59,30 @@ RecentPictures& recentPictures() {
     return pictures;
 }
 
+// The format of a picture that may be shown, told by its first bytes: a
+// bitmap, PNG or JPEG; empty for anything else.
+QByteArray pictureFormat(const QByteArray& head) {
+    if (head.startsWith("BM"))
+        return "bmp";
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    return {};
+}
+
+// The picture `device` holds, read by the decoder of its own format alone:
+// asking Qt to recognise it would load every image plugin of the system and
+// hand the bytes to each. Null when it is no picture that may be shown.
+QImage readPicture(QIODevice& device) {
+    const QByteArray format = pictureFormat(device.peek(8));
+    if (format.isEmpty())
+        return {};
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 // A black-and-white picture in the one form that the PDF writer embeds as it
 // is, one bit a pixel: black as the first of its two colours. Any other
 // picture goes in as 8-bit colour, so a symbol whose file lists white first
@@ -77,6 +103,13 @@ QImage inPrintableForm(QImage image) {
 }
 
 }  // namespace
+
+QImage decodePicture(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPicture(buffer);
+}
 
 void ReportObject::setText(const QStringList& lines) {
     if (kind_ != ObjectKind::Text && kind_ != ObjectKind::Barcode)
@@ -125,11 +158,10 @@ bool ReportObject::loadPicture(const QString& path) {
         picture_ = *known;
         return true;
     }
-    QImageReader reader(path);
-    const QByteArray format = reader.format();
-    if (format != "bmp" && format != "png" && format != "jpeg" && format != "jpg")
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
         return false;
-    QImage image = inPrintableForm(reader.read());
+    QImage image = inPrintableForm(readPicture(source));
     if (image.isNull())
         return false;
     recentPictures().add(key, size, modified, image);

@@ -38,6 +38,11 @@ struct Appearance {
 // One named object of a loaded template: the "View" a fill handler receives.
 // Setters that do not apply to the object's kind are ignored, so a handler rule
 // written for a text leaves a picture of the same name alone.
+// A BMP, PNG or JPEG picture from its bytes, told by its first bytes and read
+// by that format's decoder alone; a null image for anything else or for bytes
+// that do not decode.
+QImage decodePicture(const QByteArray& bytes);
+
 class ReportObject {
 public:
     ReportObject(ObjectKind kind, QString name) : kind_(kind), name_(std::move(name)) {}
@@ -83,7 +88,8 @@ public:
     const QImage& picture() const { return picture_; }
     void setPicture(const QImage& image);
     void clearPicture() { setPicture(QImage{}); }
-    // Loads a BMP, PNG or JPEG file. When the file is missing or unreadable the
+    // Loads a BMP, PNG or JPEG file (told by its first bytes, whatever its
+    // name). When the file is missing or unreadable the
     // picture keeps what it showed and the answer is false.
     bool loadPicture(const QString& path);
 

@@ -101,6 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(<picture name="p">@@@@</picture>)",
                 5,
                 "imagem embutida"},
+        // Only a bitmap, PNG or JPEG is decoded; no other image plugin ever
+        // sees a downloaded template's bytes (this one is an SVG).
+        Refusal{
+            "embedded image of another format",
+            {},
+            R"(<picture name="p">PHN2ZyB4bWxucz0iaHR0cDovL3d3dy53My5vcmcvMjAwMC9zdmciIHdpZHRoPSI0IiBoZWlnaHQ9IjQiPjxyZWN0IHdpZHRoPSI0IiBoZWlnaHQ9IjQiLz48L3N2Zz4=</picture>)",
+            5,
+            "imagem embutida"},
         // Templates are downloaded: every figure must lie in its range, so
         // that no cell count or position overflows when the pages are laid out.
         Refusal{"65536 x 65536 cells", "band_overflow.lrf", {}, 4, "columns"},
