@@ -48,10 +48,14 @@ TEST(LabelQueue, AWaitTakesOnlyTheJobWithItsOwnTitle) {
     const QString mine = test::uniqueJobTitle(QStringLiteral("Mine"));
     const QString other = test::uniqueJobTitle(QStringLiteral("Mine"));
     ASSERT_NE(mine, other);
+    // As the backend does: written aside, then renamed into place whole.
     const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(folder + QLatin1Char('/') + name);
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path + QStringLiteral(".part"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        ASSERT_TRUE(file.rename(path));
     };
     // Another test's job is there first; this test's job arrives a moment later.
     write(QStringLiteral("job-40-") + other + QStringLiteral(".out"), "outro");
