@@ -35,14 +35,14 @@ struct Appearance {
     bool operator==(const Appearance&) const = default;
 };
 
-// One named object of a loaded template: the "View" a fill handler receives.
-// Setters that do not apply to the object's kind are ignored, so a handler rule
-// written for a text leaves a picture of the same name alone.
 // A BMP, PNG or JPEG picture from its bytes, told by its first bytes and read
 // by that format's decoder alone; a null image for anything else or for bytes
 // that do not decode.
 QImage decodePicture(const QByteArray& bytes);
 
+// One named object of a loaded template: the "View" a fill handler receives.
+// Setters that do not apply to the object's kind are ignored, so a handler rule
+// written for a text leaves a picture of the same name alone.
 class ReportObject {
 public:
     ReportObject(ObjectKind kind, QString name) : kind_(kind), name_(std::move(name)) {}
@@ -89,8 +89,8 @@ public:
     void setPicture(const QImage& image);
     void clearPicture() { setPicture(QImage{}); }
     // Loads a BMP, PNG or JPEG file (told by its first bytes, whatever its
-    // name). When the file is missing or unreadable the
-    // picture keeps what it showed and the answer is false.
+    // name). When the file is missing or unreadable the picture keeps what it
+    // showed and the answer is false.
     bool loadPicture(const QString& path);
 
 private:
