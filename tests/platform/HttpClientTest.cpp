@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,12 +11,12 @@
 #include <QUrl>
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 #include "platform/Http.h"
 #include "tests/platform/CodeSignatureTestKeys.h"
 #include "tests/platform/HttpTestServer.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace qlk::platform {
 namespace {
@@ -371,18 +370,13 @@ TEST_F(SaveBodyTest, BrokenTransferLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(SaveBodyTest, AFullDiskGivesTheSystemsReasonAndKeepsTheOldFile) {
     write("a.zip", "old");
-    // Files of this process may grow to 1 MiB: a full disk, seen from here.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1 << 20;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-
-    const Result written = writeFileAtomically(path("a.zip"), QByteArray(2 << 20, 'z'));
-
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    Result written;
+    {
+        // Files of this process may grow to 1 MiB: a full disk, seen from here.
+        const test::FileSizeLimit fullDisk(1 << 20);
+        ASSERT_TRUE(fullDisk.ok());
+        written = writeFileAtomically(path("a.zip"), QByteArray(2 << 20, 'z'));
+    }
     EXPECT_FALSE(written.succeeded());
     EXPECT_EQ(written.error(), "File too large");
     EXPECT_EQ(read("a.zip"), "old");

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +23,7 @@
 #include "platform/CodeSignature.h"
 #include "tests/platform/CodeSignatureTestKeys.h"
 #include "tests/platform/HttpTestServer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/updater/FolderSnapshot.h"
 #include "tests/updater/ZipBuilder.h"
@@ -561,18 +559,13 @@ TEST_F(UpdaterTest, AFullDiskGivesTheSystemsReason) {
               .file("zeros0.bin", QByteArray(4 << 20, '\0'))
               .bytes());
     const auto before = snapshot(install.path());
-    // Files of this process may grow to 1 MiB: a full disk, seen from here.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1 << 20;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-
-    const auto window = run(server.url("/arq/qlk.zip"), folder);
-
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    std::unique_ptr<UpdaterWindow> window;
+    {
+        // Files of this process may grow to 1 MiB: a full disk, seen from here.
+        const test::FileSizeLimit fullDisk(1 << 20);
+        ASSERT_TRUE(fullDisk.ok());
+        window = run(server.url("/arq/qlk.zip"), folder);
+    }
     expectRefused(*window, before, "Não foi possível descompactar zeros0.bin: File too large");
 }
 
