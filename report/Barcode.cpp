@@ -17,7 +17,11 @@ BarcodeBars encodeBarcode(BarcodeType type, const QString& data) {
     symbol->symbology = type == BarcodeType::Cepnet ? BARCODE_CEPNET : BARCODE_CODE128;
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 0;  // the engine writes the text itself, in the template's font
-    const QByteArray bytes = data.toUtf8();
+    // A CEP comes written with its hyphen ("01310-200") as often as without;
+    // the bars carry its digits. Anything else that is not a digit is refused.
+    const QByteArray bytes = type == BarcodeType::Cepnet
+                                 ? QString(data).remove(QLatin1Char('-')).toUtf8()
+                                 : data.toUtf8();
     const int status = ZBarcode_Encode_and_Buffer_Vector(
         symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
         static_cast<int>(bytes.size()), 0);

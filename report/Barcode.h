@@ -18,7 +18,8 @@ struct BarcodeBars {
     bool ok() const { return !bars.empty() && size.width() > 0 && size.height() > 0; }
 };
 
-// Encodes `data` (Code 128: any text, Latin-1 range; CEP: 8 digits) with zint.
+// Encodes `data` (Code 128: any text, Latin-1 range; CEP: 8 digits, with or
+// without the hyphen after the fifth) with zint.
 // Data the symbology cannot carry gives no bars.
 BarcodeBars encodeBarcode(BarcodeType type, const QString& data);
 

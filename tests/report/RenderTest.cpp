@@ -61,6 +61,38 @@ TEST_F(RenderTest, Code128AndCepBarCodesCarryTheRecordsData) {
     }
 }
 
+// A CEP bar code draws the CEP's digits whether the record writes the CEP
+// with its hyphen or without; what is no CEP draws no bars at all.
+TEST(RenderCepTest, CepBarCodeCarriesTheDigitsOfTheCepAsWritten) {
+    struct Case {
+        const char* written;
+        const char* bars;  // digits and check digit read from the page
+    };
+    const Case cases[] = {
+        {"01310200", "013102003"}, {"01310-200", "013102003"}, {"04567-890", "045678901"},
+        {"0131A-200", ""},         {"01310 200", ""},          {"-", ""},
+    };
+    test::TempInstall install;
+    QList<QStringList> rows;
+    for (const Case& c : cases)
+        rows.append({QString::fromLatin1(c.written)});
+    test::writeDataSet(install.path("ImpQlk.csv"), rows);
+    DataSource data{{"des_cep"}};
+    data.open(install.path("ImpQlk.csv"));
+    Report report = test::reportFrom(
+        R"(<barcode name="BarDest" type="cepnet" x="100" y="100" width="500" height="60">)"
+        R"([des_cep]</barcode>)");
+    report.setDataSource(&data);
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.prepared().pageCount(), int(std::size(cases)));
+    for (int p = 0; p < int(std::size(cases)); ++p) {
+        const QImage image = PageRenderer::renderImage(report.prepared(), p, test::kUnitDpi);
+        EXPECT_EQ(test::readCepnet(image, QRect(50, 90, 600, 80)),
+                  QString::fromLatin1(cases[p].bars))
+            << cases[p].written;
+    }
+}
+
 TEST_F(RenderTest, SymbolPicturesWithoutSmoothingKeepWholeModulesAndScan) {
     const QImage symbol = test::dataMatrixImage(kPostalText);  // 44 x 44 modules, 1 px each
     report.setFillHandler([&](QStringList&, ReportObject& view) {
