@@ -12,10 +12,11 @@ void NelkEnterRect(const Evento& e, report::ReportObject& View) {
         // as it was (the template's, or an earlier record's logo).
         carregaLogoCliente(View, r("usr_logo"), {OrigemLogo::PastaDeLogos, false, false});
     } else if (View.name() == QLatin1String("txtDestinatario")) {
+        const QString cep = cepDestino(r);
         QStringList linhas = linhasNome(r, {0, false, 0, true});
         linhas << r("des_log") << r("des_cpl") + QStringLiteral(" - ") + r("des_brr")
                << r("des_cid") + QStringLiteral(" - ") + r("des_uf")
-               << bytesDe(r("des_cep"), 1, 5) + QStringLiteral(" - ") + bytesDe(r("des_cep"), 6, 8);
+               << bytesDe(cep, 1, 5) + QStringLiteral(" - ") + bytesDe(cep, 6, 8);
         View.setText(linhas);
     }
 }

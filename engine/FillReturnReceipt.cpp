@@ -13,10 +13,10 @@ namespace {
 
 using report::ReportObject;
 
-// "04567-890": the CEP's first five bytes and its last three, as the data set
-// holds them (a CEP written with its hyphen keeps it).
+// "04567-890": the CEP's first five digits and its last three, whether the
+// job wrote it with its hyphen or without.
 QString cepComHifen(const CurrentRow& r) {
-    const QString cep = r("des_cep");
+    const QString cep = cepDestino(r);
     return bytesDe(cep, 1, 5) + QLatin1Char('-') + bytesDe(cep, 6, 8);
 }
 

@@ -62,6 +62,10 @@ QString maiusculasAscii(const QString& texto) {
     return saida;
 }
 
+QString cepDestino(const CurrentRow& r) {
+    return r("des_cep").remove(QLatin1Char('-'));
+}
+
 QString pastaImagens() {
     return platform::programFolder() + QStringLiteral("img/");
 }

@@ -53,6 +53,10 @@ QString apara(const QString& texto);
 bool ehBranco(const QString& texto);
 // Only a to z become capitals; accented letters stay as they are.
 QString maiusculasAscii(const QString& texto);
+// The recipient's CEP without the hyphen a job may write it with
+// ("04567-890" gives "04567890"). The lines that cut the CEP into its first
+// five and last three digits cut this; the data set keeps what the job wrote.
+QString cepDestino(const CurrentRow& r);
 
 // Where the program keeps what the rules load.
 QString pastaImagens();  // <program folder>img/

@@ -40,7 +40,8 @@ TEST_F(NonPostalFill, RecipientBlockLines) {
     ASSERT_EQ(linhas.size(), 5);
     EXPECT_EQ(linhas[0].size(), 150);  // no line is cut
     EXPECT_EQ(linhas[2], "AP - ");
-    EXPECT_EQ(linhas[4], "04567 - -89");
+    // Written with its hyphen, the CEP prints the same eight digits.
+    EXPECT_EQ(linhas[4], "04567 - 890");
     // Other objects print their own columns.
     EXPECT_EQ(desenha(kNelk, texto("lblservico")).text(), QStringList{"[des_nom]"});
 }

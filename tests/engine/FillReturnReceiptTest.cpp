@@ -30,13 +30,20 @@ TEST_F(ReturnReceiptFill, RecipientBlocks) {
     // The traditional receipt has one rule only.
     EXPECT_EQ(desenha(kAr, texto("txtDestinatario")).text(), QStringList{"[des_nom]"});
 
+    // A CEP written with its hyphen prints the same eight digits.
     testing::Linha curto = kDestinatario;
     curto["des_acd"] = "  ";
     curto["des_cpl"] = "";
-    curto["des_cep"] = "04567-890";
-    registro(curto);
-    EXPECT_EQ(desenha(kArDm, texto("txtDestinatario1")).text(),
-              (QStringList{QString(50, 'n'), "RUA A, 1 Centro", "04567--89 - Campinas/SP"}));
+    for (const char* cep : {"04567890", "04567-890"}) {
+        curto["des_cep"] = cep;
+        registro(curto);
+        EXPECT_EQ(desenha(kArDm, texto("txtDestinatario1")).text(),
+                  (QStringList{QString(50, 'n'), "RUA A, 1 Centro", "04567-890 - Campinas/SP"}))
+            << cep;
+        EXPECT_EQ(desenha(kAr, texto("txtDestinatarioAR")).text().last(),
+                  "04567-890  -  Campinas - SP")
+            << cep;
+    }
 }
 
 TEST_F(ReturnReceiptFill, SymbolAndBoxTakeTurns) {
