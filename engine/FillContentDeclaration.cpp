@@ -1,5 +1,5 @@
-// The content declaration (report DiscConteudo): the date objects and the
-// item descriptions' type size, then every object goes
+// The content declaration (report DiscConteudo): the place and date line and
+// the item descriptions' type size, then every object goes
 // through the postal label rules so that integrated pages print their label
 // part exactly as a label.
 
@@ -49,15 +49,23 @@ void parteDaData(ReportObject& v) {
         v.setText(QStringLiteral("de ") + QString::number(hoje.year()));
 }
 
+// Without the date the place and the date are written by hand: the day, month
+// and year keep the blanks the template draws, and the city gives way to one.
+void lugarEDataEmBranco(ReportObject& v) {
+    if (v.name() == QLatin1String("txtCidade"))
+        v.setText(QStringLiteral("____________________,"));
+}
+
 // The declaration's own rows. Its marketplace fields, invoice line, bar code,
 // observation and signature follow the same rules as on the labels, and get
 // them from the label rules that every object passes through afterwards.
 const std::array<ObjectRule, 1> kRegrasDeclaracao = {{
     {NameMatch::Exact, kCamposDaData,
      [](const Evento&, ReportObject& v) {
-         v.setVisible(ImprimeData);
          if (ImprimeData)
              parteDaData(v);
+         else
+             lugarEDataEmBranco(v);
      }},
 }};
 

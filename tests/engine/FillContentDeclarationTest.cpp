@@ -41,26 +41,35 @@ TEST_F(ContentDeclarationFill, LongItemDescriptionsTakeSmallerType) {
 }
 
 TEST_F(ContentDeclarationFill, DateObjectsInvoiceAndSignature) {
-    for (const bool data : {false, true}) {
-        ImprimeData = data;
-        registro({});
-        for (const char* nome : {"txtDia", "txtMes", "txtAno", "txtCidade"}) {
-            ReportObject o = texto(nome);
-            o.setVisible(!data);
-            EXPECT_EQ(desenha(kDc, o).visible(), data) << nome;
-        }
-    }
     // With the date on, the place and date line reads
     // "<city>, 05 de março de 2026"; the city keeps the template's text.
+    // Without it the line is left to be written by hand: the day, month and
+    // year keep the template's blanks and the city gives way to a blank.
     install.fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
-    const std::pair<const char*, const char*> partes[] = {{"txtDia", "05"},
-                                                          {"txtMes", "de março"},
-                                                          {"txtAno", "de 2026"},
-                                                          {"txtCidade", "[rem_cid],"}};
-    for (const auto& [nome, esperado] : partes) {
-        ReportObject o = texto(nome);
-        o.setText(QStringLiteral("[rem_cid],"));
-        EXPECT_EQ(desenha(kDc, o).text(), QStringList{QString::fromUtf8(esperado)}) << nome;
+    struct Caso {
+        const char* nome;
+        const char* modelo;
+        const char* comData;
+        const char* semData;
+    };
+    const Caso casos[] = {
+        {"txtCidade", "[rem_cid],", "[rem_cid],", "____________________,"},
+        {"txtDia", "____", "05", "____"},
+        {"txtMes", "de __________", "de março", "de __________"},
+        {"txtAno", "de _____", "de 2026", "de _____"},
+    };
+    registro({{"rem_cid", "Campinas"}});
+    for (const bool data : {false, true}) {
+        ImprimeData = data;
+        for (const Caso& c : casos) {
+            ReportObject o = texto(c.nome);
+            o.setTemplateText({QString::fromUtf8(c.modelo)});
+            const ReportObject desenhado = desenha(kDc, o);
+            EXPECT_TRUE(desenhado.visible()) << c.nome << " " << data;
+            EXPECT_EQ(desenhado.text(),
+                      QStringList{QString::fromUtf8(data ? c.comData : c.semData)})
+                << c.nome << " " << data;
+        }
     }
     estado.opcoes().codBarDecCont = true;
     registro({{"not_num", "4711"}});
