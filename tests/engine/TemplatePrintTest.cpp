@@ -10,16 +10,19 @@
 
 #include <set>
 
+#include "engine/LabelDataSet.h"
 #include "engine/PrintKinds.h"
 #include "engine/PrintPipeline.h"
 #include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "engine/SymbolsImage.h"
 #include "engine/TestJobs.h"
+#include "report/PageRenderer.h"
 #include "report/Report.h"
 #include "tests/engine/TextLayout.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/render/RenderSupport.h"
 
 namespace qlk::engine {
 namespace {
@@ -452,6 +455,143 @@ TEST_F(TemplatePrint, PostalLabelSymbolsAreOneBitImagesThatScanFromThePage) {
     }
     EXPECT_EQ(impressos.size(), bitmaps.size());
     EXPECT_EQ(impressos, construidos);
+}
+
+// The test job with the recipient's CEP written as given.
+QByteArray comCep(QByteArray xml, const char* cep) {
+    return QString::fromLatin1(xml)
+        .replace(QRegularExpression("<des_cep>[^<]*</des_cep>"),
+                 QStringLiteral("<des_cep>%1</des_cep>").arg(QLatin1String(cep)))
+        .toLatin1();
+}
+QByteArray cepSoDigitos(QByteArray xml) {
+    return comCep(std::move(xml), "01310200");
+}
+QByteArray cepComHifen(QByteArray xml) {
+    return comCep(std::move(xml), "01310-200");
+}
+
+// The CEP bars 01310200 draw, its check digit last.
+const QString kBarrasDoCep = QStringLiteral("013102003");
+
+// The first page of a PDF in grey at `dpi`.
+QImage primeiraPagina(const QString& pdf, const QString& base, int dpi) {
+    executa("pdftoppm",
+            {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-gray", "-singlefile", pdf, base});
+    const QImage pagina(base + ".pgm");
+    QFile::remove(base + ".pgm");
+    return pagina;
+}
+
+// The CEPs that the CEP bar codes of the first page draw, read where the page
+// puts them (a turned page turns the bars too).
+QStringList cepsDaPagina(const QImage& pagina, const report::Report& relatorio, int dpi) {
+    QStringList lidos;
+    const double px = dpi / 254.0;
+    const QTransform naPagina = relatorio.prepared().format.placement(dpi);
+    for (const report::DrawItem& item : relatorio.prepared().page(0).items) {
+        if (item.kind != report::ObjectKind::Barcode ||
+            item.look->barcode != report::BarcodeType::Cepnet)
+            continue;
+        const QRectF desenho(item.rect.x() * px, item.rect.y() * px, item.rect.width() * px,
+                             item.rect.height() * px);
+        const QRect lugar = naPagina.mapRect(desenho).toAlignedRect();
+        const QImage barras = pagina.copy(lugar);
+        QString lido;
+        if (lugar.width() >= lugar.height()) {
+            lido = test::readCepnet(barras, barras.rect());
+        } else {
+            for (const int graus : {90, 270}) {
+                const QImage deitado = barras.transformed(QTransform().rotate(graus));
+                if (test::readCepnet(deitado, deitado.rect()) == kBarrasDoCep)
+                    lido = kBarrasDoCep;
+            }
+        }
+        lidos << item.name + "=" + lido;
+    }
+    return lidos;
+}
+
+// A CEP is written with its hyphen as often as without: every kind prints
+// the same page for "01310-200" as for "01310200", its CEP bar code
+// included, and the bars read from the page carry the CEP's digits.
+TEST_F(TemplatePrint, HyphenatedCepPrintsTheSamePageAsItsDigits) {
+    ImprimeData = true;
+    constexpr int kDpi = 150;
+    int quantos = 0;
+    const TipoImpressao* tipos = todosTipos(&quantos);
+    for (int i = 0; i < quantos; ++i) {
+        const TipoImpressao& tipo = tipos[i];
+        SCOPED_TRACE("kind " + std::to_string(tipo.tipo));
+        const QString digitos = imprimeTeste(tipo.tipo, cepSoDigitos);
+        ASSERT_FALSE(digitos.isEmpty());
+        const QImage esperada = primeiraPagina(digitos, install.path("digitos"), kDpi);
+        const QString hifen = imprimeTeste(tipo.tipo, cepComHifen);
+        ASSERT_FALSE(hifen.isEmpty());
+        const QImage pagina = primeiraPagina(hifen, install.path("hifen"), kDpi);
+        ASSERT_FALSE(pagina.isNull());
+        EXPECT_TRUE(pagina == esperada);
+
+        report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
+        ASSERT_NE(relatorio, nullptr);
+        ASSERT_TRUE(relatorio->prepare());
+        for (const QString& lido : cepsDaPagina(pagina, *relatorio, kDpi))
+            EXPECT_TRUE(lido.endsWith("=" + kBarrasDoCep)) << lido.toStdString();
+    }
+}
+
+// Every template's CEP bar code, those of labels that only a small label
+// printer reaches included, draws a CEP written with its hyphen.
+TEST_F(TemplatePrint, EveryTemplatesCepBarCodeDrawsAHyphenatedCep) {
+    QStringList valores(kColunasDataSet);
+    valores[numeroColuna("des_cep") - 1] = "01310-200";
+    test::writeDataSet(install.path("ImpQlk.csv"), {valores});
+    report::DataSource dados(nomesColunasLista());
+    dados.open(install.path("ImpQlk.csv"));
+    QStringList comBarras;
+    const QDir pasta(install.path("relatorios"));
+    for (const QString& nome : pasta.entryList({"*.lrf"}, QDir::Files)) {
+        SCOPED_TRACE(nome.toStdString());
+        report::Report relatorio(nome);
+        relatorio.loadFromFile(pasta.filePath(nome));
+        relatorio.setDataSource(&dados);
+        ASSERT_TRUE(relatorio.prepare());
+        const QImage pagina =
+            report::PageRenderer::renderImage(relatorio.prepared(), 0, test::kUnitDpi);
+        for (const report::DrawItem& item : relatorio.prepared().page(0).items) {
+            if (item.kind != report::ObjectKind::Barcode ||
+                item.look->barcode != report::BarcodeType::Cepnet)
+                continue;
+            EXPECT_EQ(test::readCepnet(pagina, item.rect), kBarrasDoCep) << item.name.toStdString();
+            comBarras << nome;
+        }
+    }
+    for (const char* nome : {"Ect10x10R2.lrf", "Zebra.lrf", "ZebraMercadoLivre.lrf",
+                             "Brontel10x10.lrf", "BrontelIntegrado10x10.lrf", "Nelk.lrf"})
+        EXPECT_TRUE(comBarras.contains(QLatin1String(nome))) << nome;
+}
+
+// Without the date the declarations leave the place and date line to be
+// written by hand: its blanks stay on the page, and neither the day nor the
+// sender's city is printed on it.
+TEST_F(TemplatePrint, DeclarationsKeepThePlaceAndDateBlanksWithoutTheDate) {
+    for (const int tipo : {14, 15, 16, 17, 18, 24}) {
+        for (const bool data : {true, false}) {
+            SCOPED_TRACE("kind " + std::to_string(tipo) + (data ? " with" : " without") +
+                         " the date");
+            ImprimeData = data;
+            const QString pdf = imprimeTeste(tipo);
+            ASSERT_FALSE(pdf.isEmpty());
+            const QString texto = umaLinha(executa("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}));
+            if (data) {
+                EXPECT_TRUE(texto.contains("15 de dezembro de 2026")) << texto.toStdString();
+            } else {
+                EXPECT_TRUE(texto.contains(QRegularExpression("_{10,}, _{3,} de _{8,} de _{5}")))
+                    << texto.toStdString();
+                EXPECT_FALSE(texto.contains("dezembro")) << texto.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace
