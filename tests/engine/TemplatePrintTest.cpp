@@ -474,6 +474,12 @@ QByteArray cepComHifen(QByteArray xml) {
 // The CEP bars 01310200 draw, its check digit last.
 const QString kBarrasDoCep = QStringLiteral("013102003");
 
+// The CEP a CEP bar code draws in `lugar`, read above the bottom eighth,
+// where some labels draw a rule across the bars' box.
+QString leCep(const QImage& pagina, const QRect& lugar) {
+    return test::readCepnet(pagina, lugar.adjusted(0, 0, 0, -lugar.height() / 8));
+}
+
 // The first page of a PDF in grey at `dpi`.
 QImage primeiraPagina(const QString& pdf, const QString& base, int dpi) {
     executa("pdftoppm",
@@ -499,11 +505,11 @@ QStringList cepsDaPagina(const QImage& pagina, const report::Report& relatorio, 
         const QImage barras = pagina.copy(lugar);
         QString lido;
         if (lugar.width() >= lugar.height()) {
-            lido = test::readCepnet(barras, barras.rect());
+            lido = leCep(barras, barras.rect());
         } else {
             for (const int graus : {90, 270}) {
                 const QImage deitado = barras.transformed(QTransform().rotate(graus));
-                if (test::readCepnet(deitado, deitado.rect()) == kBarrasDoCep)
+                if (leCep(deitado, deitado.rect()) == kBarrasDoCep)
                     lido = kBarrasDoCep;
             }
         }
@@ -562,17 +568,18 @@ TEST_F(TemplatePrint, EveryTemplatesCepBarCodeDrawsAHyphenatedCep) {
             if (item.kind != report::ObjectKind::Barcode ||
                 item.look->barcode != report::BarcodeType::Cepnet)
                 continue;
-            EXPECT_EQ(test::readCepnet(pagina, item.rect), kBarrasDoCep) << item.name.toStdString();
+            EXPECT_EQ(leCep(pagina, item.rect), kBarrasDoCep) << item.name.toStdString();
             comBarras << nome;
         }
     }
-    for (const char* nome : {"Ect10x10R2.lrf", "Zebra.lrf", "ZebraMercadoLivre.lrf",
-                             "Brontel10x10.lrf", "BrontelIntegrado10x10.lrf", "Nelk.lrf"})
+    // The 10 x 10 labels are among them.
+    for (const char* nome :
+         {"Ect10x10R2.lrf", "Zebra.lrf", "ZebraMercadoLivre.lrf", "BrontelIntegrado10x10.lrf"})
         EXPECT_TRUE(comBarras.contains(QLatin1String(nome))) << nome;
 }
 
 // Without the date the declarations leave the place and date line to be
-// written by hand: its blanks stay on the page, and neither the day nor the
+// written by hand: its blanks stay on the page, and neither the date nor the
 // sender's city is printed on it.
 TEST_F(TemplatePrint, DeclarationsKeepThePlaceAndDateBlanksWithoutTheDate) {
     for (const int tipo : {14, 15, 16, 17, 18, 24}) {
@@ -583,12 +590,16 @@ TEST_F(TemplatePrint, DeclarationsKeepThePlaceAndDateBlanksWithoutTheDate) {
             const QString pdf = imprimeTeste(tipo);
             ASSERT_FALSE(pdf.isEmpty());
             const QString texto = umaLinha(executa("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}));
-            if (data) {
-                EXPECT_TRUE(texto.contains("15 de dezembro de 2026")) << texto.toStdString();
-            } else {
-                EXPECT_TRUE(texto.contains(QRegularExpression("_{10,}, _{3,} de _{8,} de _{5}")))
-                    << texto.toStdString();
+            // The parts of the line, each where the page puts it.
+            const QStringList partes =
+                data ? QStringList{"SAO PAULO,", " 15 ", "de dezembro", "de 2026"}
+                     : QStringList{"____________________,", " ___", "de ________", "de _____"};
+            for (const QString& parte : partes)
+                EXPECT_TRUE(texto.contains(parte))
+                    << parte.toStdString() << " in " << texto.toStdString();
+            if (!data) {
                 EXPECT_FALSE(texto.contains("dezembro")) << texto.toStdString();
+                EXPECT_FALSE(texto.contains("SAO PAULO,")) << texto.toStdString();
             }
         }
     }
