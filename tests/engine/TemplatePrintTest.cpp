@@ -79,6 +79,15 @@ QString executa(const QString& programa, const QStringList& argumentos) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// For a person to look at, when QLK_TEMPLATE_PNG names a folder: the first
+// page of the PDF as <folder>/<nome>.png.
+void paraOlhar(const QString& pdf, const QString& nome) {
+    if (qEnvironmentVariableIsSet("QLK_TEMPLATE_PNG")) {
+        executa("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-png", "-singlefile", pdf,
+                             qEnvironmentVariable("QLK_TEMPLATE_PNG") + "/" + nome});
+    }
+}
+
 // Every kind's built-in test job printed to PDF through the print engine
 // with the shipped templates and images: the page names the recipient and
 // the tracking code, its bar code (and the invoice key's) scans, and the
@@ -148,12 +157,7 @@ TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
             EXPECT_TRUE(texto.contains("SS000000015BR")) << texto.toStdString();
         }
 
-        if (qEnvironmentVariableIsSet("QLK_TEMPLATE_PNG")) {
-            // For a person to look at: the first page of every kind.
-            executa("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-png", "-singlefile", pdf,
-                                 qEnvironmentVariable("QLK_TEMPLATE_PNG") +
-                                     QStringLiteral("/kind%1").arg(tipo.tipo)});
-        }
+        paraOlhar(pdf, QStringLiteral("kind%1").arg(tipo.tipo));
         const QString base = install.path("pagina");
         executa("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-gray", pdf, base});
         const QStringList paginas = QDir(install.folder()).entryList({"pagina*.pgm"});
@@ -535,6 +539,7 @@ TEST_F(TemplatePrint, HyphenatedCepPrintsTheSamePageAsItsDigits) {
         const QString hifen = imprimeTeste(tipo.tipo, cepComHifen);
         ASSERT_FALSE(hifen.isEmpty());
         const QImage pagina = primeiraPagina(hifen, install.path("hifen"), kDpi);
+        paraOlhar(hifen, QStringLiteral("cep-kind%1").arg(tipo.tipo));
         ASSERT_FALSE(pagina.isNull());
         EXPECT_TRUE(pagina == esperada);
 
@@ -589,6 +594,7 @@ TEST_F(TemplatePrint, DeclarationsKeepThePlaceAndDateBlanksWithoutTheDate) {
             ImprimeData = data;
             const QString pdf = imprimeTeste(tipo);
             ASSERT_FALSE(pdf.isEmpty());
+            paraOlhar(pdf, QStringLiteral("kind%1-%2").arg(tipo).arg(data ? "data" : "sem-data"));
             const QString texto = umaLinha(executa("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}));
             // The parts of the line, each where the page puts it.
             const QStringList partes =
