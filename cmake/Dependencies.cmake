@@ -5,6 +5,8 @@ find_package(PkgConfig REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# The main window's hints to an X11 window manager.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # zint ships no CMake configuration.
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)

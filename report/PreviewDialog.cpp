@@ -36,11 +36,22 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
     // Tall enough for most of a sheet, within the screen the dialog opens on;
     // the first showing then fits the page's width (see showEvent).
     QSize size(800, 900);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
         const QRect room = screen->availableGeometry();
         size = size.boundedTo(QSize(room.width() * 9 / 10, room.height() * 9 / 10));
+        resize(size);
+        // With no window behind it (a print from the command line) Qt would
+        // centre the dialog itself and leave no room for the window
+        // manager's title bar: placed here by its frame's corner, the frame
+        // starts within the screen and the rest of the room lies below it.
+        if (parent == nullptr) {
+            move(room.x() + (room.width() - size.width()) / 2,
+                 room.y() + (room.height() - size.height()) / 4);
+        }
+    } else {
+        resize(size);
     }
-    resize(size);
 
     auto* bar = new QHBoxLayout;
     const auto button = [&](const QString& text, const QString& name, auto slot) {
@@ -63,6 +74,9 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
     button(QStringLiteral("Localizar"), QStringLiteral("find"),
            [this] { findNext(findText_->text()); });
     connect(findText_, &QLineEdit::returnPressed, this, [this] { findNext(findText_->text()); });
+    findStatus_ = new QLabel(this);
+    findStatus_->setObjectName(QStringLiteral("findStatus"));
+    bar->addWidget(findStatus_);
     button(QStringLiteral("Imprimir"), QStringLiteral("print"), [this] { printReport(); });
     button(QStringLiteral("Fechar"), QStringLiteral("close"), [this] { accept(); });
     bar->addStretch();
@@ -113,6 +127,21 @@ void PreviewDialog::showEvent(QShowEvent* event) {
 }
 
 bool PreviewDialog::findNext(const QString& needle) {
+    findStatus_->clear();
+    if (!findText(needle)) {
+        // The old mark would read as the answer: it goes, and the bar says so.
+        const bool marked = found_.page >= 0;
+        found_ = {};
+        if (marked)
+            refresh();
+        if (!needle.isEmpty())
+            findStatus_->setText(QStringLiteral("Texto Não Encontrado"));
+        return false;
+    }
+    return true;
+}
+
+bool PreviewDialog::findText(const QString& needle) {
     const PreparedReport& pages = report_.prepared();
     const int count = pages.pageCount();
     if (needle.isEmpty() || count == 0)

@@ -28,7 +28,8 @@ public:
     void zoomOut() { setZoom(zoom_ / 1.25); }
     // Goes to the next text that contains `needle` (case-insensitive), after
     // the one found last, or from the current page's top, wrapping round; the
-    // page with it is shown and the text is marked. False when there is none.
+    // page with it is shown and the text is marked. False when there is none:
+    // the old mark goes and the bar says that the text was not found.
     bool findNext(const QString& needle);
     // Where the marked text lies on its page (page units), or an empty
     // rectangle when the current page has none.
@@ -44,6 +45,7 @@ protected:
 
 private:
     void refresh();
+    bool findText(const QString& needle);
     void showFound();
 
     struct Found {
@@ -60,6 +62,7 @@ private:
     QLabel* pageView_ = nullptr;
     QLabel* pageLabel_ = nullptr;
     QLineEdit* findText_ = nullptr;
+    QLabel* findStatus_ = nullptr;
     QScrollArea* scroll_ = nullptr;
 };
 

@@ -12,6 +12,8 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-client cups-bsd cups-filters cups-ppdc printer-driver-cups-pdf
   poppler-utils xvfb xauth locales fonts-dejavu-core fonts-urw-base35 zip unzip
+  # the window under a real window manager: icewm, and xprop/xwininfo to ask the X server
+  icewm x11-utils libxcb1-dev
   strace
   # the sanitizer and fuzzing run (scripts/sanitize.sh): clang, its runtimes, llvm-symbolizer
   clang libclang-rt-14-dev llvm

@@ -14,10 +14,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/ProgramState.h"
 #include "engine/Settings.h"
@@ -102,7 +104,66 @@ bool copiaArquivo(const QByteArray& de, const QString& para) {
     return destino.flush();
 }
 
+// Every box of the poller's print names the job file: a refused file is met
+// again at every tick, and the folder may hold many.
+class DialogosDoArquivo final : public platform::Dialogs {
+public:
+    explicit DialogosDoArquivo(QString caminho)
+        : anterior_(platform::dialogs()), caminho_(std::move(caminho)) {
+        platform::setDialogs(this);
+    }
+    ~DialogosDoArquivo() override { platform::setDialogs(&anterior_); }
+    DialogosDoArquivo(const DialogosDoArquivo&) = delete;
+    DialogosDoArquivo& operator=(const DialogosDoArquivo&) = delete;
+
+    int ask(const platform::MessageBox& caixa) override {
+        platform::MessageBox comArquivo = caixa;
+        comArquivo.text =
+            QStringLiteral("Arquivo: ") + caminho_ + QStringLiteral("\r\r") + caixa.text;
+        return anterior_.ask(comArquivo);
+    }
+
+private:
+    platform::Dialogs& anterior_;
+    QString caminho_;
+};
+
 }  // namespace
+
+// An exclusive lock on the file's open description: another program polling
+// the same folder finds the file taken and leaves it. The lock goes with the
+// process, so a poller that dies holds nothing back.
+class ReservaArquivo {
+public:
+    explicit ReservaArquivo(const QByteArray& caminho)
+        : fd_(::open(caminho.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd_ < 0) {
+            return;
+        }
+        // Taken, and still the file of that name: not one that another
+        // poller had printed and deleted while this one opened it.
+        struct stat aberto {};
+        struct stat nome {};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &aberto) != 0 ||
+            ::stat(caminho.constData(), &nome) != 0 || aberto.st_dev != nome.st_dev ||
+            aberto.st_ino != nome.st_ino) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~ReservaArquivo() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    ReservaArquivo(const ReservaArquivo&) = delete;
+    ReservaArquivo& operator=(const ReservaArquivo&) = delete;
+
+    bool tomada() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
 
 bool EntradaPasta::nomeLegivel() const {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -188,6 +249,8 @@ FolderPoll::FolderPoll(ControlesPasta controles, ServicosPasta servicos, QObject
     controles_.txtImpDirPer->installEventFilter(this);
 }
 
+FolderPoll::~FolderPoll() = default;
+
 bool FolderPoll::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == controles_.txtImpDirPer && evento->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton &&
@@ -237,24 +300,40 @@ void FolderPoll::ImpPerDirTimer() {
     }
     // A remembered file that is gone or has changed is printed like a new one.
     const std::vector<EntradaPasta> atuais = entradasQlk(pasta);
-    std::erase_if(mantidos_, [&atuais](const EntradaPasta& mantido) {
-        return std::find(atuais.begin(), atuais.end(), mantido) == atuais.end();
+    std::erase_if(mantidos_, [&atuais](const Mantido& mantido) {
+        return std::find(atuais.begin(), atuais.end(), mantido.entrada) == atuais.end();
     });
-    const std::optional<EntradaPasta> entrada = arquivoDaVez(pasta, mantidos_);
-    if (!entrada || !servicos_.imprimir) {
+    if (!servicos_.imprimir) {
         return;
     }
-    if (imprime(pasta, *entrada)) {
-        if (const std::optional<EntradaPasta> agora = comoEsta(pasta, entrada->nome)) {
-            mantidos_.push_back(*agora);
-            avisaMantido(caminhoDe(pasta, *agora));
+    // Files that another program polling this folder has taken are passed
+    // over, like the remembered ones.
+    std::vector<EntradaPasta> passados;
+    for (const Mantido& mantido : mantidos_) {
+        passados.push_back(mantido.entrada);
+    }
+    while (const std::optional<EntradaPasta> entrada = arquivoDaVez(pasta, passados)) {
+        auto reserva =
+            std::make_unique<ReservaArquivo>(QFile::encodeName(pasta) + '/' + entrada->nome);
+        if (!reserva->tomada()) {
+            passados.push_back(*entrada);
+            continue;
         }
+        if (imprime(pasta, *entrada)) {
+            if (const std::optional<EntradaPasta> agora = comoEsta(pasta, entrada->nome)) {
+                // Kept taken while remembered: the other pollers leave it too.
+                mantidos_.push_back({*agora, std::move(reserva)});
+                avisaMantido(caminhoDe(pasta, *agora));
+            }
+        }
+        return;
     }
 }
 
 bool FolderPoll::imprime(const QString& pasta, const EntradaPasta& entrada) {
     const ModoEmMassa emMassa;
     const auto mantido = [this] { return servicos_.arquivoMantido && servicos_.arquivoMantido(); };
+    const DialogosDoArquivo dialogos(caminhoDe(pasta, entrada));
     if (entrada.nomeLegivel()) {
         servicos_.imprimir(caminhoDe(pasta, entrada), 0, false);
         return mantido();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,8 @@ struct ServicosPasta {
     std::function<bool()> arquivoMantido;
 };
 
+class ReservaArquivo;
+
 // The folder chooser of the desktop.
 QString escolhePastaDoSistema(QWidget* pai, const QString& atual);
 
@@ -88,11 +91,14 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual);
 // one file per tick. A file that the folder does not let go is printed once:
 // it is remembered by name, size and time until it changes, the user is told
 // once, and the files behind it go on. The tick reads the controls, saved or
-// not.
+// not. Several programs may poll one folder: a tick takes its file before it
+// prints it, and passes over the files that another has taken, so that no
+// file is printed twice. The print's messages name the file.
 class FolderPoll final : public QObject {
     Q_OBJECT
 public:
     FolderPoll(ControlesPasta controles, ServicosPasta servicos, QObject* parent = nullptr);
+    ~FolderPoll() override;
 
     void chkImpDirPerClick();
     void cmdImpDirPerClick();
@@ -108,9 +114,14 @@ private:
     bool imprime(const QString& pasta, const EntradaPasta& entrada);
     void avisaMantido(const QString& caminho) const;
 
+    struct Mantido {
+        EntradaPasta entrada;
+        std::unique_ptr<ReservaArquivo> reserva;
+    };
+
     ControlesPasta controles_;
     ServicosPasta servicos_;
-    std::vector<EntradaPasta> mantidos_;
+    std::vector<Mantido> mantidos_;
 };
 
 }  // namespace qlk::shell

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,12 +14,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QStringList>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "engine/FillHandlers.h"
 #include "engine/LabelDataSet.h"
@@ -33,6 +37,7 @@
 #include "shell/About.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/MainWindowHints.h"
+#include "shell/MainWindowMinimise.h"
 #include "shell/ProgramVersion.h"
 #include "shell/SearchPageWindow.h"
 #include "shell/SettingsPagesCredentials.h"
@@ -80,6 +85,16 @@ QLabel* painel(QWidget* pai, int largura, Qt::Alignment alinhamento) {
     rotulo->setMinimumWidth(largura);
     rotulo->setAlignment(alinhamento | Qt::AlignVCenter);
     return rotulo;
+}
+
+// The hint panel's lines, and the smallest font a long hint takes to fit
+// them (points).
+constexpr int kLinhasDica = 2;
+constexpr int kMenorFonteDica = 7;
+
+QFont fonteDica(QFont fonte, int pontos) {
+    fonte.setPointSize(pontos);
+    return fonte;
 }
 
 std::function<bool()>& bandejaDisponivel() {
@@ -249,13 +264,16 @@ QWidget* FrmPrincipal::criaBarraInferior() {
     auto* paineis = new QHBoxLayout(pnMm);
     paineis->setContentsMargins(0, 0, 0, 0);
     paineis->setSpacing(2);
+    // The hint panel takes the room the other panels leave, and wraps: the
+    // longest hints need more than one line (see mostraDica).
     pnHint = painel(pnMm, 290, Qt::AlignLeft);
-    pnHint->setMaximumWidth(290);
+    pnHint->setWordWrap(true);
+    pnHint->setIndent(3);
     pnRelogio = painel(pnMm, 150, Qt::AlignHCenter);
     // The version panel grows with its text: the system text is wider than
     // the panel's 110 pixels.
     pnVersao = painel(pnMm, 110, Qt::AlignHCenter);
-    paineis->addWidget(pnHint);
+    paineis->addWidget(pnHint, 1);
     paineis->addWidget(pnRelogio);
     paineis->addWidget(pnVersao);
     linha->addWidget(pnMm, 1);
@@ -269,6 +287,13 @@ QWidget* FrmPrincipal::criaBarraInferior() {
     defineDica(cmdSair, QStringLiteral("Sair Do Sistema"));
     linha->addWidget(cmdMinimizar);
     linha->addWidget(cmdSair);
+    // A fixed height, so that the pages do not move as the hints change.
+    const QString linhas = QStringList(kLinhasDica, QStringLiteral("x")).join(QLatin1Char('\n'));
+    const int alturaLinhas = QFontMetrics(fonteDica(font(), kMenorFonteDica))
+                                 .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, linhas)
+                                 .height();
+    pnHint->setFixedHeight(
+        std::max(cmdSair->sizeHint().height(), alturaLinhas + 2 * pnHint->frameWidth()));
     connect(cmdMinimizar, &QPushButton::clicked, this, &FrmPrincipal::cmdSair1Click);
     connect(cmdSair, &QPushButton::clicked, this, &FrmPrincipal::cmdSairClick);
     return barra;
@@ -402,9 +427,22 @@ void FrmPrincipal::verificacaoDiariaAoFechar() {
 
 void FrmPrincipal::cmdSair1Click() {
     // Minimised, the window goes behind the tray icon; without a
-    // notification area it stays minimised in the task bar, where the user
-    // finds it again.
-    showMinimized();
+    // notification area the window manager keeps it minimised in the task
+    // bar, where the user finds it again.
+    if (haBandeja()) {
+        escondeNaBandeja();
+    } else {
+        showMinimized();
+    }
+}
+
+void FrmPrincipal::escondeNaBandeja() {
+    // Hidden first: a window the window manager has iconified is withdrawn
+    // by its unmapping, while a return to the normal state of a mapped
+    // window would show it again.
+    hide();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    Minimizador->show();
 }
 
 void FrmPrincipal::mnuConfigurarClick() {
@@ -416,10 +454,27 @@ void FrmPrincipal::RelogioTimer() {
     pnRelogio->setText(platform::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 }
 
+void FrmPrincipal::mostraDica(const QString& dica) {
+    // The whole hint, never a cut one: a long hint takes a smaller font
+    // until its lines fit the panel.
+    const QRect area = pnHint->contentsRect().adjusted(pnHint->indent(), 0, 0, 0);
+    QFont fonte = font();
+    for (int pontos = font().pointSize(); pontos >= kMenorFonteDica; --pontos) {
+        fonte = fonteDica(font(), pontos);
+        const QRect ocupa =
+            QFontMetrics(fonte).boundingRect(area, Qt::TextWordWrap | pnHint->alignment(), dica);
+        if (ocupa.height() <= area.height() && ocupa.width() <= area.width()) {
+            break;
+        }
+    }
+    pnHint->setFont(fonte);
+    pnHint->setText(dica);
+}
+
 bool FrmPrincipal::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         if (mostraDicas_) {
-            pnHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+            mostraDica(static_cast<QStatusTipEvent*>(event)->tip());
         }
         return true;
     }
@@ -432,19 +487,14 @@ void FrmPrincipal::changeEvent(QEvent* event) {
         // Minimised is never a lasting state: the window hides behind the
         // tray icon. Queued, because whoever minimised it may still make it
         // visible once the state has changed (showMinimized() does).
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                setWindowState(windowState() & ~Qt::WindowMinimized);
-                hide();
-                Minimizador->show();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &FrmPrincipal::escondeNaBandeja, Qt::QueuedConnection);
     }
 }
 
 void FrmPrincipal::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Before the window is mapped, so the window manager reads it at once.
+    permiteMinimizar(*this);
     pnVersao->setText(QStringLiteral("Versão: ") + VersaoSistema());
 }
 

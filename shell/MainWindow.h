@@ -132,6 +132,10 @@ private:
     void criaMenus();
     QWidget* criaBarraInferior();
     void criaBandeja();
+    void mostraDica(const QString& dica);
+    // The tray behaviour: the window leaves the screen and the task bar for
+    // the notification-area icon.
+    void escondeNaBandeja();
 
     // The update commands, the about box and the daily check on close.
     bool VerificaAtualizacao();

@@ -11,11 +11,41 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/Dialogs.h"
 #include "shell/FormBody.h"
 #include "shell/MainWindowHints.h"
 
 namespace qlk::shell {
+namespace {
+
+// A number of minutes typed outside the allowed range takes the nearest
+// allowed value when the typing ends, rather than falling back to the old
+// one; a number above the range can be typed whole to get there.
+class CaixaMinutos final : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    QValidator::State validate(QString& texto, int& posicao) const override {
+        const QValidator::State estado = QSpinBox::validate(texto, posicao);
+        bool numero = false;
+        const int valor = locale().toInt(texto.trimmed(), &numero);
+        if (estado == QValidator::Invalid && numero && valor > maximum()) {
+            return QValidator::Intermediate;
+        }
+        return estado;
+    }
+    void fixup(QString& texto) const override {
+        bool numero = false;
+        const int valor = locale().toInt(texto.trimmed(), &numero);
+        if (numero) {
+            texto = textFromValue(std::clamp(valor, minimum(), maximum()));
+        }
+    }
+};
+
+}  // namespace
 
 const QStringList& tiposImpressaoAutomatica() {
     static const QStringList itens = {
@@ -60,9 +90,10 @@ PaginaTravik::PaginaTravik(QWidget* parent) : QWidget(parent) {
     txtPwdAuto->setEchoMode(QLineEdit::Password);
     defineDica(txtPwdAuto, QStringLiteral("Senha Do Sistema Remoto"));
 
-    txtMinutos = new QSpinBox(grupo);
+    txtMinutos = new CaixaMinutos(grupo);
     txtMinutos->setObjectName(QStringLiteral("txtMinutos"));
     txtMinutos->setRange(10, 60);
+    txtMinutos->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     txtMinutos->setValue(30);
     defineDica(txtMinutos, QStringLiteral("Intervalo De Tempo A Procurar Dados"));
     auto* intervalo = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "shell/AutomaticRunGate.h"
+#include "shell/Language.h"
 #include "shell/ScheduledTask.h"
 #include "shell/Startup.h"
 #include "updater/Switch.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
+    qlk::shell::usaPortuguesDoBrasil(app);
     if (!erroAtualizacao.isEmpty() && !agendada) {
         qlk::platform::showError(erroAtualizacao);  // the next start tries again
     }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -113,6 +114,20 @@ TEST_F(PreviewTest, FindMarksEachMatchInTurn) {
         EXPECT_NEAR(marked->center().y(), step.rect.center().y() * px, 3);
         EXPECT_NEAR(marked->width(), step.rect.width() * px, 5);
     }
+    // A text that is nowhere: the old mark goes, and the bar says so until
+    // the next text is found.
+    auto* status = dialog.findChild<QLabel*>("findStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().isEmpty());
+    dialog.findChild<QLineEdit*>("findText")->setText("Zeca");
+    dialog.findChild<QPushButton*>("find")->click();
+    EXPECT_EQ(dialog.currentPage(), 2);
+    EXPECT_TRUE(dialog.foundRect().isEmpty());
+    EXPECT_FALSE(test::boxOf(pageImage(), frame).has_value());
+    EXPECT_EQ(status->text(), QString::fromUtf8("Texto Não Encontrado"));
+    ASSERT_TRUE(dialog.findNext("bia"));
+    EXPECT_TRUE(status->text().isEmpty());
+
     dialog.showPage(0);
     EXPECT_TRUE(dialog.foundRect().isEmpty()) << "another page: nothing marked there";
 }

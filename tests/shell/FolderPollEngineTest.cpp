@@ -128,6 +128,21 @@ TEST_F(FolderPollEngineTest, JobsWithoutKeysPrintInBulkModeOnePerTick) {
     EXPECT_FALSE(dialogs.texts.isEmpty());
 }
 
+// A job that is no XML is refused at every tick, and its message says which
+// file of the folder it is.
+TEST_F(FolderPollEngineTest, TheMessageOfARefusedJobNamesItsFile) {
+    solta("b.qlk", "isto nao e xml");
+    monitor->ImpPerDirTimer();
+    monitor->ImpPerDirTimer();
+    ASSERT_EQ(dialogs.texts.size(), 2) << dialogs.texts.join("|").toStdString();
+    for (const QString& texto : dialogs.texts) {
+        EXPECT_TRUE(texto.startsWith("Arquivo: " + pasta.path() + "/b.qlk\r\r"))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains("Erro No Arquivo XML")) << texto.toStdString();
+    }
+    EXPECT_EQ(naPasta(), QStringList({"b.qlk"}));
+}
+
 // The engine reads a job that the folder does not let it delete: printed once,
 // however many ticks follow, the user told once, and the next file printed.
 TEST_F(FolderPollEngineTest, AnUndeletableFilePrintsOnce) {

@@ -214,6 +214,70 @@ TEST_F(FolderPollTest, AFileTheFolderKeepsPrintsOnceUntilItChanges) {
     EXPECT_EQ(dialogs.shown().size(), 3);
 }
 
+// Another program polls the same folder and ticks while this one prints:
+// whichever takes a file first prints it, the other passes over it, and no
+// file is printed by both, also one that the folder keeps.
+TEST_F(FolderPollTest, TwoPollersOfOneFolderNeverPrintAFileTwice) {
+    struct Case {
+        const char* descricao;
+        bool pastaMantem;
+        QStringList esperadosA;
+        QStringList esperadosB;
+    };
+    const Case cases[] = {
+        {"files deleted once read", false, {"a.qlk", "d.qlk"}, {"b.qlk", "c.qlk"}},
+        {"files the folder keeps", true, {"a.qlk", "d.qlk"}, {"b.qlk", "c.qlk"}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir comum;
+        for (const char* nome : {"a.qlk", "b.qlk", "c.qlk", "d.qlk"}) {
+            cria(comum.path() + "/" + nome, nome);
+        }
+        QCheckBox chkB;
+        QLabel txtB;
+        QPushButton cmdB;
+        QTimer timerB;
+        test::PrintRecorder impressoraB;
+        impressoraB.apagaLido = !c.pastaMantem;
+        impressora.apagaLido = !c.pastaMantem;
+        impressora.calls.clear();
+        mantido = c.pastaMantem;
+        chkB.setChecked(true);
+        txtB.setText(comum.path());
+        txt.setText(comum.path());
+        FolderPoll outro(
+            ControlesPasta{&chkB, &txtB, &cmdB, &timerB},
+            ServicosPasta{
+                impressoraB.funcao(), [] { return false; }, {}, [&c] { return c.pastaMantem; }});
+        // The other program's tick comes while this one prints.
+        const ImprimirArquivo imprimeEste = impressora.funcao();
+        FolderPoll este(ControlesPasta{&chk, &txt, &cmd, &timer},
+                        ServicosPasta{[&](const QString& arquivo, int tipo, bool encerrar) {
+                                          outro.ImpPerDirTimer();
+                                          imprimeEste(arquivo, tipo, encerrar);
+                                      },
+                                      [] { return false; },
+                                      {},
+                                      [&c] { return c.pastaMantem; }});
+        for (int tick = 0; tick < 4; ++tick) {
+            este.ImpPerDirTimer();
+            outro.ImpPerDirTimer();
+        }
+        QStringList porA;
+        for (const auto& call : impressora.calls) {
+            porA.append(call.arquivo.section('/', -1));
+            EXPECT_EQ(call.conteudo, call.arquivo.section('/', -1).toUtf8()) << c.descricao;
+        }
+        QStringList porB;
+        for (const auto& call : impressoraB.calls) {
+            porB.append(call.arquivo.section('/', -1));
+            EXPECT_EQ(call.conteudo, call.arquivo.section('/', -1).toUtf8()) << c.descricao;
+        }
+        EXPECT_EQ(porA, c.esperadosA) << c.descricao;
+        EXPECT_EQ(porB, c.esperadosB) << c.descricao;
+    }
+}
+
 // Names are bytes: one written in Latin-1 ("ação" as e7 e3) is met in its
 // place in the order, printed, and deleted like any other.
 TEST_F(FolderPollTest, ANameThatIsNoUtf8PrintsLikeAnyOther) {

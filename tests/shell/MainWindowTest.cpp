@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -214,6 +215,39 @@ TEST_F(MainWindowTest, StatusBarShowsHintsOnlyOnceRoutedAndTheClock) {
     EXPECT_EQ(j.pnHint->text(), "Sair Do Sistema");
     EXPECT_EQ(j.Relogio->interval(), 1000);
     EXPECT_TRUE(j.Relogio->isActive());
+}
+
+// Every hint of the window, the longest ones too, is drawn whole in the
+// first panel: its wrapped lines fit the panel, in a font that stays legible,
+// and the pages keep their place whatever the hint.
+TEST_F(MainWindowTest, TheStatusBarShowsEveryHintWhole) {
+    shell::FrmPrincipal& j = mostrada();
+    j.MostraHint();
+    QStringList dicas;
+    for (const QWidget* w : j.findChildren<QWidget*>()) {
+        dicas.append(w->statusTip());
+    }
+    for (const QAction* a : j.findChildren<QAction*>()) {
+        dicas.append(a->statusTip());
+    }
+    dicas.removeAll(QString());
+    dicas.removeDuplicates();
+    ASSERT_TRUE(dicas.contains("Escolha Na Lista, A Impressora De Etiquetas (ZEBRA/Olivetti)"));
+    const QRect paginas = j.Tabs->geometry();
+    for (const QString& dica : dicas) {
+        QStatusTipEvent evento(dica);
+        QApplication::sendEvent(&j, &evento);
+        QApplication::processEvents();
+        EXPECT_EQ(j.pnHint->text(), dica);
+        const QRect area = j.pnHint->contentsRect().adjusted(j.pnHint->indent(), 0, 0, 0);
+        const QRect ocupa = QFontMetrics(j.pnHint->font())
+                                .boundingRect(area, Qt::TextWordWrap | j.pnHint->alignment(), dica);
+        EXPECT_TRUE(j.pnHint->wordWrap());
+        EXPECT_LE(ocupa.height(), area.height()) << dica.toStdString();
+        EXPECT_LE(ocupa.width(), area.width()) << dica.toStdString();
+        EXPECT_GE(j.pnHint->font().pointSize(), 7) << dica.toStdString();
+        EXPECT_EQ(j.Tabs->geometry(), paginas) << dica.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, ChatPageAddressCarriesTheEncodedVisitorFields) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <httplib.h>
@@ -466,6 +467,25 @@ TEST_F(LoginSaveTest, TravikAcceptedInstallsTheTaskAndStoresTheDay) {
     EXPECT_FALSE(ini().contains("s3nha"));
     EXPECT_TRUE(crontab("table").contains("* * * * * QLK_MINUTOS=15 "));
     EXPECT_TRUE(crontab("table").contains("ImpressaoAutomatica # QLKAutomatico"));
+}
+
+// The minutes typed by hand: one outside 10 to 60 becomes the nearest
+// allowed value when the typing ends, not the value shown before.
+TEST(TravikIntervalTest, ATypedNumberOutsideTheRangeTakesTheNearestAllowedOne) {
+    const struct {
+        const char* digitado;
+        int esperado;
+    } cases[] = {{"5", 10}, {"0", 10}, {"99", 60}, {"61", 60}, {"1000", 60}, {"45", 45}};
+    for (const auto& c : cases) {
+        shell::PaginaTravik pagina;
+        pagina.txtMinutos->setValue(30);
+        pagina.txtMinutos->show();
+        pagina.txtMinutos->selectAll();
+        QTest::keyClicks(pagina.txtMinutos, QString::fromLatin1(c.digitado));
+        QTest::keyClick(pagina.txtMinutos, Qt::Key_Return);
+        EXPECT_EQ(pagina.txtMinutos->value(), c.esperado) << c.digitado;
+        EXPECT_EQ(pagina.txtMinutos->text(), QString::number(c.esperado)) << c.digitado;
+    }
 }
 
 TEST_F(LoginSaveTest, TravikDeactivatedRemovesTheTask) {

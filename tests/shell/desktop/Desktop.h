@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qlk::test {
+
+// The X server of this test program (started by its main), or empty.
+QString servidorX();
+
+// icewm on the test program's X server, with its task bar and, when asked,
+// its notification area; stopped when the object goes.
+class GerenteDeJanelas {
+public:
+    explicit GerenteDeJanelas(bool comBandeja);
+    ~GerenteDeJanelas();
+    GerenteDeJanelas(const GerenteDeJanelas&) = delete;
+    GerenteDeJanelas& operator=(const GerenteDeJanelas&) = delete;
+
+    // Whether it runs and manages the screen.
+    bool ativo() const { return ativo_; }
+
+private:
+    QTemporaryDir config_;
+    QProcess icewm_;
+    bool ativo_ = false;
+};
+
+// What the X server says of a top-level window, as xprop reads it:
+// "Normal", "Iconic", "Withdrawn", or empty when the window manager has not
+// (or no longer has) a state for it.
+QString estadoNoServidor(unsigned long janela);
+// The window with its window manager's frame, where the X server puts it:
+// the window's own place less the frame extents the window manager gives.
+QRect quadroNoServidor(unsigned long janela);
+// The window's Motif hints, as xprop prints them.
+QString dicasMotif(unsigned long janela);
+
+}  // namespace qlk::test
