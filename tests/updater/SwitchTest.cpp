@@ -287,6 +287,7 @@ TEST_F(SwitchTest, AJournalThatLeavesTheFolderMovesNothing) {
     write(work + "/novo/x", "x");
     write(work + "/diario",
           R"({"pastas":[],"arquivos":[{"caminho":"../outside","substitui":false}]})");
+    ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0700), 0);  // as an updater makes it
 
     QString error;
     EXPECT_FALSE(recoverLeftoverSwitches(folder, &error));

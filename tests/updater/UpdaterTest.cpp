@@ -261,13 +261,14 @@ QByteArray signedWith(const TestIdentity& who, const QByteArray& content,
                                  {name, version});
 }
 
-// Bytes that no compression makes smaller.
+// Random bytes of two letters: they pack to about a seventh, as a big
+// picture might, far from what a zip bomb packs to.
 QByteArray noise(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
     quint32 state = 12345;
     for (char& byte : bytes) {
         state = state * 1664525u + 1013904223u;
-        byte = char(state >> 24);
+        byte = char('a' + (state >> 31));
     }
     return bytes;
 }
