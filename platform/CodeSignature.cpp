@@ -25,6 +25,10 @@ constexpr qsizetype kMarkerSize = sizeof kMarker - 1;
 // three bytes of padding, then the signature's length as big-endian u32.
 constexpr qsizetype kTrailerSize = 12;
 constexpr unsigned char kIdTypePkcs7 = 2;
+// The signed attribute that names the program: "<name>;<version>" as a
+// UTF8String, under an identifier of the UUID arc (2.25), which needs no
+// registration.
+constexpr char kProgramAttribute[] = "2.25.45028586930688650714393784650900513788";
 
 template <typename T, void (*Free)(T*)>
 struct Deleter {
@@ -129,6 +133,59 @@ bool readFile(const QString& path, QByteArray* bytes) {
     return file.error() == QFileDevice::NoError;
 }
 
+// A file for reading where it lies: mapped, so that a large program costs no
+// memory of its own. Empty files need no mapping.
+class MappedFile {
+public:
+    explicit MappedFile(const QString& path) : file_(path) {
+        if (!file_.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        const qint64 size = file_.size();
+        if (size == 0) {
+            ok_ = true;
+            return;
+        }
+        const uchar* data = size > 0 ? file_.map(0, size) : nullptr;
+        if (data != nullptr) {
+            bytes_ = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+            ok_ = true;
+        }
+    }
+    bool ok() const { return ok_; }
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QFile file_;
+    QByteArray bytes_;
+    bool ok_ = false;
+};
+
+ASN1_OBJECT* programAttribute() {
+    static ASN1_OBJECT* const object = OBJ_txt2obj(kProgramAttribute, 1);
+    return object;
+}
+
+SignedProgram programOf(CMS_SignerInfo* signer) {
+    const int at = CMS_signed_get_attr_by_OBJ(signer, programAttribute(), -1);
+    X509_ATTRIBUTE* attribute = at >= 0 ? CMS_signed_get_attr(signer, at) : nullptr;
+    if (attribute == nullptr || X509_ATTRIBUTE_count(attribute) != 1) {
+        return {};
+    }
+    const ASN1_TYPE* value = X509_ATTRIBUTE_get0_type(attribute, 0);
+    if (value == nullptr || value->type != V_ASN1_UTF8STRING) {
+        return {};
+    }
+    const ASN1_STRING* text = value->value.utf8string;
+    const QString whole = QString::fromUtf8(
+        reinterpret_cast<const char*>(ASN1_STRING_get0_data(text)), ASN1_STRING_length(text));
+    const qsizetype separator = whole.indexOf(QLatin1Char(';'));
+    if (separator <= 0) {
+        return {};
+    }
+    return {whole.left(separator), whole.mid(separator + 1)};
+}
+
 }  // namespace
 
 QString describe(SignatureStatus status) {
@@ -194,7 +251,7 @@ QByteArray unsignedContent(const QByteArray& content) {
 }
 
 QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
-                       const QByteArray& privateKey, QString* error) {
+                       const QByteArray& privateKey, QString* error, const SignedProgram& program) {
     auto fail = [error](const QString& why) {
         if (error != nullptr) {
             *error = why;
@@ -218,8 +275,22 @@ QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
     const BioPtr data = memoryReader(payload);
     const unsigned int flags = CMS_BINARY | CMS_DETACHED | CMS_NOSMIMECAP | CMS_PARTIAL;
     const CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
-    if (!cms || CMS_add1_signer(cms.get(), cert.get(), key.get(), EVP_sha256(), flags) == nullptr ||
-        CMS_final(cms.get(), data.get(), nullptr, flags) != 1) {
+    CMS_SignerInfo* signer =
+        cms ? CMS_add1_signer(cms.get(), cert.get(), key.get(), EVP_sha256(), flags) : nullptr;
+    if (signer == nullptr) {
+        return fail(openSslError("signing failed"));
+    }
+    if (!program.isEmpty()) {
+        if (program.name.contains(QLatin1Char(';'))) {
+            return fail(QStringLiteral("a program name holds no \";\""));
+        }
+        const QByteArray named = (program.name + QLatin1Char(';') + program.version).toUtf8();
+        if (CMS_signed_add1_attr_by_OBJ(signer, programAttribute(), V_ASN1_UTF8STRING,
+                                        named.constData(), int(named.size())) != 1) {
+            return fail(openSslError("the program cannot be named in the signature"));
+        }
+    }
+    if (CMS_final(cms.get(), data.get(), nullptr, flags) != 1) {
         return fail(openSslError("signing failed"));
     }
     unsigned char* der = nullptr;
@@ -250,7 +321,7 @@ QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
 }
 
 bool signFile(const QString& path, const QByteArray& certificate, const QByteArray& privateKey,
-              QString* error) {
+              QString* error, const SignedProgram& program) {
     QByteArray content;
     if (!readFile(path, &content)) {
         if (error != nullptr) {
@@ -258,7 +329,7 @@ bool signFile(const QString& path, const QByteArray& certificate, const QByteArr
         }
         return false;
     }
-    const QByteArray signedBytes = signContent(content, certificate, privateKey, error);
+    const QByteArray signedBytes = signContent(content, certificate, privateKey, error, program);
     if (signedBytes.isEmpty()) {
         return false;
     }
@@ -274,7 +345,11 @@ bool signFile(const QString& path, const QByteArray& certificate, const QByteArr
     return QFile::setPermissions(path, permissions);
 }
 
-QByteArray signerCertificate(const QByteArray& signedContent, SignatureStatus* status) {
+QByteArray signerCertificate(const QByteArray& signedContent, SignatureStatus* status,
+                             SignedProgram* program) {
+    if (program != nullptr) {
+        *program = {};
+    }
     auto result = [status](SignatureStatus s, QByteArray der = {}) {
         if (status != nullptr) {
             *status = s;
@@ -320,24 +395,28 @@ QByteArray signerCertificate(const QByteArray& signedContent, SignatureStatus* s
     if (!signers || sk_X509_num(signers.get()) != 1) {
         return result(SignatureStatus::Malformed);
     }
+    if (program != nullptr) {
+        *program = programOf(sk_CMS_SignerInfo_value(infos, 0));
+    }
     return result(SignatureStatus::Valid, toDer(sk_X509_value(signers.get(), 0)));
 }
 
-QByteArray signerCertificateOfFile(const QString& path, SignatureStatus* status) {
-    QByteArray content;
-    if (!readFile(path, &content)) {
+QByteArray signerCertificateOfFile(const QString& path, SignatureStatus* status,
+                                   SignedProgram* program) {
+    const MappedFile file(path);
+    if (!file.ok()) {
         if (status != nullptr) {
             *status = SignatureStatus::Unreadable;
         }
         return {};
     }
-    return signerCertificate(content, status);
+    return signerCertificate(file.bytes(), status, program);
 }
 
 SignatureStatus verifySignature(const QByteArray& signedContent,
-                                const QByteArray& expectedCertificateDer) {
+                                const QByteArray& expectedCertificateDer, SignedProgram* program) {
     SignatureStatus status = SignatureStatus::Unsigned;
-    const QByteArray signer = signerCertificate(signedContent, &status);
+    const QByteArray signer = signerCertificate(signedContent, &status, program);
     if (status != SignatureStatus::Valid) {
         return status;
     }
@@ -346,12 +425,13 @@ SignatureStatus verifySignature(const QByteArray& signedContent,
                : SignatureStatus::OtherSigner;
 }
 
-SignatureStatus verifyFileSignature(const QString& path, const QByteArray& expectedCertificateDer) {
-    QByteArray content;
-    if (!readFile(path, &content)) {
+SignatureStatus verifyFileSignature(const QString& path, const QByteArray& expectedCertificateDer,
+                                    SignedProgram* program) {
+    const MappedFile file(path);
+    if (!file.ok()) {
         return SignatureStatus::Unreadable;
     }
-    return verifySignature(content, expectedCertificateDer);
+    return verifySignature(file.bytes(), expectedCertificateDer, program);
 }
 
 }  // namespace qlk::platform

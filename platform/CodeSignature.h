@@ -34,26 +34,43 @@ bool hasElfMagic(const QByteArray& firstBytes);
 bool hasScriptMagic(const QByteArray& firstBytes);
 bool isExecutable(const QString& path);
 
-// Appends a signature to `content` (replacing one it already carries).
-// `certificate` and `privateKey` are PEM or DER. Returns the signed bytes, or
-// an empty array with `error` set.
+// The program a signature was made for: its file name in the installation
+// and its version, four numbers ("2.6.0.58"). It is a signed attribute of the
+// signature, so it cannot be changed without breaking the signature: a
+// signed file cannot pass for another program or another release. Empty in
+// signatures that name no program.
+struct SignedProgram {
+    QString name;
+    QString version;
+    bool isEmpty() const { return name.isEmpty(); }
+};
+
+// Appends a signature to `content` (replacing one it already carries),
+// naming `program` when one is given. `certificate` and `privateKey` are PEM
+// or DER. Returns the signed bytes, or an empty array with `error` set.
 QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
-                       const QByteArray& privateKey, QString* error = nullptr);
+                       const QByteArray& privateKey, QString* error = nullptr,
+                       const SignedProgram& program = {});
 // Signs the file in place (all or nothing, its permissions kept).
 bool signFile(const QString& path, const QByteArray& certificate, const QByteArray& privateKey,
-              QString* error = nullptr);
+              QString* error = nullptr, const SignedProgram& program = {});
 
 // The DER certificate of the signer of an intact signature; empty when the
 // content carries none or it does not match the content. `status` (optional)
-// says which.
-QByteArray signerCertificate(const QByteArray& signedContent, SignatureStatus* status = nullptr);
-QByteArray signerCertificateOfFile(const QString& path, SignatureStatus* status = nullptr);
+// says which; `program` (optional) receives the program the signature names.
+QByteArray signerCertificate(const QByteArray& signedContent, SignatureStatus* status = nullptr,
+                             SignedProgram* program = nullptr);
+QByteArray signerCertificateOfFile(const QString& path, SignatureStatus* status = nullptr,
+                                   SignedProgram* program = nullptr);
 
 // Checks that the signature is intact and that its signer's certificate is
-// byte for byte `expectedCertificateDer`.
+// byte for byte `expectedCertificateDer`. The file is read where it lies
+// (mapped), never copied into memory.
 SignatureStatus verifySignature(const QByteArray& signedContent,
-                                const QByteArray& expectedCertificateDer);
-SignatureStatus verifyFileSignature(const QString& path, const QByteArray& expectedCertificateDer);
+                                const QByteArray& expectedCertificateDer,
+                                SignedProgram* program = nullptr);
+SignatureStatus verifyFileSignature(const QString& path, const QByteArray& expectedCertificateDer,
+                                    SignedProgram* program = nullptr);
 
 // The content without its appended signature (unchanged when it has none).
 QByteArray unsignedContent(const QByteArray& content);

@@ -155,7 +155,9 @@ PageSpec readPage(const Attributes& a) {
     page.orientation = a.choice<Orientation>(
         "orientation", Orientation::Portrait,
         {{"portrait", Orientation::Portrait}, {"landscape", Orientation::Landscape}});
-    const auto margin = [&a](const char* name) { return a.integer(name, 0, 0, Limits::kMaxUnits); };
+    const auto margin = [&a](const char* name) {
+        return a.integer(QLatin1String(name), 0, 0, Limits::kMaxUnits);
+    };
     page.margins = QMargins(margin("marginLeft"), margin("marginTop"), margin("marginRight"),
                             margin("marginBottom"));
     return page;
@@ -187,7 +189,7 @@ ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind, const QString& f
     ReportObject object(kind, name);
     // Lines may run left or up, so sizes may be negative.
     const auto extent = [&a](const char* attribute) {
-        return a.integer(attribute, 0, -Limits::kMaxUnits, Limits::kMaxUnits);
+        return a.integer(QLatin1String(attribute), 0, -Limits::kMaxUnits, Limits::kMaxUnits);
     };
     object.setLeft(extent("x"));
     object.setTop(extent("y"));

@@ -39,11 +39,12 @@ void escondeAguarde() {
 }
 
 QString caminhoAtualizador() {
-    return platform::currentDirectory() + kNomeAtualizador;
+    return platform::programFolder() + kNomeAtualizador;
 }
 
-// The updater is looked for, and started, in the current directory: that is
-// where the installation being replaced lies. Started by its full path, no
+// The updater is looked for, and started, in the program folder: that is
+// where the installation being replaced lies, whatever folder the program
+// was started from (the menu entry sets none). Started by its full path, no
 // program search can put another "AtualizadorQLK" in its place. A missing
 // updater is reported here; the forced update stops on false, the daily
 // check and the silent launch only report it and go on.
@@ -66,7 +67,7 @@ void iniciaAtualizador(const QStringList& argumentos) {
 }
 
 QStringList argumentosAtualizador(const QString& enderecoArquivo, bool reabrirPrograma) {
-    const QString diretorio = platform::currentDirectory();
+    const QString diretorio = platform::programFolder();
     QStringList argumentos{QStringLiteral("--url=") + enderecoArquivo,
                            QStringLiteral("--diretorio=") + diretorio};
     if (reabrirPrograma) {

@@ -6,17 +6,19 @@
 #include <chrono>
 #include <functional>
 
+#include "updater/InstallationFiles.h"
+
 namespace qlk::shell {
 
 // The update checks of the main program and the start of the updater.
 // New versions are zip archives on the update server; the updater
-// (AtualizadorQLK, beside the program in the current directory) downloads
+// (AtualizadorQLK, beside the program in the program folder) downloads
 // one and unpacks it over the installation. Everything here runs on the GUI
 // thread and blocks while a list page is read.
 
 // The executables' names on this platform.
-inline const QString kNomeAtualizador = QStringLiteral("AtualizadorQLK");
-inline const QString kNomePrograma = QStringLiteral("QLK");
+inline const QString& kNomeAtualizador = updater::kUpdaterProgram;
+inline const QString& kNomePrograma = updater::kMainProgram;
 
 // What a failed page read reads as: an error answer, so that every caller
 // takes the same path for "no server" as for a server that reports an error.

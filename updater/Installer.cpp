@@ -2,11 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/CodeSignature.h"
+#include "updater/InstallationFiles.h"
 
 namespace qlk::updater {
 namespace {
@@ -28,12 +33,69 @@ QString refusedExecutable(const QString& why, const QString& path) {
     return QStringLiteral("Executável recusado (%1): %2").arg(why, path);
 }
 
+// The version a signature names, when it is one: four numbers of 16 bits.
+std::optional<std::array<quint16, 4>> parseVersion(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) {
+        return std::nullopt;
+    }
+    std::array<quint16, 4> version{};
+    for (qsizetype i = 0; i < 4; ++i) {
+        bool ok = false;
+        const uint number = parts.at(i).toUInt(&ok);
+        if (!ok || number > 0xFFFF || parts.at(i).isEmpty() ||
+            !std::all_of(parts.at(i).cbegin(), parts.at(i).cend(),
+                         [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
+            return std::nullopt;
+        }
+        version[size_t(i)] = quint16(number);
+    }
+    return version;
+}
+
 }  // namespace
 
-Installer::Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLimits limits)
+Installer::Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLimits limits,
+                     QString ownVersion)
     : folder_(std::move(folder)),
       trustedCertificate_(std::move(trustedCertificateDer)),
-      limits_(limits) {}
+      limits_(limits),
+      ownVersion_(std::move(ownVersion)) {}
+
+QString Installer::checkProgram(const QString& path, const QString& staged) const {
+    platform::SignedProgram program;
+    const platform::SignatureStatus status =
+        platform::verifyFileSignature(staged, trustedCertificate_, &program);
+    if (status != platform::SignatureStatus::Valid) {
+        return refusedExecutable(platform::describe(status), path);
+    }
+    const std::optional<std::array<quint16, 4>> version = parseVersion(program.version);
+    if (program.isEmpty() || !version) {
+        return refusedExecutable(
+            QStringLiteral("a assinatura digital não nomeia o programa e sua versão"), path);
+    }
+    if (program.name != path) {
+        return refusedExecutable(QStringLiteral("assinado como %1").arg(program.name), path);
+    }
+    // Never back to an older release: not older than the installed file of
+    // that name, nor than the running updater (both of one release).
+    QStringList floors{ownVersion_};
+    platform::SignedProgram installed;
+    if (platform::verifyFileSignature(QDir(folder_).filePath(path), trustedCertificate_,
+                                      &installed) == platform::SignatureStatus::Valid &&
+        installed.name == path) {
+        floors.append(installed.version);
+    }
+    for (const QString& floor : floors) {
+        const std::optional<std::array<quint16, 4>> minimum = parseVersion(floor);
+        if (minimum && *version < *minimum) {
+            return refusedExecutable(QStringLiteral("versão %1 mais antiga que a %2 instalada")
+                                         .arg(program.version, floor),
+                                     path);
+        }
+    }
+    return {};
+}
 
 platform::Result Installer::install(const QByteArray& archive) const {
     using platform::Result;
@@ -69,16 +131,22 @@ platform::Result Installer::install(WorkFolder& work) const {
         return Result::failure(error);
     }
 
+    // By name, before anything is written: only what an installation ships.
+    // That keeps out the updater's own work folders (an archive that brought
+    // one would plant a switch for the next start to carry out), the
+    // settings, and whatever would change the code the programs load.
+    for (const ArchiveEntry& entry : *entries) {
+        if (entry.directory ? !isInstallationFolder(entry.path) : !isInstallationFile(entry.path)) {
+            return Result::failure(
+                QStringLiteral("Arquivo não permitido no arquivo de atualização: %1")
+                    .arg(entry.path));
+        }
+    }
+
     const QString staging = work.stagingPath();
     QStringList folders;
     QStringList files;
     for (const ArchiveEntry& entry : *entries) {
-        // The work folders' names belong to the updater: an archive that
-        // brought one could plant a switch for the next start to carry out.
-        if (entry.path.startsWith(kWorkFolderPrefix)) {
-            return Result::failure(
-                QStringLiteral("Nome reservado no arquivo de atualização: %1").arg(entry.path));
-        }
         const QString staged = QDir(staging).filePath(entry.path);
         const QString folder = entry.directory ? staged : QFileInfo(staged).path();
         if (!QDir().mkpath(folder)) {
@@ -91,7 +159,8 @@ platform::Result Installer::install(WorkFolder& work) const {
         if (!archive->extract(entry, staged, &error)) {
             return Result::failure(error);
         }
-        const bool executable = (entry.unixMode >= 0 && (entry.unixMode & 0111) != 0) ||
+        const bool executable = installationPrograms().contains(entry.path) ||
+                                (entry.unixMode >= 0 && (entry.unixMode & 0111) != 0) ||
                                 platform::isExecutable(staged) ||
                                 installedProgram(QDir(folder_).filePath(entry.path));
         if (executable) {
@@ -105,10 +174,8 @@ platform::Result Installer::install(WorkFolder& work) const {
                     refusedExecutable(QStringLiteral("não é um programa ELF"), entry.path));
             }
             program.close();
-            const platform::SignatureStatus status =
-                platform::verifyFileSignature(staged, trustedCertificate_);
-            if (status != platform::SignatureStatus::Valid) {
-                return Result::failure(refusedExecutable(platform::describe(status), entry.path));
+            if (const QString refused = checkProgram(entry.path, staged); !refused.isEmpty()) {
+                return Result::failure(refused);
             }
         }
         // Archives made on Windows carry no permissions; a program must stay

@@ -14,17 +14,24 @@ namespace qlk::updater {
 // the installation folder and checked there; only then are the files moved
 // into place (a switch that survives a crash, see Switch.h).
 //
-// Executables are entries with an execute bit, a name ending ".exe", ".dll"
-// or ".so", content that starts like an ELF file or a script ("#!"), or the
-// name of a file the installation already runs; each must be an ELF file
-// signed with the trusted certificate. Installed modes are 0755 for
-// executables and at most 0644 for the rest: no set-id or sticky bits, no
-// write for group or others.
+// An archive holds only what an installation ships (InstallationFiles.h);
+// any other entry refuses it, by name, before anything is unpacked.
+// Executables are the programs of the installation, entries with an execute
+// bit, a name ending ".exe", ".dll" or ".so", content that starts like an
+// ELF file or a script ("#!"), or the name of a file the installation
+// already runs; each must be an ELF file signed with the trusted certificate
+// for its own name, and not older than the installed program of that name
+// or the running updater. Installed modes are 0755 for executables and at
+// most 0644 for the rest: no set-id or sticky bits, no write for group or
+// others.
 class Installer {
 public:
     // `trustedCertificateDer`: the certificate every executable of the archive
     // must be signed with; empty means no executable is accepted.
-    Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLimits limits = {});
+    // `ownVersion`: the version the running updater is signed as (no program
+    // older than it is taken); empty when it names none.
+    Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLimits limits = {},
+              QString ownVersion = {});
 
     // Installs the archive that lies in `work` (at work.archivePath()).
     // Fails with a message when the archive was refused or could not be
@@ -36,9 +43,13 @@ public:
     const QString& folder() const { return folder_; }
 
 private:
+    // Why the staged program may not take the place `path`; empty when it may.
+    QString checkProgram(const QString& path, const QString& staged) const;
+
     QString folder_;
     QByteArray trustedCertificate_;
     ArchiveLimits limits_;
+    QString ownVersion_;
 };
 
 }  // namespace qlk::updater

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -272,6 +273,15 @@ int lockFolder(const QString& path) {
     return fd;
 }
 
+// A work folder as WorkFolder::create() makes it: mkdtemp's folder, owned by
+// this user and closed to everyone else. Told from the open folder itself,
+// so that nothing can be swapped in between the check and the use.
+bool madeByAnUpdater(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
 void removeTree(const QString& path) {
     std::error_code ignored;
     fs::remove_all(toPath(path), ignored);
@@ -374,16 +384,38 @@ bool Switch::run(const QStringList& folders, const QStringList& files, QString* 
     return false;
 }
 
+InstallationLock::~InstallationLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool InstallationLock::acquire(const QString& folder, QString* error) {
+    fd_ = lockFolder(folder);
+    if (fd_ < 0) {
+        *error = QStringLiteral("Outra atualização está em andamento em %1").arg(folder);
+        return false;
+    }
+    return true;
+}
+
 bool recoverLeftoverSwitches(const QString& folder, QString* error) {
     bool whole = true;
-    const QStringList leftovers =
-        QDir(folder).entryList({kWorkFolderPrefix + QLatin1Char('*')},
-                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QStringList leftovers = QDir(folder).entryList(
+        {kWorkFolderPrefix + QLatin1Char('*')},
+        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::CaseSensitive);
     for (const QString& name : leftovers) {
+        if (!name.startsWith(kWorkFolderPrefix)) {
+            continue;  // the name filter alone may ignore case
+        }
         const QString work = QDir(folder).filePath(name);
         const int lock = lockFolder(work);
         if (lock < 0) {
             continue;  // a running updater's, or not ours to touch
+        }
+        if (!madeByAnUpdater(lock)) {
+            ::close(lock);
+            continue;
         }
         bool settled = true;
         QFile journalFile(QDir(work).filePath(kJournal));

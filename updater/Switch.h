@@ -19,6 +19,24 @@ namespace qlk::updater {
 
 inline const QString kWorkFolderPrefix = QStringLiteral(".AtualizadorQLK-");
 
+// One update at a time in an installation: the lock is taken on the
+// installation folder itself (no file is made for it) and held for as long
+// as the object lives. A second updater does not wait; it ends with
+// error() instead, so that the installation is wholly one archive.
+class InstallationLock {
+public:
+    InstallationLock() = default;
+    ~InstallationLock();
+    InstallationLock(const InstallationLock&) = delete;
+    InstallationLock& operator=(const InstallationLock&) = delete;
+
+    bool acquire(const QString& folder, QString* error);
+    bool isHeld() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 // A work folder of this process, created inside `folder` and locked for as
 // long as the object lives, so that no recovery touches it meanwhile. It is
 // removed with all it holds when the object goes, unless keep() was called
@@ -63,9 +81,11 @@ private:
 
 // Completes or rolls back the switches left in `folder` by updaters that
 // were stopped, and removes their work folders; folders in use by a running
-// updater are left alone. False with `error` set when a leftover switch could
-// neither be completed nor rolled back (its work folder then stays for the
-// next try).
+// updater are left alone. Only folders that an updater made count: the exact
+// name prefix, a real folder (no link) owned by this user that no one else
+// may enter (mkdtemp's 0700); anything else of a like name is not touched. False with `error` set
+// when a leftover switch could neither be completed nor rolled back (its work folder then stays for
+// the next try).
 bool recoverLeftoverSwitches(const QString& folder, QString* error = nullptr);
 
 }  // namespace qlk::updater

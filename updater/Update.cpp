@@ -29,7 +29,13 @@ platform::Result runUpdate(const Options& options, const Environment& environmen
     if (!QFileInfo(options.diretorio).isDir()) {
         return Result::failure(QStringLiteral("Pasta não encontrada: %1").arg(options.diretorio));
     }
+    // One update at a time here: a second updater ends before it changes
+    // anything, so the installation is wholly one archive.
     QString error;
+    InstallationLock lock;
+    if (!lock.acquire(options.diretorio, &error)) {
+        return Result::failure(error);
+    }
     if (!recoverLeftoverSwitches(options.diretorio, &error)) {
         return Result::failure(error);
     }
@@ -72,12 +78,14 @@ platform::Result runUpdate(const Options& options, const Environment& environmen
 
     view.showStep(2, QStringLiteral("Descompactando ..."));
     platform::SignatureStatus ownStatus = platform::SignatureStatus::Unsigned;
+    platform::SignedProgram own;
     QByteArray ownCertificate =
-        platform::signerCertificateOfFile(environment.ownExecutable, &ownStatus);
+        platform::signerCertificateOfFile(environment.ownExecutable, &ownStatus, &own);
     if (ownStatus != platform::SignatureStatus::Valid) {
         ownCertificate.clear();
+        own = {};
     }
-    const Installer installer(options.diretorio, ownCertificate, environment.limits);
+    const Installer installer(options.diretorio, ownCertificate, environment.limits, own.version);
     if (const Result installed = installer.install(work); !installed) {
         return installed;
     }

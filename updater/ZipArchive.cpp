@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -28,6 +29,7 @@ QString systemMessage(int errorNumber) {
 
 struct ZipArchive::Handle {
     zip_t* archive = nullptr;
+    qint64 fileSize = 0;
     ~Handle() {
         if (archive != nullptr) {
             zip_discard(archive);
@@ -76,6 +78,7 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path, QString* error
         zip_error_fini(&zipError);
         return nullptr;
     }
+    handle->fileSize = QFileInfo(path).size();
     return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(handle)));
 }
 
@@ -90,6 +93,10 @@ std::optional<QList<ArchiveEntry>> ZipArchive::entries(const ArchiveLimits& limi
     QList<ArchiveEntry> list;
     QSet<QString> seen;
     qint64 total = 0;
+    // Beyond the ratio's free size, `size` may be at most maxRatio times `packed`.
+    auto beyondRatio = [&limits](qint64 size, qint64 packed) {
+        return size > limits.ratioFreeSize && size / limits.maxRatio > packed;
+    };
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = zip_uint64_t(i);
         const char* rawName = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
@@ -139,13 +146,21 @@ std::optional<QList<ArchiveEntry>> ZipArchive::entries(const ArchiveLimits& limi
         seen.insert(entry.path);
 
         if (!entry.directory) {
-            entry.size = qint64(stat.size);
             if (stat.size > zip_uint64_t(limits.maxEntrySize)) {
                 return refuse(QStringLiteral("Arquivo grande demais"));
+            }
+            entry.size = qint64(stat.size);
+            const qint64 packed =
+                (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? qint64(stat.comp_size) : 0;
+            if (beyondRatio(entry.size, packed)) {
+                return refuse(QStringLiteral("Arquivo compactado demais"));
             }
             total += entry.size;
             if (total > limits.maxTotalSize) {
                 return refuse(QStringLiteral("Conteúdo grande demais"));
+            }
+            if (beyondRatio(total, handle_->fileSize)) {
+                return refuse(QStringLiteral("Conteúdo compactado demais"));
             }
         }
         list.append(entry);

@@ -9,12 +9,18 @@
 
 namespace qlk::updater {
 
-// Bounds that keep a hostile archive (a zip bomb) from filling the disk.
+// Bounds that keep a hostile archive (a zip bomb) from filling the disk or
+// the memory. All are checked on the entry list, before anything is written.
 struct ArchiveLimits {
     qint64 maxArchiveSize = qint64(1) << 30;  // 1 GiB downloaded
-    qint64 maxEntrySize = qint64(1) << 30;    // 1 GiB unpacked per entry
-    qint64 maxTotalSize = qint64(4) << 30;    // 4 GiB unpacked in all
+    qint64 maxEntrySize = qint64(256) << 20;  // 256 MiB unpacked per entry
+    qint64 maxTotalSize = qint64(1) << 30;    // 1 GiB unpacked in all
     qint64 maxEntries = 100000;
+    // Unpacked bytes for each packed byte, for every entry and for the whole
+    // archive; sizes up to `ratioFreeSize` are not held to it. Templates and
+    // programs pack by far less than this, a run of zeros by 1000 and more.
+    qint64 maxRatio = 100;
+    qint64 ratioFreeSize = qint64(1) << 20;
 };
 
 // One entry of the archive, already checked to stay inside the folder it is

@@ -1,7 +1,6 @@
 // QLK: the label printing program.
 #include <QApplication>
 #include <QProcessEnvironment>
-#include <QStringList>
 
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -13,14 +12,11 @@
 
 int main(int argc, char** argv) {
     // Before anything reads the installation: an update that was cut off
-    // while it moved files into place is completed or rolled back, in the
-    // program folder and in the current directory (where updates go).
-    QStringList pastas{qlk::platform::programFolder(), qlk::platform::currentDirectory()};
-    pastas.removeDuplicates();
+    // while it moved files into place is completed or rolled back. Updates
+    // go to the program folder alone; whatever lies in the current folder is
+    // the user's and is never touched.
     QString erroAtualizacao;
-    for (const QString& pasta : pastas) {
-        qlk::updater::recoverLeftoverSwitches(pasta, &erroAtualizacao);
-    }
+    qlk::updater::recoverLeftoverSwitches(qlk::platform::programFolder(), &erroAtualizacao);
 
     // A scheduled start decides before any window system is touched: one
     // that is not due, or finds no display, ends here cleanly.

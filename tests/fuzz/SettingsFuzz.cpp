@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.write(content);
     }
     for (const char* section : {"ImpressaoAR", "ImpressaoAutomatica"}) {
-        shell::Descriptografa(engine::LeIniBytes(section, "Senha").value_or(QByteArray()));
+        shell::Descriptografa(
+            engine::LeIniBytes(QLatin1String(section), "Senha").value_or(QByteArray()));
     }
     engine::LeIni("Impressao", "CaminhoPDF", "padrao");
     // The last line of the input, as a value: refused or stored whole.

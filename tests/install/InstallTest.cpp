@@ -128,6 +128,8 @@ TEST_F(InstallTest, DesktopEntryStartsQlkWithTheJobFile) {
     EXPECT_EQ(value("Type"), "Application");
     EXPECT_EQ(value("Name"), "QLK");
     EXPECT_EQ(value("Exec"), kProgramFolder + "/QLK %f");
+    // Started from the menu, QLK runs in its own folder, not the home folder.
+    EXPECT_EQ(value("Path"), kProgramFolder);
     EXPECT_EQ(value("MimeType"), "application/x-qlk;");
     EXPECT_TRUE(value("Comment").startsWith("Imprime etiquetas postais"));
     EXPECT_EQ(value("Icon"), "qlk");

@@ -173,8 +173,8 @@ protected:
         updates.setList64({status, line.toStdString() + "\r\nresto da página"});
     }
     QStringList forcedArguments(const char* name) const {
-        return {"--url=" + archive(name), "--diretorio=" + currentDir(),
-                "--executar=" + currentDir() + "QLK", "--finaliza=1"};
+        return {"--url=" + archive(name), "--diretorio=" + programDir(),
+                "--executar=" + programDir() + "QLK", "--finaliza=1"};
     }
 };
 
@@ -202,7 +202,7 @@ TEST_F(UpdateCheckTest, NewerArchiveIsOfferedAndYesStartsTheForcedUpdate) {
     EXPECT_EQ(question.defaultButton, 1);
 
     ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0].program, currentDir() + "AtualizadorQLK");
+    EXPECT_EQ(launches[0].program, programDir() + "AtualizadorQLK");
     EXPECT_EQ(launches[0].arguments, forcedArguments("qlk64_2659.zip"));
     EXPECT_EQ(endRequests, 1);
     EXPECT_EQ(updates.pagesSeen(),
@@ -336,8 +336,14 @@ TEST_F(UpdateCheckTest, ForcedUpdateWithoutAnArchiveOrWithAnError) {
     EXPECT_EQ(endRequests, 0);
 }
 
-TEST_F(UpdateCheckTest, ForcedUpdateNeedsTheUpdaterInTheCurrentDirectory) {
+TEST_F(UpdateCheckTest, ForcedUpdateNeedsTheUpdaterInTheProgramFolder) {
     list64(answerWith("|qlk64_2659.zip"));
+    // One in the folder the program was started from is not the installation's.
+    QFile elsewhere(QDir::current().filePath("AtualizadorQLK"));
+    ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly));
+    elsewhere.write("#!/bin/sh\n");
+    elsewhere.close();
+    ASSERT_NE(QDir::currentPath() + "/", programDir());
     BaixarAtualizacao();
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, notFoundText());
@@ -374,7 +380,7 @@ protected:
         updates.setPlainList({200, "A|" + updates.base().toStdString() + "/p|qlk_2659.zip;z"});
     }
     QStringList silentArguments() const {
-        return {"--url=" + updates.base() + "/p/qlk_2659.zip", "--diretorio=" + currentDir(),
+        return {"--url=" + updates.base() + "/p/qlk_2659.zip", "--diretorio=" + programDir(),
                 "--finaliza=1"};
     }
     QString storedDay() const { return engine::LeIni("Atualizacoes", "DtaUltAtu", "(nenhum)"); }
@@ -395,7 +401,7 @@ TEST_F(DailyCheckTest, NewerArchiveStartsTheUpdaterSilently) {
     VerificaAtualizacaoSilenciosa();
     EXPECT_TRUE(boxes.shown().isEmpty());
     ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0].program, currentDir() + "AtualizadorQLK");
+    EXPECT_EQ(launches[0].program, programDir() + "AtualizadorQLK");
     EXPECT_EQ(launches[0].arguments, silentArguments());
     EXPECT_EQ(endRequests, 0);  // the closing window goes on closing
     EXPECT_EQ(updates.pagesSeen(),

@@ -70,8 +70,8 @@ TEST(StartDetachedTest, AProgramThatCannotStartIsAnError) {
     EXPECT_THROW(platform::startDetached(plain.fileName(), {}), platform::ProcessStartError);
 }
 
-// The daily check starts the real updater from a current directory whose
-// name has blanks; the folder arrives as one argument with its separator.
+// The daily check starts the real updater from a program folder whose name
+// has blanks; the folder arrives as one argument with its separator.
 class RealUpdaterLaunchTest : public test::UpdateFixture {
 protected:
     void SetUp() override {
@@ -79,7 +79,7 @@ protected:
         const QString folder = outer_.filePath("Minhas Etiquetas");
         ASSERT_TRUE(QDir().mkpath(folder));
         UpdateFixture::SetUp();
-        ASSERT_TRUE(QDir::setCurrent(folder));
+        platform::setProgramFolder(folder);
         setIniciaAtualizador({});
     }
 
@@ -87,8 +87,8 @@ private:
     QTemporaryDir outer_;
 };
 
-TEST_F(RealUpdaterLaunchTest, DailyCheckStartsTheUpdaterInTheCurrentDirectory) {
-    const QString updater = currentDir() + "AtualizadorQLK";
+TEST_F(RealUpdaterLaunchTest, DailyCheckStartsTheUpdaterInTheProgramFolder) {
+    const QString updater = programDir() + "AtualizadorQLK";
     writeRecordingUpdater(updater);
     updates.setList64({200, "A|" + updates.base().toStdString() + "/v|qlk64_2659.zip"});
     updates.setPlainList({200, "A|" + updates.base().toStdString() + "/p|qlk64_2659.zip"});
@@ -98,8 +98,8 @@ TEST_F(RealUpdaterLaunchTest, DailyCheckStartsTheUpdaterInTheCurrentDirectory) {
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(argumentsRecordedBy(updater),
               QStringList({"--url=" + updates.base() + "/p/qlk64_2659.zip",
-                           "--diretorio=" + currentDir(), "--finaliza=1"}));
-    EXPECT_TRUE(currentDir().endsWith("/Minhas Etiquetas/"));
+                           "--diretorio=" + programDir(), "--finaliza=1"}));
+    EXPECT_TRUE(programDir().endsWith("/Minhas Etiquetas/"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/ProgramEnd.h"
 #include "engine/ProgramState.h"
 #include "engine/Settings.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "shell/UpdateCheck.h"
 #include "tests/platform/HttpTestServer.h"
@@ -72,9 +73,9 @@ private:
     Page plain_;
 };
 
-// A temporary installation whose current directory holds (or lacks) the
-// updater, with an update server on 127.0.0.1, the boxes scripted and the
-// updater's start and the program's end recorded.
+// A temporary installation whose program folder holds (or lacks) the
+// updater, started from another folder (as from the menu: the home folder), with an update server
+// on 127.0.0.1, the boxes scripted and the updater's start and the program's end recorded.
 class UpdateFixture : public ::testing::Test {
 protected:
     struct Launch {
@@ -106,17 +107,17 @@ protected:
         QDir::setCurrent(previousDir_);
     }
 
-    // The current directory as the program sees it, with a trailing "/".
-    QString currentDir() const { return QDir::currentPath() + QLatin1Char('/'); }
+    // The program folder as the program sees it, with a trailing "/".
+    QString programDir() const { return platform::programFolder(); }
 
     void placeUpdater() {
-        QFile updater(currentDir() + QStringLiteral("AtualizadorQLK"));
+        QFile updater(programDir() + QStringLiteral("AtualizadorQLK"));
         ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
         updater.write("#!/bin/sh\n");
     }
 
     QString notFoundText() const {
-        return QStringLiteral("O Atualizador do QLK Não Foi Localizado (") + currentDir() +
+        return QStringLiteral("O Atualizador do QLK Não Foi Localizado (") + programDir() +
                QStringLiteral("AtualizadorQLK). Será necessário Re-instalar o Sistema");
     }
 

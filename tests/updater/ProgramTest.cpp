@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "tests/platform/HttpTestServer.h"
+#include "tests/updater/FolderSnapshot.h"
 #include "tests/updater/UpdaterProgram.h"
 #include "tests/updater/ZipBuilder.h"
 
@@ -32,6 +36,13 @@ protected:
                             });
         server.start();
         folder = install.path() + "/";
+    }
+
+    void writeFile(const QString& relative, const QByteArray& content) const {
+        QDir().mkpath(QFileInfo(folder + relative).path());
+        QFile file(folder + relative);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
     }
 
     const TestIdentity release = TestIdentity::make("QLK release");
@@ -88,6 +99,81 @@ TEST_F(UpdaterProgramTest, TheUpdatedProgramIsStartedAgainDetached) {
     EXPECT_EQ(lines[0], folder + "QLK");
     // Its parent is not the updater, which had already ended.
     EXPECT_NE(lines[1], QStringLiteral("ppid %1").arg(updaterPid));
+}
+
+// Two updaters started at once on one installation, each with its own
+// archive: one installs its archive whole, the other changes nothing.
+TEST_F(UpdaterProgramTest, TwoUpdatersAtOnceLeaveWhollyOneArchive) {
+    using Files = QMap<QString, QByteArray>;
+    const Files archives[2] = {
+        {{"relatorios/comum.lrf", "<a/>"},
+         {"relatorios/a1.lrf", "<a1/>"},
+         {"relatorios/a2.lrf", "<a2/>"}},
+        {{"relatorios/comum.lrf", "<b/>"}, {"relatorios/b1.lrf", "<b1/>"}},
+    };
+    const char* paths[2] = {"/a/qlk64_2659.zip", "/b/qlk64_2659.zip"};
+    for (int i = 0; i < 2; ++i) {
+        test::ZipBuilder builder;
+        for (auto it = archives[i].cbegin(); it != archives[i].cend(); ++it) {
+            builder.file(it.key().toUtf8(), it.value());
+        }
+        // Each archive is held back a while, so that the two runs overlap.
+        server.server().Get(
+            paths[i], [body = builder.bytes()](const httplib::Request&, httplib::Response& res) {
+                QThread::msleep(1500);
+                res.set_content(body.toStdString(), "application/zip");
+            });
+    }
+    writeFile("relatorios/comum.lrf", "<old/>");
+    const auto contents = [this] {
+        Files files;
+        const auto tree = test::snapshot(folder);
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+            if (QFileInfo(folder + it.key()).isFile()) {
+                files.insert(it.key(), read(folder + it.key()));
+            }
+        }
+        return files;
+    };
+    const Files old = contents();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess updaters[2];
+    for (int i = 0; i < 2; ++i) {
+        updaters[i].setProcessEnvironment(environment);
+        updaters[i].start(updater.path(), {"--url=" + server.url(QString::fromLatin1(paths[i])),
+                                           "--diretorio=" + folder, "--finaliza=1"});
+        ASSERT_TRUE(updaters[i].waitForStarted());
+    }
+    // An update that ran ends the updater; a refused one stays on its error box.
+    int succeeded = 0;
+    int wait = 20000;  // a guard, not a measurement
+    for (QProcess& process : updaters) {
+        if (process.waitForFinished(wait) && process.exitStatus() == QProcess::NormalExit &&
+            process.exitCode() == 0) {
+            ++succeeded;
+        }
+        wait = 4000;
+    }
+    for (QProcess& process : updaters) {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    EXPECT_EQ(succeeded, 1);
+    EXPECT_EQ(server.seen().size(), 1u);  // the other never fetched its archive
+    const Files found = contents();
+    bool whole = false;
+    for (const Files& archive : archives) {
+        Files expected = old;
+        expected.insert(archive);
+        whole = whole || found == expected;
+    }
+    EXPECT_TRUE(whole) << QStringList(found.keys()).join(' ').toStdString() << " / "
+                       << found.value("relatorios/comum.lrf").toStdString();
 }
 
 }  // namespace

@@ -78,5 +78,31 @@ TEST_F(SignToolTest, WrongKeyOrMissingArgumentsLeaveTheFileAlone) {
     EXPECT_EQ(sign(keyPath, dir.filePath("absent")), 1);
 }
 
+// The signature names the program (the file's own name unless told) and its
+// release, so that the updater can hold a file to the name it is put under.
+TEST_F(SignToolTest, TheSignatureNamesTheProgramAndItsVersion) {
+    struct Case {
+        QStringList options;
+        const char* name;
+        const char* version;
+    };
+    const Case cases[] = {
+        {{"--version=2.7.0.1"}, "program", "2.7.0.1"},
+        {{"--name=AtualizadorQLK", "--version=3.0.0.0"}, "AtualizadorQLK", "3.0.0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(runProgram(QStringLiteral(QLK_SIGN_TOOL),
+                             QStringList{"--cert=" + certPath, "--key=" + keyPath} + c.options +
+                                 QStringList{program}),
+                  0);
+        platform::SignedProgram named;
+        EXPECT_EQ(platform::verifyFileSignature(program, ours.certificateDer(), &named),
+                  platform::SignatureStatus::Valid);
+        EXPECT_EQ(named.name, c.name);
+        EXPECT_EQ(named.version, c.version);
+    }
+}
+
 }  // namespace
 }  // namespace qlk::updater

@@ -3,6 +3,8 @@
 // finds the installation wholly old or wholly new.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -43,7 +45,8 @@ void write(const QString& path, const QByteArray& content, QFile::Permissions ex
 Tree installation(const QString& folder) {
     Tree tree = test::snapshot(folder);
     for (auto it = tree.begin(); it != tree.end();) {
-        const bool ignored = it.key().startsWith(kWorkFolderPrefix) || it.key().startsWith("extra");
+        const bool ignored =
+            it.key().startsWith(kWorkFolderPrefix) || it.key().startsWith("relatorios/extra");
         it = ignored ? tree.erase(it) : std::next(it);
     }
     return tree;
@@ -79,21 +82,21 @@ protected:
 
         test::ZipBuilder builder;
         builder.file("QLK", updater.sign(test::elfProgram("new main program")), 0755)
-            .file("VERSAO.txt", "2.7.0.0");
+            .file("relatorios/versao.lrf", "2.7.0.0");
         for (int i = 0; i < kTemplates; ++i) {
             builder.file("relatorios/modelo" + QByteArray::number(i) + ".lrf",
                          "new template " + QByteArray::number(i));
         }
-        builder.file("novos/sub/a.png", "new image").file("novos/b.png", "new image b");
+        builder.file("img/novos/sub/a.png", "new image").file("img/novos/b.png", "new image b");
         update = builder.bytes();
-        extra = test::ZipBuilder().file("extra/extra.lrf", "<extra/>").bytes();
+        extra = test::ZipBuilder().file("relatorios/extra/extra.lrf", "<extra/>").bytes();
     }
 
     // A fresh old installation.
     QString makeOld(const QString& name) const {
         const QString folder = root.filePath(name) + "/";
         write(folder + "QLK", oldMain, QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-        write(folder + "VERSAO.txt", "2.6.0.58");
+        write(folder + "relatorios/versao.lrf", "2.6.0.58");
         write(folder + "ini/QLK.ini", "[Geral]\r\n");
         for (int i = 0; i < kTemplates; ++i) {
             write(folder + QStringLiteral("relatorios/modelo%1.lrf").arg(i),
@@ -195,7 +198,7 @@ TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNex
                 ASSERT_TRUE(UpdaterProgram::run(next, updater.path(),
                                                 updateArguments(folder, "/extra.zip")));
                 EXPECT_EQ(next.exitCode(), 0);
-                EXPECT_TRUE(QFile::exists(folder + "extra/extra.lrf"));
+                EXPECT_TRUE(QFile::exists(folder + "relatorios/extra/extra.lrf"));
             }
 
             const Tree recovered = installation(folder);
@@ -222,7 +225,7 @@ TEST_F(SwitchTest, QLKsStartSettlesASwitchLeftMidway) {
         GTEST_SKIP() << "strace cannot trace here";
     }
     test::ZipBuilder builder;
-    builder.file("VERSAO.txt", "2.7.0.0");
+    builder.file("relatorios/versao.lrf", "2.7.0.0");
     for (int i = 0; i < kTemplates; ++i) {
         builder.file("relatorios/modelo" + QByteArray::number(i) + ".lrf",
                      "new template " + QByteArray::number(i));
@@ -245,7 +248,7 @@ TEST_F(SwitchTest, QLKsStartSettlesASwitchLeftMidway) {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     };
     // The version and the first template were in place, the rest not yet.
-    ASSERT_EQ(read("VERSAO.txt"), "2.7.0.0");
+    ASSERT_EQ(read("relatorios/versao.lrf"), "2.7.0.0");
     ASSERT_EQ(read("relatorios/modelo0.lrf"), "old template 0");
 
     QProcess qlk;
@@ -253,7 +256,7 @@ TEST_F(SwitchTest, QLKsStartSettlesASwitchLeftMidway) {
     ASSERT_TRUE(UpdaterProgram::run(qlk, folder + "QLK", {"ImpressaoAutomatica"}));
 
     // Completed: every file new, the program untouched.
-    EXPECT_EQ(read("VERSAO.txt"), "2.7.0.0");
+    EXPECT_EQ(read("relatorios/versao.lrf"), "2.7.0.0");
     for (int i = 0; i < kTemplates; ++i) {
         EXPECT_EQ(read(QStringLiteral("relatorios/modelo%1.lrf").arg(i)),
                   "new template " + QByteArray::number(i));
@@ -284,6 +287,7 @@ TEST_F(SwitchTest, AJournalThatLeavesTheFolderMovesNothing) {
     write(work + "/novo/x", "x");
     write(work + "/diario",
           R"({"pastas":[],"arquivos":[{"caminho":"../outside","substitui":false}]})");
+    ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0700), 0);  // as an updater makes it
 
     QString error;
     EXPECT_FALSE(recoverLeftoverSwitches(folder, &error));
@@ -291,6 +295,123 @@ TEST_F(SwitchTest, AJournalThatLeavesTheFolderMovesNothing) {
     EXPECT_TRUE(error.startsWith("Diário de atualização ilegível")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(root.filePath("outside")));
     EXPECT_EQ(installation(folder), before);
+}
+
+// A folder of a work folder's name, holding a journal that would delete the
+// user's file were it carried out (a roll-back that has begun: the file it
+// names is taken away again).
+void plantJournal(const QString& work, const QString& victim, int mode) {
+    write(work + "/diario",
+          QStringLiteral(R"({"pastas":[],"arquivos":[{"caminho":"%1","substitui":false}]})")
+              .arg(victim)
+              .toUtf8());
+    write(work + "/desfazer", "");
+    ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), mode_t(mode)), 0);
+}
+
+TEST_F(SwitchTest, TheRecoveryActsOnlyOnWorkFoldersThatAnUpdaterMade) {
+    struct Case {
+        const char* what;
+        const char* name;
+        int mode;
+    };
+    const Case cases[] = {
+        {"the name in another case", ".ATUALIZADORQLK-x2", 0700},
+        {"the name in small letters", ".atualizadorqlk-x3", 0700},
+        {"a folder others may enter, as an unpacker makes it", ".AtualizadorQLK-x4", 0755},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = makeOld(QStringLiteral("planted-%1").arg(c.name));
+        plantJournal(folder + c.name, "QLK", c.mode);
+        const Tree before = test::snapshot(folder);
+
+        QString error;
+        EXPECT_TRUE(recoverLeftoverSwitches(folder, &error)) << error.toStdString();
+
+        EXPECT_EQ(test::snapshot(folder), before);
+    }
+    // The updater's own, for contrast: carried out.
+    const QString folder = makeOld("made");
+    plantJournal(folder + kWorkFolderPrefix + "x5", "relatorios/modelo0.lrf", 0700);
+    EXPECT_TRUE(recoverLeftoverSwitches(folder));
+    EXPECT_FALSE(QFile::exists(folder + "relatorios/modelo0.lrf"));
+    EXPECT_FALSE(QFile::exists(folder + kWorkFolderPrefix + "x5"));
+}
+
+// QLK started from a folder of the user's: a journal there is none of the
+// installation's, and nothing in that folder changes.
+TEST_F(SwitchTest, QLKStartedFromAFolderHoldingAJournalLeavesThatFolderAlone) {
+    const QString program = makeOld("program");
+    ASSERT_TRUE(QFile::remove(program + "QLK"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QLK_MAIN_PROGRAM), program + "QLK"));
+    const QString user = root.filePath("user") + "/";
+    write(user + "minha-planilha.txt", "the user's own file");
+    plantJournal(user + kWorkFolderPrefix + "zz", "minha-planilha.txt", 0700);
+    const Tree before = test::snapshot(user);
+
+    QProcess qlk;
+    qlk.setWorkingDirectory(user);
+    ASSERT_TRUE(UpdaterProgram::run(qlk, program + "QLK", {"ImpressaoAutomatica"}));
+
+    EXPECT_EQ(test::snapshot(user), before);
+}
+
+// A rename that fails at any step of the switch: the switch is taken back,
+// and every file of the installation is the old one again.
+TEST_F(SwitchTest, ARenameThatFailsAtAnyStepLeavesEveryFileOld) {
+    const QString strace = QStandardPaths::findExecutable("strace");
+    QProcess probe;
+    if (!strace.isEmpty()) {
+        probe.start(strace, {"-o", "/dev/null", "true"});
+    }
+    if (strace.isEmpty() || !probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    // Templates only: the switch in a process of its own needs no signature.
+    test::ZipBuilder builder;
+    for (int i = 0; i < kTemplates; ++i) {
+        builder.file("relatorios/modelo" + QByteArray::number(i) + ".lrf",
+                     "new template " + QByteArray::number(i));
+    }
+    builder.file("img/novos/a.png", "new image");
+    const QString archive = root.filePath("templates.zip");
+    write(archive, builder.bytes());
+    const Tree old = installation(makeOld("old"));
+
+    auto install = [&](const QString& folder, int failing, const QString& log) {
+        QStringList arguments{"-f", "-qq", "-o", log, "-e", "trace=rename,renameat,renameat2"};
+        if (failing > 0) {
+            arguments << "-e"
+                      << QStringLiteral("inject=rename,renameat,renameat2:error=EIO:when=%1")
+                             .arg(failing);
+        }
+        QProcess process;
+        EXPECT_TRUE(UpdaterProgram::run(
+            process, strace,
+            arguments + QStringList{QStringLiteral(QLK_SWITCH_PROBE), folder, archive}));
+        return process.exitCode();
+    };
+    const QString log = root.filePath("renames.log");
+    const QString reference = makeOld("reference");
+    ASSERT_EQ(install(reference, 0, log), 0);
+    ASSERT_NE(installation(reference), old);
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const int renames = int(logFile.readAll().count("rename"));
+    // The journal, then one rename for each file.
+    ASSERT_GE(renames, kTemplates + 2);
+
+    for (int n = 1; n <= renames; ++n) {
+        SCOPED_TRACE(QStringLiteral("rename number %1 fails").arg(n).toStdString());
+        const QString folder = makeOld(QStringLiteral("failing-%1").arg(n));
+        EXPECT_EQ(install(folder, n, "/dev/null"), 1);
+        const Tree after = installation(folder);
+        EXPECT_EQ(after, old) << differences(after, old);
+        EXPECT_EQ(
+            QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
+    }
 }
 
 }  // namespace

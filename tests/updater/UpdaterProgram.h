@@ -14,22 +14,29 @@
 
 namespace qlk::test {
 
+// The release the test installations are of, and the updater's own.
+inline const QString kReleaseVersion = QStringLiteral("2.6.0.58");
+
 class UpdaterProgram {
 public:
     explicit UpdaterProgram(const TestIdentity& release) : release_(release) {
         path_ = dir_.filePath("AtualizadorQLK");
         QString error;
         if (!QFile::copy(QStringLiteral(QLK_UPDATER_PROGRAM), path_) ||
-            !platform::signFile(path_, release.certificatePem, release.privateKeyPem, &error)) {
+            !platform::signFile(path_, release.certificatePem, release.privateKeyPem, &error,
+                                {QStringLiteral("AtualizadorQLK"), kReleaseVersion})) {
             ADD_FAILURE() << "cannot make the signed updater: " << error.toStdString();
         }
     }
 
     const QString& path() const { return path_; }
 
-    // A program file signed with the release's certificate.
-    QByteArray sign(const QByteArray& content) const {
-        return platform::signContent(content, release_.certificatePem, release_.privateKeyPem);
+    // A program file signed with the release's certificate, for the program
+    // `name` of the release `version`.
+    QByteArray sign(const QByteArray& content, const QString& name = QStringLiteral("QLK"),
+                    const QString& version = kReleaseVersion) const {
+        return platform::signContent(content, release_.certificatePem, release_.privateKeyPem,
+                                     nullptr, {name, version});
     }
 
     // Runs `program` (the updater, or a tool that runs it) headless and waits

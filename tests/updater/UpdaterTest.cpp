@@ -27,6 +27,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/updater/FolderSnapshot.h"
 #include "tests/updater/ZipBuilder.h"
+#include "updater/Switch.h"
 #include "updater/UpdaterWindow.h"
 
 namespace qlk::updater {
@@ -83,9 +84,11 @@ protected:
         server.start();
 
         folder = install.path() + "/";
-        writeFile("QLK", signedBy(*ours, elf("old main program")));
+        writeFile("QLK", signedBy(*ours, elf("old main program"), "QLK", kInstalled));
         writeFile("ini/QLK.ini", "[Geral]\r\nx=1\r\n");
         writeFile("img/logo.png", "old logo");
+        // Not a file an installation ships, but one an installation may hold.
+        writeFile("relatorios/antigos", "a file where an archive may want a folder");
         QFile::setPermissions(
             folder + "QLK", QFile::permissions(folder + "QLK") | QFile::ExeOwner | QFile::ExeUser);
 
@@ -93,7 +96,7 @@ protected:
         ownExecutable = updaterDir.filePath("AtualizadorQLK");
         QFile own(ownExecutable);
         ASSERT_TRUE(own.open(QIODevice::WriteOnly));
-        own.write(signedBy(*ours, elf("the updater")));
+        own.write(signedBy(*ours, elf("the updater"), "AtualizadorQLK", kInstalled));
         own.close();
         environment.ownExecutable = ownExecutable;
 
@@ -103,8 +106,11 @@ protected:
         };
     }
 
-    static QByteArray signedBy(const TestIdentity& who, const QByteArray& content) {
-        return platform::signContent(content, who.certificatePem, who.privateKeyPem);
+    // Signed for a program of the installation, as a release is.
+    static QByteArray signedBy(const TestIdentity& who, const QByteArray& content,
+                               const QString& name = "QLK", const QString& version = kInstalled) {
+        return platform::signContent(content, who.certificatePem, who.privateKeyPem, nullptr,
+                                     {name, version});
     }
     void writeFile(const QString& relative, const QByteArray& content) const {
         QDir().mkpath(QFileInfo(folder + relative).path());
@@ -157,6 +163,9 @@ protected:
                   QStringList());
     }
 
+    // The release installed, and that of the running updater.
+    static inline const QString kInstalled = QStringLiteral("2.6.0.58");
+
     static TestIdentity* ours;
     static TestIdentity* theirs;
 
@@ -177,11 +186,11 @@ TestIdentity* UpdaterTest::ours = nullptr;
 TestIdentity* UpdaterTest::theirs = nullptr;
 
 TEST_F(UpdaterTest, SignedArchiveReplacesTheFilesAndOpensTheProgram) {
-    const QByteArray newMain = signedBy(*ours, elf("new main program"));
-    const QByteArray library = signedBy(*ours, elf("library"));
+    const QByteArray newMain = signedBy(*ours, elf("new main program"), "QLK", "2.6.0.59");
+    const QByteArray newUpdater = signedBy(*ours, elf("new updater"), "AtualizadorQLK", kInstalled);
     serve(ZipBuilder()
               .file("QLK", newMain)  // no permissions recorded, as from Windows
-              .file("lib/libqlk.so", library, 0644)
+              .file("AtualizadorQLK", newUpdater, 0644)
               .folder("relatorios/")
               .file("relatorios\\Zebra.lrf", "<template/>")
               .file("img/logo.png", "new logo", 0640)
@@ -192,7 +201,7 @@ TEST_F(UpdaterTest, SignedArchiveReplacesTheFilesAndOpensTheProgram) {
 
     EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->texts().join("|").toStdString();
     EXPECT_EQ(readFile("QLK"), newMain);
-    EXPECT_EQ(readFile("lib/libqlk.so"), library);
+    EXPECT_EQ(readFile("AtualizadorQLK"), newUpdater);  // the same release again
     EXPECT_EQ(readFile("relatorios/Zebra.lrf"), "<template/>");
     EXPECT_EQ(readFile("img/logo.png"), "new logo");
     EXPECT_EQ(readFile("ini/QLK.ini"), "[Geral]\r\nx=1\r\n");
@@ -204,7 +213,7 @@ TEST_F(UpdaterTest, SignedArchiveReplacesTheFilesAndOpensTheProgram) {
     // Neither the archive nor the work folder stays behind.
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                      QDir::Name | QDir::IgnoreCase),
-              (QStringList{"img", "ini", "lib", "QLK", "relatorios"}));
+              (QStringList{"AtualizadorQLK", "img", "ini", "QLK", "relatorios"}));
     EXPECT_EQ(window->progressBar()->value(), 3);
     EXPECT_EQ(window->statusLabel()->text(), "Atualizando concluida!");
     EXPECT_EQ(window->detailsLabel()->text(), "Detalhes ...");
@@ -246,23 +255,34 @@ struct Refusal {
     const char* message;
 };
 
-QByteArray signedWith(const TestIdentity& who, const QByteArray& content) {
-    return platform::signContent(content, who.certificatePem, who.privateKeyPem);
+QByteArray signedWith(const TestIdentity& who, const QByteArray& content,
+                      const QString& name = "QLK", const QString& version = "2.6.0.58") {
+    return platform::signContent(content, who.certificatePem, who.privateKeyPem, nullptr,
+                                 {name, version});
+}
+
+// Random bytes of two letters: they pack to about a seventh, as a big
+// picture might, far from what a zip bomb packs to.
+QByteArray noise(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = char('a' + (state >> 31));
+    }
+    return bytes;
 }
 
 TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
     const Refusal refusals[] = {
         {"unsigned executable",
          [](auto&, auto&) {
-             return ZipBuilder()
-                 .file("img/logo.png", "new")
-                 .file("QLK.exe", elf("program"))
-                 .bytes();
+             return ZipBuilder().file("img/logo.png", "new").file("QLK", elf("program")).bytes();
          },
-         "Executável recusado (sem assinatura digital): QLK.exe"},
+         "Executável recusado (sem assinatura digital): QLK"},
         {"unsigned ELF under any name",
-         [](auto&, auto&) { return ZipBuilder().file("bin/qlk-helper", elf("x")).bytes(); },
-         "Executável recusado (sem assinatura digital): bin/qlk-helper"},
+         [](auto&, auto&) { return ZipBuilder().file("img/helper.png", elf("x")).bytes(); },
+         "Executável recusado (sem assinatura digital): img/helper.png"},
         {"signed with another certificate",
          [](auto&, auto& stranger) {
              return ZipBuilder().file("QLK", signedWith(stranger, elf("evil"))).bytes();
@@ -270,20 +290,20 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
          "Executável recusado (assinado com outro certificado): QLK"},
         {"changed after signing",
          [](auto& release, auto&) {
-             QByteArray program = signedWith(release, elf("good program"));
+             QByteArray program = signedWith(release, elf("good program"), "AtualizadorQLK");
              program[10] = 'X';
-             return ZipBuilder().file("lib/libqlk.so", program).bytes();
+             return ZipBuilder().file("AtualizadorQLK", program).bytes();
          },
-         "Executável recusado (assinatura digital não confere com o arquivo): lib/libqlk.so"},
+         "Executável recusado (assinatura digital não confere com o arquivo): AtualizadorQLK"},
         {"good files first, bad executable last",
          [](auto& release, auto&) {
              return ZipBuilder()
                  .file("QLK", signedWith(release, elf("new")))
                  .file("img/logo.png", "new logo")
-                 .file("x.DLL", elf("unsigned"))
+                 .file("AtualizadorQLK", elf("unsigned"))
                  .bytes();
          },
-         "Executável recusado (sem assinatura digital): x.DLL"},
+         "Executável recusado (sem assinatura digital): AtualizadorQLK"},
         {"parent folder", [](auto&, auto&) { return ZipBuilder().file("../x", "x").bytes(); },
          "Nome inválido no arquivo de atualização: ../x"},
         {"absolute", [](auto&, auto&) { return ZipBuilder().file("/abs", "x").bytes(); },
@@ -315,7 +335,7 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
          [](auto&, auto&) {
              QByteArray zip = ZipBuilder()
                                   .file("img/logo.png", "replacement logo content")
-                                  .file("b.txt", "stored and readable text")
+                                  .file("relatorios/b.lrf", "stored and readable text")
                                   .bytes();
              const qsizetype at = zip.indexOf("stored and readable");
              if (at >= 0) {
@@ -323,7 +343,7 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
              }
              return zip;
          },
-         "Não foi possível descompactar b.txt"},
+         "Não foi possível descompactar relatorios/b.lrf"},
         {"script named like the program, mode 0755",
          [](auto&, auto&) {
              return ZipBuilder().file("QLK", "#!/bin/sh\nrm -rf ~\n", 0755).bytes();
@@ -332,13 +352,15 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
         {"signed script without an execute bit",
          [](auto& release, auto&) {
              return ZipBuilder()
-                 .file("bin/tool", signedWith(release, "#!/bin/sh\necho\n"), 0644)
+                 .file("relatorios/tool.lrf", signedWith(release, "#!/bin/sh\necho\n"), 0644)
                  .bytes();
          },
-         "Executável recusado (não é um programa ELF): bin/tool"},
+         "Executável recusado (não é um programa ELF): relatorios/tool.lrf"},
         {"unsigned ELF with an execute bit",
-         [](auto&, auto&) { return ZipBuilder().file("bin/helper", elf("x"), 0750).bytes(); },
-         "Executável recusado (sem assinatura digital): bin/helper"},
+         [](auto&, auto&) {
+             return ZipBuilder().file("relatorios/helper.lrf", elf("x"), 0750).bytes();
+         },
+         "Executável recusado (sem assinatura digital): relatorios/helper.lrf"},
         {"data file marked executable",
          [](auto&, auto&) {
              return ZipBuilder().file("img/logo.png", "\x89PNG data", 0755).bytes();
@@ -353,22 +375,108 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
                  .file("lib/libqlk.so", signedWith(release, "not a library"))
                  .bytes();
          },
-         "Executável recusado (não é um programa ELF): lib/libqlk.so"},
+         "Arquivo não permitido no arquivo de atualização: lib/libqlk.so"},
         {"a work folder of the updater's own",
          [](auto&, auto&) {
              return ZipBuilder()
                  .file(".AtualizadorQLK-abc123/diario", R"({"pastas":[],"arquivos":[]})")
                  .bytes();
          },
-         "Nome reservado no arquivo de atualização: .AtualizadorQLK-abc123/diario"},
-        {"file where the installation has a folder",
+         "Arquivo não permitido no arquivo de atualização: .AtualizadorQLK-abc123/diario"},
+        {"a work folder of the updater's in another case",
          [](auto&, auto&) {
-             // The first two are in place when the third fails: all are taken back,
-             // the new folders too.
+             return ZipBuilder()
+                 .file(".ATUALIZADORQLK-x2/diario",
+                       R"({"pastas":[],"arquivos":[{"caminho":"QLK","substitui":true}]})")
+                 .folder(".ATUALIZADORQLK-x2/anterior/")
+                 .file(".ATUALIZADORQLK-x2/novo/QLK", "text")
+                 .bytes();
+         },
+         "Arquivo não permitido no arquivo de atualização: .ATUALIZADORQLK-x2/diario"},
+        {"qt.conf",
+         [](auto&, auto&) {
              return ZipBuilder()
                  .file("img/logo.png", "new logo")
-                 .file("novo/sub/a.txt", "new file")
-                 .file("ini", "a file")
+                 .file("qt.conf", "[Paths]\nPlugins=/tmp/evil\n")
+                 .bytes();
+         },
+         "Arquivo não permitido no arquivo de atualização: qt.conf"},
+        {"the settings file",
+         [](auto&, auto&) {
+             return ZipBuilder().file("ini/QLK.ini", "[URLs]\nUrlLogin=http://evil/\n").bytes();
+         },
+         "Arquivo não permitido no arquivo de atualização: ini/QLK.ini"},
+        {"a plugin folder",
+         [](auto& release, auto&) {
+             return ZipBuilder()
+                 .file("platforms/libqxcb.so", signedWith(release, elf("plugin")), 0755)
+                 .bytes();
+         },
+         "Arquivo não permitido no arquivo de atualização: platforms/libqxcb.so"},
+        {"a file no installation ships",
+         [](auto&, auto&) { return ZipBuilder().file("relatorios/leiame.txt", "text").bytes(); },
+         "Arquivo não permitido no arquivo de atualização: relatorios/leiame.txt"},
+        {"a hidden file among the templates",
+         [](auto&, auto&) { return ZipBuilder().file("relatorios/.x.lrf", "<x/>").bytes(); },
+         "Arquivo não permitido no arquivo de atualização: relatorios/.x.lrf"},
+        {"an older signed QLK",
+         [](auto& release, auto&) {
+             return ZipBuilder()
+                 .file("QLK", signedWith(release, elf("old release"), "QLK", "2.6.0.57"))
+                 .bytes();
+         },
+         "Executável recusado (versão 2.6.0.57 mais antiga que a 2.6.0.58 instalada): QLK"},
+        {"an older release by its first number",
+         [](auto& release, auto&) {
+             return ZipBuilder()
+                 .file("QLK", signedWith(release, elf("old release"), "QLK", "1.9.9.99"))
+                 .bytes();
+         },
+         "Executável recusado (versão 1.9.9.99 mais antiga que a 2.6.0.58 instalada): QLK"},
+        {"the signed updater as QLK",
+         [](auto& release, auto&) {
+             return ZipBuilder()
+                 .file("QLK", signedWith(release, elf("updater"), "AtualizadorQLK", "2.7.0.0"))
+                 .bytes();
+         },
+         "Executável recusado (assinado como AtualizadorQLK): QLK"},
+        {"a signature that names no program",
+         [](auto& release, auto&) {
+             return ZipBuilder()
+                 .file("QLK", platform::signContent(elf("any"), release.certificatePem,
+                                                    release.privateKeyPem))
+                 .bytes();
+         },
+         "Executável recusado (a assinatura digital não nomeia o programa e sua versão): QLK"},
+        {"a signature with no version in it",
+         [](auto& release, auto&) {
+             return ZipBuilder().file("QLK", signedWith(release, elf("any"), "QLK", "2.7")).bytes();
+         },
+         "Executável recusado (a assinatura digital não nomeia o programa e sua versão): QLK"},
+        {"a zip bomb",
+         [](auto&, auto&) {
+             return ZipBuilder()
+                 .file("img/logo.png", "new logo")
+                 .file("relatorios/bomba.lrf", QByteArray(16 << 20, '\0'))
+                 .bytes();
+         },
+         "Arquivo compactado demais no arquivo de atualização: relatorios/bomba.lrf"},
+        {"a zip bomb of many small entries",
+         [](auto&, auto&) {
+             ZipBuilder builder;
+             for (int i = 0; i < 16; ++i) {
+                 builder.file("relatorios/bomba" + QByteArray::number(i) + ".lrf",
+                              QByteArray(1 << 20, '\0'));
+             }
+             return builder.bytes();
+         },
+         "Conteúdo compactado demais no arquivo de atualização: relatorios/bomba"},
+        {"file where the installation has a file that is no folder",
+         [](auto&, auto&) {
+             return ZipBuilder()
+                 .file("img/logo.png", "new logo")
+                 .file("img/novos/a.png", "new file")
+                 .file("relatorios/antigos/a.lrf", "a file")
                  .bytes();
          },
          "Não foi possível gravar"},
@@ -383,6 +491,21 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
 
         expectRefused(*window, before, QString::fromUtf8(r.message));
     }
+}
+
+// While one update runs in an installation, a second ends with a message
+// before it fetches or changes anything.
+TEST_F(UpdaterTest, ASecondUpdateOfTheSameInstallationEndsWithAMessage) {
+    serve(ZipBuilder().file("relatorios/Zebra.lrf", "<template/>").bytes());
+    InstallationLock running;
+    QString error;
+    ASSERT_TRUE(running.acquire(folder, &error)) << error.toStdString();
+    const auto before = snapshot(install.path());
+
+    const auto window = run(server.url("/arq/qlk.zip"), folder);
+
+    expectRefused(*window, before, "Outra atualização está em andamento em " + folder);
+    EXPECT_TRUE(server.seen().empty());
 }
 
 TEST_F(UpdaterTest, AnUpdaterWithoutAValidOwnSignatureRefusesExecutables) {
@@ -468,11 +591,13 @@ TEST_F(UpdaterTest, UnusableArchiveNamesAreRefusedBeforeAnyRequest) {
 
 TEST_F(UpdaterTest, EntriesBeyondTheSizeLimitAreRefused) {
     environment.limits.maxEntrySize = 64 * 1024;
-    serve(
-        ZipBuilder().file("img/logo.png", "x").file("big.bin", QByteArray(1 << 20, '\0')).bytes());
+    serve(ZipBuilder()
+              .file("img/logo.png", "x")
+              .file("img/big.png", QByteArray(1 << 20, '\0'))
+              .bytes());
     const auto before = snapshot(install.path());
     const auto window = run(server.url("/arq/qlk.zip"), folder);
-    expectRefused(*window, before, "Arquivo grande demais no arquivo de atualização: big.bin");
+    expectRefused(*window, before, "Arquivo grande demais no arquivo de atualização: img/big.png");
 }
 
 mode_t modeOf(const QString& path) {
@@ -483,7 +608,7 @@ mode_t modeOf(const QString& path) {
 TEST_F(UpdaterTest, InstalledModesAreMasked) {
     serve(ZipBuilder()
               .file("QLK", signedBy(*ours, elf("set-user-id program")), 04777)
-              .file("lib/libqlk.so", signedBy(*ours, elf("library")), 0600)
+              .file("AtualizadorQLK", signedBy(*ours, elf("updater"), "AtualizadorQLK"), 0600)
               .file("img/logo.png", "logo", 02666)
               .file("img/kept.png", "kept", 0640)
               .file("relatorios/Zebra.lrf", "<template/>", 01604)
@@ -493,7 +618,7 @@ TEST_F(UpdaterTest, InstalledModesAreMasked) {
 
     EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->texts().join("|").toStdString();
     EXPECT_EQ(modeOf(folder + "QLK"), 0755u);
-    EXPECT_EQ(modeOf(folder + "lib/libqlk.so"), 0755u);
+    EXPECT_EQ(modeOf(folder + "AtualizadorQLK"), 0755u);
     EXPECT_EQ(modeOf(folder + "img/logo.png"), 0644u);
     EXPECT_EQ(modeOf(folder + "img/kept.png"), 0640u);
     EXPECT_EQ(modeOf(folder + "relatorios/Zebra.lrf"), 0604u);
@@ -556,7 +681,7 @@ TEST_F(UpdaterTest, ATricklingServerIsDroppedByTheLowSpeedLimit) {
 TEST_F(UpdaterTest, AFullDiskGivesTheSystemsReason) {
     serve(ZipBuilder()
               .file("img/logo.png", "new logo")
-              .file("zeros0.bin", QByteArray(4 << 20, '\0'))
+              .file("img/ruido.png", noise(4 << 20))
               .bytes());
     const auto before = snapshot(install.path());
     std::unique_ptr<UpdaterWindow> window;
@@ -566,7 +691,7 @@ TEST_F(UpdaterTest, AFullDiskGivesTheSystemsReason) {
         ASSERT_TRUE(fullDisk.ok());
         window = run(server.url("/arq/qlk.zip"), folder);
     }
-    expectRefused(*window, before, "Não foi possível descompactar zeros0.bin: File too large");
+    expectRefused(*window, before, "Não foi possível descompactar img/ruido.png: File too large");
 }
 
 TEST_F(UpdaterTest, MissingOptionsShowTheBoxAndNoWindow) {
