@@ -13,6 +13,8 @@ packages=(
   cups cups-client cups-bsd cups-filters cups-ppdc printer-driver-cups-pdf
   poppler-utils xvfb xauth locales fonts-dejavu-core fonts-urw-base35 zip unzip
   strace
+  # the package check (scripts/check-package.sh): a clean Debian root, access lists
+  debootstrap acl
   # the sanitizer and fuzzing run (scripts/sanitize.sh): clang, its runtimes, llvm-symbolizer
   clang libclang-rt-14-dev llvm
 )
