@@ -46,14 +46,23 @@ grep -q 'CUPS is not running' "$work/err" || fail "no word of the missing schedu
 # The folder in use: a user's private session file, a file the group reads,
 # a settings file of its own and a folder made later.
 echo '[Impressao]' >"$ini"
-mkdir -p "$folder/TmpArqs" "$folder/Logs/16122026"
+mkdir -p "$folder/TmpArqs"
+mkdir -p "$folder/Logs/16122026"  # made after the first configure: inherits
 (umask 077 && echo :0 >"$folder/TmpArqs/SessaoGrafica-1000")
 (umask 027 && echo linha >"$folder/Logs/16122026/ImpressaoAutomatica.log")
 (umask 077 && echo dados >"$folder/ImpQlk.csv")
-chmod 0755 "$folder/Logs/16122026"
 files=("$folder/TmpArqs/SessaoGrafica-1000" "$folder/Logs/16122026/ImpressaoAutomatica.log"
        "$folder/ImpQlk.csv" "$ini")
-look() { for f in "${files[@]}"; do stat -c '%n %a %U' "$f"; getfacl -cp "$f" 2>/dev/null; done; }
+
+# Links a member planted to things outside the folder: never followed.
+mkdir -p "$work/fora"
+echo segredo >"$work/fora/arquivo"
+chmod 0755 "$work/fora"
+chmod 0640 "$work/fora/arquivo"
+ln -s "$work/fora" "$folder/Atalho"
+ln -s "$work/fora/arquivo" "$folder/relatorios/Atalho.lrf"
+files+=("$work/fora" "$work/fora/arquivo")
+look() { for f in "${files[@]}"; do stat -c '%n %a %U %G' "$f"; getfacl -cp "$f" 2>/dev/null; done; }
 look >"$work/before"
 configure
 look >"$work/after"
