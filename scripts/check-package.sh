@@ -50,9 +50,7 @@ end_root_processes() {
 }
 cleanup() {
   end_root_processes
-  for m in dev/pts dev proc; do
-    mountpoint -q "$root/$m" 2>/dev/null && umount -l "$root/$m"
-  done
+  ! mountpoint -q "$root/proc" 2>/dev/null || umount -l "$root/proc"
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
@@ -60,9 +58,8 @@ trap cleanup EXIT
 debootstrap --variant=minbase --cache-dir=/var/cache/apt/archives bookworm "$root" \
   "${QLK_DEBIAN_MIRROR:-http://deb.debian.org/debian}" >"$work/debootstrap.log" 2>&1 ||
   { tail -n 20 "$work/debootstrap.log"; fail "debootstrap"; }
+# The root keeps the device files debootstrap made; it gets a /proc of its own.
 mount -t proc proc "$root/proc"
-mount --bind /dev "$root/dev"
-mount -t devpts -o newinstance devpts "$root/dev/pts"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The root has no init system: this stands for a booted machine at runlevel
 # 2, so that apt starts the services it installs (CUPS among them) there.
@@ -75,12 +72,14 @@ inroot() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8
 
 # The packages are fetched first; everything from the installation on runs
 # in a network of its own, so that nothing in the root can reach the host's
-# scheduler on localhost:631.
+# scheduler on localhost:631. Without the recommended packages: what the
+# package depends on must be enough.
 inroot apt-get update -qq
-inroot apt-get install -y -qq --download-only "/tmp/${deb##*/}" >/dev/null
+inroot apt-get install -y -qq --no-install-recommends --download-only "/tmp/${deb##*/}" >/dev/null
 apart() { unshare --net -- sh -c 'ip link set lo up 2>/dev/null || true; exec "$@"' - "$@"; }
 apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/${deb##*/}" >"$work/install.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/${deb##*/}" \
+  >"$work/install.log" 2>&1 ||
   { tail -n 30 "$work/install.log"; fail "apt install of the package"; }
 installed=$(date +%s)
 grep -i 'qlk:' "$work/install.log" && fail "the set-up step complained"
@@ -98,10 +97,10 @@ grep -q '^\*DefaultPageSize: 100x150mm' "$root/etc/cups/ppd/PDF_10x15.ppd" ||
   fail "PDF_10x15 has another page"
 
 # The folder: the group's, closed to others.
-[ "$(stat -c '%G %A' "$root/opt/qlk")" = "qlk drwxrws---" ] ||
-  fail "program folder $(stat -c '%G %A' "$root/opt/qlk")"
-[ "$(stat -c '%G %A' "$root/opt/qlk/pdf")" = "qlk drwxrws---" ] ||
-  fail "PDF folder $(stat -c '%G %A' "$root/opt/qlk/pdf")"
+[ "$(inroot stat -c '%G %A' "/opt/qlk")" = "qlk drwxrws---" ] ||
+  fail "program folder $(inroot stat -c '%G %A' "/opt/qlk")"
+[ "$(inroot stat -c '%G %A' "/opt/qlk/pdf")" = "qlk drwxrws---" ] ||
+  fail "PDF folder $(inroot stat -c '%G %A' "/opt/qlk/pdf")"
 [ -s "$root/usr/share/doc/qlk/copyright" ] || fail "no copyright file"
 gzip -t "$root/usr/share/doc/qlk/changelog.gz" || fail "no changelog"
 

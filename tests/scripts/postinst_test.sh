@@ -32,7 +32,9 @@ sed "s|@QLK_PROGRAM_FOLDER@|$folder|g; s|@QLK_PPD_DIR@|$work/ppd|g" "$postinst_i
 configure() { PATH="$work/bin:$PATH" sh "$work/postinst" configure 2>"$work/err" || fail "postinst: $(cat "$work/err")"; }
 
 # A fresh installation.
-mkdir -p "$folder/relatorios"
+mkdir -p "$folder/relatorios" "$folder/img"
+# an older installation let others read what was made in its folders
+setfacl -m d:o::r-x "$folder/img"
 echo modelo >"$folder/relatorios/AR.lrf"
 chmod 0644 "$folder/relatorios/AR.lrf"
 configure
@@ -75,5 +77,6 @@ while IFS= read -r dir; do
   mode=$(stat -c '%G %A' "$dir")
   [[ $mode == "qlk drwxrws---"* ]] || fail "$dir: $mode"
   getfacl -cp "$dir" 2>/dev/null | grep -qx 'default:group:qlk:rwx' || fail "$dir inherits no group access"
+  getfacl -cp "$dir" 2>/dev/null | grep -qx 'default:other::---' || fail "$dir lets others read what is made in it"
 done < <(find "$folder" -type d)
 echo "the set-up step keeps the files as they were"
