@@ -15,6 +15,8 @@ packages=(
   # the window under a real window manager: icewm, and xprop/xwininfo to ask the X server
   icewm x11-utils libxcb1-dev
   strace
+  # the package check (scripts/check-package.sh): a clean Debian root, access lists
+  debootstrap acl
   # the sanitizer and fuzzing run (scripts/sanitize.sh): clang, its runtimes, llvm-symbolizer
   clang libclang-rt-14-dev llvm
 )

@@ -2,7 +2,8 @@
 # Builds QLK once with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # (a build folder of its own), runs the whole test suite under them, then runs
 # each fuzz target of tests/fuzz for a short while from its seeds and the
-# test fixtures. Any report of either sanitizer fails the run.
+# test fixtures. Any report of either sanitizer fails the run, and so does any
+# warning of the compiler: this is the clang build with warnings as errors.
 #
 #   bash scripts/sanitize.sh            (QLK_FUZZ_SECONDS=25 per target by default)
 set -euo pipefail
@@ -19,7 +20,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-  -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link" \
+  -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link -Werror" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
   -DQLK_BUILD_FUZZ=ON -DQLK_BUILD_BENCH=OFF
 

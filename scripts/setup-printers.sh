@@ -90,5 +90,5 @@ cupspdf=/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
 pdf_queue Laser_A4 "Laser A4" "$cupspdf" A4
 pdf_queue PDF_Carta "PDF_Carta" "$cupspdf" Letter
 pdf_queue SALVAR_EM_ARQUIVO_PDF "SALVAR EM ARQUIVO PDF" "$cupspdf" A4
-pdf_queue PDF_10x15 "PDF_10x15" "$ppds/qlkpdf1015.ppd" 100x150mm
+pdf_queue PDF_10x15 "PDF_10x15" "$here/../packaging/qlkpdf1015.ppd" 100x150mm
 echo "printers ready; jobs go to $out/<queue>/"

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The Debian package on a machine that never had QLK: builds the .deb as the
+# README says, makes a clean Debian 12 root with debootstrap, installs the
+# package there with apt, and inside that root, with its own CUPS scheduler:
+#   - a member of the group qlk prints a job into a PDF file, and so does a
+#     second member, with nothing set up but the installation's constant;
+#   - a user outside the group cannot look into the program folder;
+#   - a package configure leaves a private file of a user as it was;
+#   - purging the package leaves nothing in the program folder, and takes
+#     away the printers it made.
+# Needs root. The packages come from Debian's registry (the host's apt cache
+# is used as a cache); nothing else is kept from one run to the next.
+#   QLK_PACKAGE_BUILD_DIR  build folder of the package (default build-package)
+#   QLK_DEBIAN_MIRROR      Debian mirror (default http://deb.debian.org/debian)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+start=$(date +%s)
+
+[ "$(id -u)" -eq 0 ] || { echo "check-package.sh needs root" >&2; exit 1; }
+command -v debootstrap >/dev/null || {
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+}
+
+build=${QLK_PACKAGE_BUILD_DIR:-build-package}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLK_BUILD_TESTS=OFF \
+  -DQLK_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+rm -f "$build"/qlk_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/qlk_*.deb)
+built=$(date +%s)
+
+work=$(mktemp -d /var/tmp/qlk-package.XXXXXX)
+root=$work/root
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# Every process left in the root (the scheduler and what apt started) is
+# ended by its own id before the root goes.
+end_root_processes() {
+  local pid pids=()
+  for pid in /proc/[0-9]*; do
+    [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids+=("${pid#/proc/}")
+  done
+  [ ${#pids[@]} -eq 0 ] || kill "${pids[@]}" 2>/dev/null || true
+  sleep 1
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+}
+cleanup() {
+  end_root_processes
+  ! mountpoint -q "$root/proc" 2>/dev/null || umount -l "$root/proc"
+  rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+
+debootstrap --variant=minbase --cache-dir=/var/cache/apt/archives bookworm "$root" \
+  "${QLK_DEBIAN_MIRROR:-http://deb.debian.org/debian}" >"$work/debootstrap.log" 2>&1 ||
+  { tail -n 20 "$work/debootstrap.log"; fail "debootstrap"; }
+# The root keeps the device files debootstrap made; it gets a /proc of its own.
+mount -t proc proc "$root/proc"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The root has no init system: this stands for a booted machine at runlevel
+# 2, so that apt starts the services it installs (CUPS among them) there.
+chroot "$root" dpkg-divert --local --rename --add /sbin/runlevel >/dev/null
+printf '#!/bin/sh\necho N 2\n' >"$root/sbin/runlevel"
+chmod 0755 "$root/sbin/runlevel"
+cp "$deb" "$root/tmp/"
+inroot() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+  DEBIAN_FRONTEND=noninteractive "$@"; }
+
+# The packages are fetched first; everything from the installation on runs
+# in a network of its own, so that nothing in the root can reach the host's
+# scheduler on localhost:631. Without the recommended packages: what the
+# package depends on must be enough.
+inroot apt-get update -qq
+inroot apt-get install -y -qq --no-install-recommends --download-only "/tmp/${deb##*/}" >/dev/null
+apart() { unshare --net -- sh -c 'ip link set lo up 2>/dev/null || true; exec "$@"' - "$@"; }
+apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/${deb##*/}" \
+  >"$work/install.log" 2>&1 ||
+  { tail -n 30 "$work/install.log"; fail "apt install of the package"; }
+installed=$(date +%s)
+grep -i 'qlk:' "$work/install.log" && fail "the set-up step complained"
+
+# The printers of the PDF output, and no test queue or open spool folder.
+queues=$(apart chroot "$root" lpstat -v 2>&1)
+for queue in SALVAR_EM_ARQUIVO_PDF PDF_10x15 PDF_Carta; do
+  grep -q "^device for $queue: cups-pdf:/$" <<<"$queues" || fail "no printer $queue: $queues"
+done
+grep -q 'Zebra_\|Laser_A4\|qlkarquivo' <<<"$queues" && fail "test printers installed: $queues"
+[ ! -e "$root/var/spool/qlk-print" ] || fail "a test spool folder was made"
+apart chroot "$root" lpstat -l -p SALVAR_EM_ARQUIVO_PDF | grep -q 'Description: SALVAR EM ARQUIVO PDF' ||
+  fail "the PDF printer is not shown as \"SALVAR EM ARQUIVO PDF\""
+grep -q '^\*DefaultPageSize: 100x150mm' "$root/etc/cups/ppd/PDF_10x15.ppd" ||
+  fail "PDF_10x15 has another page"
+
+# The folder: the group's, closed to others.
+[ "$(inroot stat -c '%G %A' "/opt/qlk")" = "qlk drwxrws---" ] ||
+  fail "program folder $(inroot stat -c '%G %A' "/opt/qlk")"
+[ "$(inroot stat -c '%G %A' "/opt/qlk/pdf")" = "qlk drwxrws---" ] ||
+  fail "PDF folder $(inroot stat -c '%G %A' "/opt/qlk/pdf")"
+[ -s "$root/usr/share/doc/qlk/copyright" ] || fail "no copyright file"
+gzip -t "$root/usr/share/doc/qlk/changelog.gz" || fail "no changelog"
+
+# The installation's constant, the one setting the README says each
+# installation gives itself, and the users: two members and one outsider.
+constant=PACOTEQLK123
+printf '[Autenticacao]\nConstante=%s\n' "$constant" >>"$root/opt/qlk/ini/QLK.ini"
+for user in ana carla bruno; do inroot useradd -m -s /bin/sh "$user"; done
+inroot adduser -q ana qlk
+inroot adduser -q carla qlk
+
+# A postal label job with today's keys, made with the same constant.
+maker=$work/maker
+mkdir -p "$maker/ini"
+printf '[Autenticacao]\nConstante=%s\n' "$constant" >"$maker/ini/QLK.ini"
+QT_QPA_PLATFORM=offscreen "$build/shell/qlk-sample-job" "$maker" 1 "$root/tmp/etiqueta.qlk"
+chmod 0644 "$root/tmp/etiqueta.qlk"
+
+as() {  # user command...
+  local user=$1
+  shift
+  apart chroot "$root" runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="/home/$user" \
+    LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="/tmp/run-$user" "$@"
+}
+for user in ana carla; do
+  as "$user" sh -c 'mkdir -m 0700 -p "$XDG_RUNTIME_DIR"'
+  before=$(find "$root/opt/qlk/pdf" -name '*.pdf' | wc -l)
+  status=0
+  as "$user" timeout 180 /opt/qlk/QLK /tmp/etiqueta.qlk OFFLINE >"$work/print-$user.log" 2>&1 || status=$?
+  made=$(find "$root/opt/qlk/pdf" -name '*.pdf' -uid "$(inroot id -u "$user")" | head -n 1)
+  [ -n "$made" ] && [ "$(find "$root/opt/qlk/pdf" -name '*.pdf' | wc -l)" -gt "$before" ] ||
+    { cat "$work/print-$user.log"; fail "$user printed no PDF (status $status)"; }
+  pdfinfo "$made" | grep -q 'Page size: *283.46 x 425.2' || fail "$made: $(pdfinfo "$made" | grep 'Page size')"
+  pdftotext "$made" - | grep -qi 'destinat' || fail "$made holds no label"
+  # The next member's print may take the same name within the same second.
+  sleep 1
+done
+printed=$(date +%s)
+
+for probe in "ls /opt/qlk" "cat /opt/qlk/ini/QLK.ini" "ls /opt/qlk/pdf"; do
+  as bruno sh -c "$probe" >/dev/null 2>&1 && fail "a user outside the group ran: $probe"
+done
+as ana sh -c 'cat /opt/qlk/ini/QLK.ini' | grep -q "$constant" || fail "a member cannot read the settings"
+
+# A private file of a member, and a file the group shares, keep their modes
+# and access lists through a package configure.
+as ana sh -c 'mkdir -p /opt/qlk/TmpArqs && umask 077 && echo :0 >/opt/qlk/TmpArqs/SessaoGrafica-privada &&
+  umask 027 && echo x >/opt/qlk/TmpArqs/lida-pelo-grupo'
+facls() { for f in SessaoGrafica-privada lida-pelo-grupo; do
+  stat -c '%n %a' "$root/opt/qlk/TmpArqs/$f"
+  getfacl -cp "$root/opt/qlk/TmpArqs/$f" 2>/dev/null; done; }
+facls >"$work/before"
+grep -q 'SessaoGrafica-privada 600' "$work/before" || fail "the private file was not made 0600"
+apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+  dpkg-reconfigure qlk >/dev/null 2>&1 || fail "dpkg-reconfigure qlk"
+facls >"$work/after"
+diff "$work/before" "$work/after" >&2 || fail "a package configure changed the files above"
+
+apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+  apt-get purge -y -qq qlk >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "purge"; }
+[ ! -e "$root/opt/qlk" ] || fail "left after a purge: $(find "$root/opt/qlk" | head)"
+inroot dpkg-query -W -f='${Status}' qlk 2>/dev/null | grep -q installed && fail "the package is still known"
+queues=$(apart chroot "$root" lpstat -v 2>&1 || true)
+grep -q 'SALVAR_EM_ARQUIVO_PDF\|PDF_10x15\|PDF_Carta' <<<"$queues" && fail "printers left: $queues"
+done_at=$(date +%s)
+echo "package check passed: build $((built - start)) s, root and install $((installed - built)) s," \
+  "prints $((printed - installed)) s, in all $((done_at - start)) s"
