@@ -420,7 +420,9 @@ TEST_F(JobReaderTest, HostileFilesAreRefusedAndLoseNothing) {
         {"100 000 nested elements in a field", write(nestedJob(100000)), "Níveis"},
         {"one level deeper than a field may hold", write(nestedJob(33)), "Níveis"},
         {"a FIFO",
-         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         [](const QString& path) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
          "Não É Um Arquivo Comum"},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
          "Não É Um Arquivo Comum"},

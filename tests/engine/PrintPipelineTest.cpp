@@ -236,7 +236,9 @@ TEST_F(PrintPipelineTest, HostileJobsAreRefusedWithTheReadersMessage) {
     };
     const Case cases[] = {
         {"a FIFO",
-         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         [](const QString& path) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
          "Não É Um Arquivo Comum", false},
         {"100 000 nested elements",
          [this](const QString&) {
