@@ -133,7 +133,9 @@ for user in ana carla; do
   made=$(find "$root/opt/qlk/pdf" -name '*.pdf' -uid "$(inroot id -u "$user")" | head -n 1)
   [ -n "$made" ] && [ "$(find "$root/opt/qlk/pdf" -name '*.pdf' | wc -l)" -gt "$before" ] ||
     { cat "$work/print-$user.log"; fail "$user printed no PDF (status $status)"; }
-  pdfinfo "$made" | grep -q 'Page size: *283.46 x 425.2' || fail "$made: $(pdfinfo "$made" | grep 'Page size')"
+  # A page of 10 x 15 cm: 283.46 x 425.2 points, which the PDF may give whole.
+  pdfinfo "$made" | grep -Eq 'Page size: *28[34](\.[0-9]+)? x 42[45](\.[0-9]+)? pts' ||
+    fail "$made: $(pdfinfo "$made" | grep 'Page size')"
   pdftotext "$made" - | grep -qi 'destinat' || fail "$made holds no label"
   # The next member's print may take the same name within the same second.
   sleep 1
@@ -147,8 +149,9 @@ as ana sh -c 'cat /opt/qlk/ini/QLK.ini' | grep -q "$constant" || fail "a member 
 
 # A private file of a member, and a file the group shares, keep their modes
 # and access lists through a package configure.
-as ana sh -c 'mkdir -p /opt/qlk/TmpArqs && umask 077 && echo :0 >/opt/qlk/TmpArqs/SessaoGrafica-privada &&
-  umask 027 && echo x >/opt/qlk/TmpArqs/lida-pelo-grupo'
+as ana sh -c 'mkdir -p /opt/qlk/TmpArqs && cd /opt/qlk/TmpArqs &&
+  echo :0 >SessaoGrafica-privada && chmod 0600 SessaoGrafica-privada &&
+  echo x >lida-pelo-grupo && chmod 0640 lida-pelo-grupo'
 facls() { for f in SessaoGrafica-privada lida-pelo-grupo; do
   stat -c '%n %a' "$root/opt/qlk/TmpArqs/$f"
   getfacl -cp "$root/opt/qlk/TmpArqs/$f" 2>/dev/null; done; }
