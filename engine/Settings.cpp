@@ -77,7 +77,7 @@ QList<Line> splitLines(const QByteArray& content) {
 QString sectionOf(const QByteArray& raw) {
     const QByteArray t = raw.trimmed();
     if (t.size() >= 2 && t.startsWith('[') && t.endsWith(']')) {
-        return QString::fromUtf8(t.mid(1, t.size() - 2).trimmed());
+        return platform::textFromLocalBytes(t.mid(1, t.size() - 2).trimmed());
     }
     return {};
 }
@@ -96,7 +96,7 @@ bool keyValueOf(const QByteArray& raw, QString* key, QByteArray* value) {
     if (equals <= 0) {
         return false;
     }
-    *key = QString::fromUtf8(t.left(equals).trimmed());
+    *key = platform::textFromLocalBytes(t.left(equals).trimmed());
     if (value != nullptr) {
         *value = t.mid(equals + 1).trimmed();
     }
@@ -112,7 +112,7 @@ bool sameName(const QString& a, const QString& b) {
 class WriteLock {
 public:
     explicit WriteLock(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        : fd_(::open(platform::localBytes(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
         if (fd_ >= 0) {
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -157,7 +157,10 @@ std::optional<QByteArray> LeIniBytes(const QString& secao, const QString& chave)
 
 QString LeIni(const QString& secao, const QString& chave, const QString& padrao) {
     const std::optional<QByteArray> value = LeIniBytes(secao, chave);
-    return value ? QString::fromUtf8(*value) : padrao;
+    // Bytes that are not UTF-8 (a folder named in another encoding) are kept
+    // as they are, so that the path still names that folder and a write of
+    // the same text puts the same bytes back.
+    return value ? platform::textFromLocalBytes(*value) : padrao;
 }
 
 QString recusaDeValor(const QString& chave, const QString& valor) {
@@ -189,7 +192,7 @@ void GravaIni(const QString& secao, const QString& chave, const QString& valor) 
     const QByteArray ending = lines.isEmpty() || lines.first().ending.isEmpty()
                                   ? QByteArray("\r\n")
                                   : lines.first().ending;
-    const QByteArray entry = chave.toUtf8() + '=' + valor.toUtf8();
+    const QByteArray entry = platform::localBytes(chave) + '=' + platform::localBytes(valor);
 
     bool inSection = false;
     qsizetype insertAt = -1;  // after the last key line of the section
@@ -218,7 +221,7 @@ void GravaIni(const QString& secao, const QString& chave, const QString& valor) 
             lines.last().ending = ending;
         }
         if (insertAt < 0) {
-            lines.append({'[' + secao.toUtf8() + ']', ending});
+            lines.append({'[' + platform::localBytes(secao) + ']', ending});
             insertAt = lines.size();
         }
         lines.insert(insertAt, {entry, ending});
