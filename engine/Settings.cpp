@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QByteArrayList>
 #include <QDir>
@@ -109,26 +113,49 @@ bool sameName(const QString& a, const QString& b) {
 
 // Holds an advisory lock on a file beside the settings for the lifetime of
 // the object, so that concurrent writers serialise their read-modify-write.
+// Every member of the installation's group must be able to take it, whoever
+// made the file: it is opened for reading only (all that flock needs) and
+// made with the widest mode, which the folder's access list or the umask
+// narrows. A lock that cannot be taken fails the write: writing without it
+// could lose another instance's key.
 class WriteLock {
 public:
-    explicit WriteLock(const QString& path)
-        : fd_(::open(platform::localBytes(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+    explicit WriteLock(const QString& path) {
+        fd_ = ::open(platform::localBytes(path).constData(),
+                     O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+        struct stat info {};
+        if (fd_ < 0) {
+            fail(path, std::strerror(errno));
+        }
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd_);
+            fail(path, "Não É Um Arquivo Comum");
+        }
+        int result = 0;
+        while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) {
+            const int error = errno;
+            ::close(fd_);
+            fail(path, std::strerror(error));
         }
     }
     ~WriteLock() {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
     }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
 private:
-    int fd_;
+    [[noreturn]] static void fail(const QString& path, const char* why) {
+        throw SettingsError(
+            QStringLiteral("Não Foi Possível Bloquear O Arquivo De Configuração %1: %2. Nada Foi "
+                           "Gravado")
+                .arg(path, QString::fromLocal8Bit(why)));
+    }
+
+    int fd_ = -1;
 };
 
 }  // namespace
