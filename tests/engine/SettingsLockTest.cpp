@@ -151,7 +151,7 @@ TEST(SettingsLockInstalled, ASecondMemberOfTheGroupTakesTheLock) {
     EXPECT_FALSE(segundo.waitForFinished(1500)) << (saida + segundo.readAll()).toStdString();
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    ASSERT_TRUE(segundo.waitForFinished(60000));
+    ASSERT_TRUE(segundo.state() == QProcess::NotRunning || segundo.waitForFinished(60000));
     EXPECT_EQ(segundo.exitCode(), 0) << (saida + segundo.readAll()).toStdString();
 
     QFile ini(pasta + QStringLiteral("/ini/QLK.ini"));
