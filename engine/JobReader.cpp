@@ -22,6 +22,7 @@
 #include "engine/Progress.h"
 #include "engine/Settings.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 
 namespace qlk::engine {
 
@@ -172,8 +173,8 @@ void abreArquivoTrabalho(QFile& file, const QString& path) {
     };
     // Opened without blocking, so that a FIFO or a device given as the job
     // cannot hold the program; only a regular file is read.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(platform::localBytes(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         refuse(QString::fromLocal8Bit(std::strerror(errno)));
     }

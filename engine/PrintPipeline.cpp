@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
 #include <QScopeGuard>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "engine/Downloads.h"
 #include "engine/Errors.h"
@@ -212,7 +216,8 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
             MessageBox::Icon::Information);
         return;
     }
-    if (QFileInfo::exists(arquivo) && !QFile::remove(arquivo)) {
+    // The job's name as it came, byte for byte, also when it is not UTF-8.
+    if (::unlink(platform::localBytes(arquivo).constData()) != 0 && errno != ENOENT) {
         arquivoMantido_ = true;
     }
 
@@ -225,8 +230,9 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
     janela.setMessage(QStringLiteral("Preparando Impressão ..."));
     janela.setBarPosition(0);
     janela.setBarStyle(ProgressView::BarStyle::Running);
-    if (opcoes.impressoraLaser == kSalvarEmPdf && !QFileInfo(opcoes.caminhoPdf).isDir()) {
-        QDir().mkdir(opcoes.caminhoPdf);
+    if (opcoes.impressoraLaser == kSalvarEmPdf) {
+        // One level, named by the setting's own bytes; an existing folder stays.
+        ::mkdir(platform::localBytes(opcoes.caminhoPdf).constData(), 0777);
     }
     janela.show();
 

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QByteArrayList>
 #include <QDir>
@@ -77,7 +81,7 @@ QList<Line> splitLines(const QByteArray& content) {
 QString sectionOf(const QByteArray& raw) {
     const QByteArray t = raw.trimmed();
     if (t.size() >= 2 && t.startsWith('[') && t.endsWith(']')) {
-        return QString::fromUtf8(t.mid(1, t.size() - 2).trimmed());
+        return platform::textFromLocalBytes(t.mid(1, t.size() - 2).trimmed());
     }
     return {};
 }
@@ -96,7 +100,7 @@ bool keyValueOf(const QByteArray& raw, QString* key, QByteArray* value) {
     if (equals <= 0) {
         return false;
     }
-    *key = QString::fromUtf8(t.left(equals).trimmed());
+    *key = platform::textFromLocalBytes(t.left(equals).trimmed());
     if (value != nullptr) {
         *value = t.mid(equals + 1).trimmed();
     }
@@ -109,26 +113,49 @@ bool sameName(const QString& a, const QString& b) {
 
 // Holds an advisory lock on a file beside the settings for the lifetime of
 // the object, so that concurrent writers serialise their read-modify-write.
+// Every member of the installation's group must be able to take it, whoever
+// made the file: it is opened for reading only (all that flock needs) and
+// made with the widest mode, which the folder's access list or the umask
+// narrows. A lock that cannot be taken fails the write: writing without it
+// could lose another instance's key.
 class WriteLock {
 public:
-    explicit WriteLock(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+    explicit WriteLock(const QString& path) {
+        fd_ = ::open(platform::localBytes(path).constData(),
+                     O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+        struct stat info {};
+        if (fd_ < 0) {
+            fail(path, std::strerror(errno));
+        }
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd_);
+            fail(path, "Não É Um Arquivo Comum");
+        }
+        int result = 0;
+        while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) {
+            const int error = errno;
+            ::close(fd_);
+            fail(path, std::strerror(error));
         }
     }
     ~WriteLock() {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
     }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
 private:
-    int fd_;
+    [[noreturn]] static void fail(const QString& path, const char* why) {
+        throw SettingsError(
+            QStringLiteral("Não Foi Possível Bloquear O Arquivo De Configuração %1: %2. Nada Foi "
+                           "Gravado")
+                .arg(path, QString::fromLocal8Bit(why)));
+    }
+
+    int fd_ = -1;
 };
 
 }  // namespace
@@ -157,7 +184,10 @@ std::optional<QByteArray> LeIniBytes(const QString& secao, const QString& chave)
 
 QString LeIni(const QString& secao, const QString& chave, const QString& padrao) {
     const std::optional<QByteArray> value = LeIniBytes(secao, chave);
-    return value ? QString::fromUtf8(*value) : padrao;
+    // Bytes that are not UTF-8 (a folder named in another encoding) are kept
+    // as they are, so that the path still names that folder and a write of
+    // the same text puts the same bytes back.
+    return value ? platform::textFromLocalBytes(*value) : padrao;
 }
 
 QString recusaDeValor(const QString& chave, const QString& valor) {
@@ -189,7 +219,7 @@ void GravaIni(const QString& secao, const QString& chave, const QString& valor) 
     const QByteArray ending = lines.isEmpty() || lines.first().ending.isEmpty()
                                   ? QByteArray("\r\n")
                                   : lines.first().ending;
-    const QByteArray entry = chave.toUtf8() + '=' + valor.toUtf8();
+    const QByteArray entry = platform::localBytes(chave) + '=' + platform::localBytes(valor);
 
     bool inSection = false;
     qsizetype insertAt = -1;  // after the last key line of the section
@@ -218,7 +248,7 @@ void GravaIni(const QString& secao, const QString& chave, const QString& valor) 
             lines.last().ending = ending;
         }
         if (insertAt < 0) {
-            lines.append({'[' + secao.toUtf8() + ']', ending});
+            lines.append({'[' + platform::localBytes(secao) + ']', ending});
             insertAt = lines.size();
         }
         lines.insert(insertAt, {entry, ending});

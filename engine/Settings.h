@@ -10,7 +10,10 @@ namespace qlk::engine {
 // The settings store: the INI file ini/QLK.ini in the program folder. Each
 // call opens the file for its one read or write; nothing is cached, so what
 // another instance (or a person with an editor) wrote is what the next call
-// reads. Section and key names are matched without regard to case.
+// reads. Section and key names are matched without regard to case. Bytes
+// that are not UTF-8 read as platform::textFromLocalBytes() gives them, and a
+// text is written as platform::localBytes() gives it, so that a value read
+// and written back keeps its bytes (a folder named in another encoding).
 
 // The stored text, or `padrao` when the section or the key is absent. A key
 // that is present with an empty value gives the empty text. Throws

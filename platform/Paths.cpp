@@ -44,4 +44,88 @@ QString currentDirectory() {
     return withSeparator(QDir::currentPath());
 }
 
+namespace {
+
+constexpr char16_t kEscapedByte = 0xDC00;  // + the byte, for bytes 0x80..0xFF
+
+// The length of the valid UTF-8 sequence at `at` and its code point, or 0
+// when the bytes there are not one (a stray continuation byte, a cut or
+// overlong sequence, an encoded surrogate, a code beyond U+10FFFF).
+int utf8Sequence(const QByteArray& bytes, qsizetype at, char32_t* code) {
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    int length = 0;
+    char32_t value = 0;
+    char32_t lowest = 0;
+    if (lead < 0x80) {
+        *code = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size()) {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = byte(at + i);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return 0;
+    }
+    *code = value;
+    return length;
+}
+
+}  // namespace
+
+QString textFromLocalBytes(const QByteArray& bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype at = 0; at < bytes.size();) {
+        char32_t code = 0;
+        const int length = utf8Sequence(bytes, at, &code);
+        if (length == 0) {
+            text += QChar(char16_t(kEscapedByte + static_cast<unsigned char>(bytes[at])));
+            ++at;
+            continue;
+        }
+        const char32_t codes[] = {code};
+        text += QString::fromUcs4(codes, 1);
+        at += length;
+    }
+    return text;
+}
+
+QByteArray localBytes(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    qsizetype from = 0;  // start of the run that is plain text
+    const auto flush = [&](qsizetype to) {
+        bytes += QStringView(text).mid(from, to - from).toUtf8();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        const bool escaped = unit >= kEscapedByte + 0x80 && unit <= kEscapedByte + 0xFF &&
+                             (i == 0 || !text[i - 1].isHighSurrogate());
+        if (escaped) {
+            flush(i);
+            bytes += char(unit - kEscapedByte);
+            from = i + 1;
+        }
+    }
+    flush(text.size());
+    return bytes;
+}
+
 }  // namespace qlk::platform

@@ -24,16 +24,22 @@ int main(int argc, char** argv) {
     if (agendada && !qlk::shell::preparaImpressaoAutomatica()) {
         return 0;
     }
-    QApplication app(argc, argv);
+    // Qt is given the program's name alone: every argument is the program's
+    // own, also one that looks like an option of Qt's (-reverse, -style=x).
+    // Qt's environment variables still configure it.
+    int argcQt = 1;
+    QApplication app(argcQt, argv);
     qlk::shell::usaPortuguesDoBrasil(app);
     if (!erroAtualizacao.isEmpty() && !agendada) {
         qlk::platform::showError(erroAtualizacao);  // the next start tries again
     }
 
-    // Arguments are UTF-8 whatever the session's locale says.
+    // Arguments are UTF-8 whatever the session's locale says; bytes that are
+    // not (a job named in another encoding) are kept, so the path still names
+    // its file.
     QStringList argumentos;
     for (int i = 1; i < argc; ++i) {
-        argumentos.append(QString::fromUtf8(argv[i]));
+        argumentos.append(qlk::platform::textFromLocalBytes(argv[i]));
     }
 
     // The scheduled runs of this user find the live session here.

@@ -199,6 +199,21 @@ TEST_F(JobReaderTest, FullRecordGivesItsRowByteForByte) {
     EXPECT_EQ(dataSet(), row.bytes());
 }
 
+// The data set's columns in file order, as the templates and the fill
+// handlers know them, from a list kept apart from the program's own.
+TEST(LabelDataSetColumns, AreTheDocumentedNamesInTheirOrder) {
+    QFile fixture(QStringLiteral(QLK_SOURCE_DIR "/tests/data/engine/colunas_dataset.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList expected =
+        QString::fromUtf8(fixture.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), kColunasDataSet);
+    const QStringList names = nomesColunasLista();
+    ASSERT_EQ(names.size(), kColunasDataSet);
+    for (int i = 0; i < kColunasDataSet; ++i) {
+        EXPECT_EQ(names[i], expected[i]) << "column " << i + 1;
+    }
+}
+
 struct ColumnCase {
     const char* what;
     Record extra;
@@ -542,6 +557,36 @@ TEST_F(JobReaderTest, NumberingIsOffByDefault) {
     ASSERT_TRUE(read({record("A"), record("B")}).Ok);
     EXPECT_EQ(column(0, "NroEtq"), "");
     EXPECT_EQ(column(1, "NroEtq"), "");
+}
+
+// Only the stored text "1" numbers the labels; any other number leaves them bare.
+TEST_F(JobReaderTest, NumberingComesOnlyWithOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "1"}, {"0", ""}, {"2", ""}, {"-1", ""}, {"10", ""}};
+    for (const auto& [stored, first] : cases) {
+        SCOPED_TRACE(stored);
+        GravaIni("Impressao", "chkNumerarImpressao", stored);
+        ASSERT_TRUE(read({record("A"), record("B")}).Ok);
+        EXPECT_EQ(column(0, "NroEtq"), first);
+    }
+}
+
+// The CEP bar code is left out for the record's own kind 8, whatever kind
+// the print forces on the rows.
+TEST_F(JobReaderTest, CepBarCodeFollowsTheRecordsOwnKind) {
+    struct Case {
+        const char* own;
+        int forced;
+        const char* cepNet;
+    };
+    for (const Case& c :
+         {Case{"8", 0, "0"}, Case{"8", 1, "0"}, Case{"1", 8, "1"}, Case{"1", 0, "1"}}) {
+        SCOPED_TRACE(std::string(c.own) + " forced " + std::to_string(c.forced));
+        Record r = record("AB123456789BR", c.own);
+        r += {{"ect_srv", "10014"}};
+        ASSERT_TRUE(read({r}, false, c.forced).Ok);
+        EXPECT_EQ(column(0, "CepNet"), c.cepNet);
+    }
 }
 
 TEST_F(JobReaderTest, FrankingSettingDecidesLetterRows) {

@@ -305,7 +305,8 @@ TEST_F(PrintPipelineTest, KindsOutsideTheTableAndKind27) {
         motor.imprimir(path, 0, c.encerrar);
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_FALSE(install.exists("ImpQlk.csv"));
-        EXPECT_EQ(int(dialogs.shown().size()) - before, c.message ? 1 : 0);
+        // The count first: last() on an empty list would end the whole run.
+        ASSERT_EQ(int(dialogs.shown().size()) - before, c.message ? 1 : 0);
         if (c.message) {
             EXPECT_EQ(dialogs.shown().last().text,
                       "Modelo De Relatório Não Localizado, Atualize O QLK, E Se O Erro Persistir, "

@@ -8,6 +8,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Settings.h"
+#include "platform/Paths.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempInstall.h"
 
@@ -144,6 +145,28 @@ TEST_F(SettingsTest, ByteReadsGiveTheFileBytes) {
     EXPECT_EQ(LeIniBytes("impressaoar", "SENHA"), QByteArray("\x80\xC4\xC0~"));
     EXPECT_EQ(LeIniBytes("ImpressaoAR", "Vazia"), QByteArray(""));
     EXPECT_EQ(LeIniBytes("ImpressaoAR", "Outra"), std::nullopt);
+}
+
+// A value that is not UTF-8 (a folder named in another encoding) reads as a
+// text that names the same bytes, and writing that text back changes nothing.
+TEST_F(SettingsTest, AValueThatIsNotUtf8IsWrittenBackAsItWasRead) {
+    const QByteArray before =
+        "[Impressao]\r\nCaminhoPDF=/home/pdf\xE9\r\ntxtImpDirPer=/srv/a\xC3\r\n[Outra\xFF]\r\n"
+        "chave\x80=\xF0\x9F\r\n";
+    install.writeFile("ini/QLK.ini", before);
+    const QString pdf = LeIni("Impressao", "CaminhoPDF", "");
+    EXPECT_EQ(platform::localBytes(pdf), QByteArray("/home/pdf\xE9"));
+    EXPECT_FALSE(pdf.contains(QChar::ReplacementCharacter));
+    const QString secao = platform::textFromLocalBytes("Outra\xFF");
+    const QString chave = platform::textFromLocalBytes("chave\x80");
+    for (const auto& [s, k] :
+         {std::pair{QString("Impressao"), QString("CaminhoPDF")},
+          std::pair{QString("Impressao"), QString("txtImpDirPer")}, std::pair{secao, chave}}) {
+        GravaIni(s, k, LeIni(s, k, "<none>"));
+    }
+    EXPECT_EQ(file(), before);
+    GravaIni(secao, "nova", pdf);
+    EXPECT_EQ(LeIniBytes(secao, "nova"), QByteArray("/home/pdf\xE9"));
 }
 
 // A file named ini where the folder belongs: reads fail like writes, and

@@ -75,6 +75,42 @@ TEST_F(PdfExportTest, AnImageSharedByAllPagesIsWrittenOnce) {
     EXPECT_EQ(install.readFile("shared.pdf").count("/Subtype /Image"), 1);
 }
 
+// A black-and-white picture reaches the PDF file as one bit a pixel, each
+// row padded to whole bytes: rows whose width is no multiple of eight keep
+// every pixel, the last ones of a row included.
+TEST_F(PdfExportTest, BlackAndWhitePicturesOfAnyWidthKeepEveryPixel) {
+    constexpr int kHeight = 7;
+    constexpr int kScale = 10;  // page units (pixels of the rendering) a picture pixel
+    for (const int width : {1, 7, 9, 13, 16, 23}) {
+        SCOPED_TRACE(width);
+        QImage picture(width, kHeight, QImage::Format_RGB32);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.setPixel(x, y,
+                                 (x * 3 + y * 5) % 7 < 3 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        Report own = test::reportFrom(
+            QStringLiteral(
+                R"(<picture name="p" x="100" y="100" width="%1" height="%2" smooth="0"/>)")
+                .arg(width * kScale)
+                .arg(kHeight * kScale));
+        own.findObject("p")->setPicture(picture);
+        ASSERT_TRUE(own.prepare());
+        const QString pdf = install.path(QStringLiteral("bits%1.pdf").arg(width));
+        output.exportPdf(own.prepared(), pdf, {});
+        EXPECT_TRUE(install.readFile(QStringLiteral("bits%1.pdf").arg(width))
+                        .contains("/BitsPerComponent 1"));
+        const QImage page = renderedPdfPage(pdf, 1);
+        ASSERT_FALSE(page.isNull());
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const QPoint centre(100 + x * kScale + kScale / 2, 100 + y * kScale + kScale / 2);
+                EXPECT_EQ(qGray(page.pixel(centre)) < 128, qGray(picture.pixel(x, y)) < 128)
+                    << "pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(PdfExportTest, AFailedExportLeavesNoFile) {
     ASSERT_TRUE(report.prepare());
     const QString pdf = install.path("sem_pasta/Zebra_1.pdf");

@@ -121,6 +121,32 @@ TEST_F(RenderTest, HiddenObjectsAreNotDrawn) {
     EXPECT_FALSE(test::boxOf(page(0), QColor(0, 255, 0)).has_value());
 }
 
+// A picture kept to its aspect is drawn at the smaller of its two scales,
+// centred in its box; without, it fills the box.
+TEST(RenderPictureTest, APictureKeptToItsAspectTakesTheSmallerScale) {
+    struct Case {
+        const char* what;
+        const char* size;
+        QRect drawn;
+    };
+    const Case cases[] = {
+        {"a wide box", R"(width="400" height="200")", QRect(200, 100, 200, 200)},
+        {"a tall box", R"(width="200" height="400")", QRect(100, 200, 200, 200)},
+        {"not kept", R"(width="400" height="200" keepAspect="0")", QRect(100, 100, 400, 200)},
+    };
+    QImage red(50, 50, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report report = test::reportFrom(
+            QStringLiteral(R"(<picture name="p" x="100" y="100" %1/>)").arg(c.size));
+        report.findObject("p")->setPicture(red);
+        ASSERT_TRUE(report.prepare());
+        const QImage image = PageRenderer::renderImage(report.prepared(), 0, test::kUnitDpi);
+        EXPECT_EQ(test::boxOf(image, QColor(255, 0, 0)), c.drawn);
+    }
+}
+
 TEST(RenderClipTest, TextThatDoesNotFitIsCutAtItsBox) {
     Report report = test::reportFrom(
         R"(<text name="obs" x="100" y="100" width="300" height="60" size="12" wrap="1">)"

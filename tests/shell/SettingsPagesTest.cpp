@@ -116,6 +116,11 @@ const LoadCase kLoadCases[] = {
          EXPECT_EQ(p.txtCaminhoPDF->text(), "/tmp/pdf");
          EXPECT_EQ(le("Impressao", "CaminhoPDF"), "/tmp/pdf");
      }},
+    {"AFolderNameThatIsNotUtf8IsStoredBackAsItWasRead",
+     "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\n[Impressao]\nCaminhoPDF=/tmp/pdf\xE9\n",
+     [](SettingsLoadTest&, shell::PaginaImpressao&) {
+         EXPECT_EQ(engine::LeIniBytes("Impressao", "CaminhoPDF"), QByteArray("/tmp/pdf\xE9"));
+     }},
     {"BatchesOffShowAndStoreTwoHundred", "[Impressora]\nchkPaginar=0\nspnQtde=700\n",
      [](SettingsLoadTest&, shell::PaginaImpressao& p) {
          EXPECT_FALSE(p.chkPaginar->isChecked());
