@@ -167,9 +167,9 @@ TEST_F(UpdaterProgramTest, TwoUpdatersAtOnceLeaveWhollyOneArchive) {
     EXPECT_EQ(server.seen().size(), 1u);  // the other never fetched its archive
     const Files found = contents();
     bool whole = false;
-    for (const Files& archive : archives) {
+    for (const Files& served : archives) {
         Files expected = old;
-        expected.insert(archive);
+        expected.insert(served);
         whole = whole || found == expected;
     }
     EXPECT_TRUE(whole) << QStringList(found.keys()).join(' ').toStdString() << " / "
