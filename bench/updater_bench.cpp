@@ -3,7 +3,7 @@
 // show what that costs as the sizes grow. The download of a huge body shows
 // the updater's memory staying flat: the body streams into the work folder,
 // and one beyond the archive limit (1 GiB) is refused. A zip bomb (entries of
-// 1 GiB of zeros, about 1 MiB packed each) shows memory and disk staying
+// zeros, 1 GiB of them about 1 MiB packed) shows memory and disk staying
 // flat too: it is refused on its entry list, before anything is unpacked.
 #include <benchmark/benchmark.h>
 
@@ -136,12 +136,13 @@ double writtenMiB() {
     return -1;
 }
 
-// An archive of `entries` entries named like templates, each 1 GiB of zeros,
-// made from a sparse file so that making it costs neither memory nor disk.
-QByteArray zipBomb(int entries, const QTemporaryDir& scratch) {
+// An archive of `entries` entries named like templates, each `mib` MiB of
+// zeros, made from a sparse file so that making it costs neither memory nor
+// disk.
+QByteArray zipBomb(int entries, int mib, const QTemporaryDir& scratch) {
     const QByteArray zeros = QFile::encodeName(scratch.filePath(QStringLiteral("zeros")));
     const int fd = ::open(zeros.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || ::ftruncate(fd, off_t(1) << 30) != 0) {
+    if (fd < 0 || ::ftruncate(fd, off_t(mib) << 20) != 0) {
         return {};
     }
     ::close(fd);
@@ -161,11 +162,11 @@ QByteArray zipBomb(int entries, const QTemporaryDir& scratch) {
 }
 
 // Peak memory and disk of an update whose archive is a zip bomb, served on
-// 127.0.0.1 and run as the updater runs it: the archive's own bytes are all
-// that is written.
+// 127.0.0.1 and run as the updater runs it (arguments: entries, MiB each):
+// the archive's own bytes are all that is written.
 void ZipBomb(benchmark::State& state) {
     QTemporaryDir scratch;
-    const QByteArray bomb = zipBomb(int(state.range(0)), scratch);
+    const QByteArray bomb = zipBomb(int(state.range(0)), int(state.range(1)), scratch);
     if (bomb.isEmpty()) {
         state.SkipWithError("the zip bomb could not be made");
         return;
@@ -187,13 +188,16 @@ void ZipBomb(benchmark::State& state) {
         message = qlk::updater::runUpdate(options, {}, view).error();
     }
     state.counters["archive_KiB"] = double(bomb.size()) / 1024.0;
-    state.counters["unpacked_GiB"] = double(state.range(0));
+    state.counters["unpacked_MiB"] = double(state.range(0) * state.range(1));
     state.counters["peak_MiB"] = peakMemoryMiB();
     state.counters["growth_MiB"] = peakMemoryMiB() - memoryBefore;
     state.counters["written_MiB"] = writtenMiB() - writtenBefore;
     state.SetLabel(message.left(70).toStdString());
 }
-BENCHMARK(ZipBomb)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Entries of 1 GiB pass the bound of an entry; one of 200 MiB is within it
+// and is refused for what it packs to.
+BENCHMARK(ZipBomb)->Args({1, 1024})->Args({4, 1024})->Args({1, 200})->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

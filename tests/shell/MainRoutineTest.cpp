@@ -67,7 +67,8 @@ private:
 
 // A program folder with the shipped templates, settings that print into PDF,
 // an update server that offers a newer archive on both lists, and, in the
-// current directory, a stand-in updater that counts its starts.
+// program folder (not the current directory, which is another), a stand-in
+// updater that counts its starts.
 class MainRoutineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,7 +117,7 @@ protected:
         QFile arquivo(caminho);
         return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
     }
-    QString atualizadorFalso() const { return pasta_.filePath("AtualizadorQLK"); }
+    QString atualizadorFalso() const { return install.path("AtualizadorQLK"); }
 
     // Runs the main routine; `depois` acts on the main window once the event
     // loop runs.

@@ -78,8 +78,8 @@ protected:
         ASSERT_TRUE(outer_.isValid());
         const QString folder = outer_.filePath("Minhas Etiquetas");
         ASSERT_TRUE(QDir().mkpath(folder));
+        platform::setProgramFolder(folder);  // its settings are written there too
         UpdateFixture::SetUp();
-        platform::setProgramFolder(folder);
         setIniciaAtualizador({});
     }
 

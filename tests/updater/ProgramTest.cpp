@@ -147,14 +147,25 @@ TEST_F(UpdaterProgramTest, TwoUpdatersAtOnceLeaveWhollyOneArchive) {
         ASSERT_TRUE(updaters[i].waitForStarted());
     }
     // An update that ran ends the updater; a refused one stays on its error box.
-    int succeeded = 0;
-    int wait = 20000;  // a guard, not a measurement
-    for (QProcess& process : updaters) {
-        if (process.waitForFinished(wait) && process.exitStatus() == QProcess::NormalExit &&
-            process.exitCode() == 0) {
-            ++succeeded;
+    // Once one has ended, the other is given a while more (guards, not measurements).
+    QDeadlineTimer deadline(20000);
+    bool extended = false;
+    while (!deadline.hasExpired() && (updaters[0].state() != QProcess::NotRunning ||
+                                      updaters[1].state() != QProcess::NotRunning)) {
+        for (QProcess& process : updaters) {
+            if (process.state() != QProcess::NotRunning && process.waitForFinished(50) &&
+                !extended) {
+                deadline = QDeadlineTimer(3000);
+                extended = true;
+            }
         }
-        wait = 4000;
+    }
+    int succeeded = 0;
+    for (const QProcess& process : updaters) {
+        succeeded += process.state() == QProcess::NotRunning &&
+                             process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+                         ? 1
+                         : 0;
     }
     for (QProcess& process : updaters) {
         if (process.state() != QProcess::NotRunning) {
@@ -167,9 +178,9 @@ TEST_F(UpdaterProgramTest, TwoUpdatersAtOnceLeaveWhollyOneArchive) {
     EXPECT_EQ(server.seen().size(), 1u);  // the other never fetched its archive
     const Files found = contents();
     bool whole = false;
-    for (const Files& archive : archives) {
+    for (const Files& served : archives) {
         Files expected = old;
-        expected.insert(archive);
+        expected.insert(served);
         whole = whole || found == expected;
     }
     EXPECT_TRUE(whole) << QStringList(found.keys()).join(' ').toStdString() << " / "
