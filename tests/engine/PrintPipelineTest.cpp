@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
+#include <memory>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include "report/Output.h"
 #include "tests/engine/JobFixtures.h"
 #include "tests/platform/HttpTestServer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -142,6 +145,77 @@ TEST_F(PrintPipelineTest, PdfPathNamesTheFileByPrefixAndTimeAndEndsWhenAsked) {
     const QString content = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(content.contains("Destinatario 0"));
     EXPECT_TRUE(content.contains("AB000000002BR"));
+}
+
+// The PDF folder may be shared, and the names are foreseeable: a link planted
+// at the name is passed over for the next free second, never written through;
+// what cannot be written is told with the system's reason.
+TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
+    templates({"Nelk.lrf"});
+    const auto linkAt = [this](const QDateTime& first, int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            const QString at =
+                "pdf/NelkZebra_" + first.addSecs(i).toString("ddMMyyyy_HHmmss") + ".pdf";
+            ASSERT_TRUE(QFile::link(install.path("pdf/alvo.pdf"), install.path(at)));
+        }
+    };
+    const QDateTime now(QDate(2026, 12, 15), QTime(14, 30, 5));
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* written;  // the PDF's name, or none
+        const char* text;     // in the message shown, or none
+    };
+    std::unique_ptr<test::Undeletable> locked;
+    std::unique_ptr<test::FileSizeLimit> fullDisk;
+    const Case cases[] = {
+        {"nothing at the name", [] {}, "NelkZebra_15122026_143005.pdf", nullptr},
+        {"a link at the name", [&] { linkAt(now, 1); }, "NelkZebra_15122026_143006.pdf", nullptr},
+        {"a link at every name of the minute to come", [&] { linkAt(now, 60); }, nullptr, "link"},
+        {"a folder that cannot be written",
+         [&] {
+             locked = std::make_unique<test::Undeletable>(install.path("pdf"));
+             ASSERT_TRUE(locked->ok()) << "no folder here can be made read-only";
+         },
+         nullptr, ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"},
+        {"a full disk",
+         [&] {
+             fullDisk = std::make_unique<test::FileSizeLimit>(4096);
+             ASSERT_TRUE(fullDisk->ok());
+         },
+         nullptr, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(install.path("pdf")).removeRecursively();
+        QDir().mkpath(options.caminhoPdf);
+        install.writeFile("pdf/alvo.pdf", "someone else's file");
+        options.abrirPdf = true;
+        opened.clear();
+        const qsizetype before = dialogs.shown().size();
+        const QString path = job(1, "4");
+        c.plant();
+        motor.imprimir(path, 0, false);
+        fullDisk.reset();
+        locked.reset();
+        const QList<platform::MessageBox> shown = dialogs.shown().mid(before);
+        EXPECT_EQ(install.readFile("pdf/alvo.pdf"), "someone else's file");
+        const QStringList files =
+            QDir(install.path("pdf"))
+                .entryList({"*.pdf"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        if (c.written) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.value(0).text.toStdString();
+            EXPECT_EQ(files, (QStringList{c.written, "alvo.pdf"}));
+            EXPECT_EQ(opened, QStringList{install.path(QString("pdf/") + c.written)});
+            EXPECT_TRUE(install.readFile(QString("pdf/") + c.written).startsWith("%PDF"));
+        } else {
+            EXPECT_EQ(files, QStringList{"alvo.pdf"}) << "no file of the failed export";
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.text)))
+                << shown[0].text.toStdString();
+            EXPECT_FALSE(shown[0].text.contains("cancelada")) << shown[0].text.toStdString();
+        }
+    }
 }
 
 TEST_F(PrintPipelineTest, WithoutEndTheDataSetStaysAfterAPdf) {
