@@ -160,7 +160,7 @@ Result NewFile::commitUnderFirstFree(const QStringList& names) {
         return Result::failure(systemReason(EBADF));
     }
     State& state = *state_;
-    if (state.device->failure() == 0 && ::fsync(state.fd) != 0) {
+    if (flush_ && state.device->failure() == 0 && ::fsync(state.fd) != 0) {
         state.device->fail(errno);
     }
     if (state.device->failure() != 0) {
@@ -239,14 +239,28 @@ Result NewFile::commitUnderFirstFree(const QStringList& names) {
         QStringLiteral("o nome já é de um link, uma pasta ou outro arquivo que não é comum"));
 }
 
-Result writeFileAtomically(const QString& path, const QByteArray& content, int mode) {
-    NewFile file(path);
-    file.setPermissions(mode);
+namespace {
+
+Result writeWhole(NewFile& file, const QByteArray& content) {
     if (Result opened = file.open(); !opened) {
         return opened;
     }
     file.device().write(content);
     return file.commit();
+}
+
+}  // namespace
+
+Result writeFileAtomically(const QString& path, const QByteArray& content, int mode) {
+    NewFile file(path);
+    file.setPermissions(mode);
+    return writeWhole(file, content);
+}
+
+Result writeScratchFile(const QString& path, const QByteArray& content) {
+    NewFile file(path);
+    file.skipDiskFlush();
+    return writeWhole(file, content);
 }
 
 Result appendToFile(const QString& path, const QByteArray& content) {

@@ -32,6 +32,9 @@ public:
     // The permissions the file gets at commit(), instead of those of the
     // regular file it replaces (or, for a new name, 0666 less the umask).
     void setPermissions(int mode) { mode_ = mode; }
+    // A scratch file, made again at every use, is named without waiting for
+    // its bytes to reach the disk.
+    void skipDiskFlush() { flush_ = false; }
     // Where the bytes go once open() succeeded. A write that fails keeps its
     // reason for commit().
     QIODevice& device();
@@ -51,12 +54,16 @@ private:
     struct State;
     QString path_;
     int mode_ = -1;
+    bool flush_ = true;
     std::unique_ptr<State> state_;
 };
 
 // Writes `content` to `path` the same all-or-nothing way; `mode`, when not
 // -1, is the file's permissions.
 Result writeFileAtomically(const QString& path, const QByteArray& content, int mode = -1);
+
+// The same for a scratch file (NewFile::skipDiskFlush()).
+Result writeScratchFile(const QString& path, const QByteArray& content);
 
 // Adds `content` at the end of the regular file `path`, made when missing;
 // never through a link.

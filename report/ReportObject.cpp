@@ -94,7 +94,8 @@ QImage readPicture(QIODevice& device, const QString& what) {
                 .arg(kMaiorImagem));
     }
     // A header that tells no size is held to the same bound.
-    reader.setAllocationLimit(int(kMaiorImagem * 4 / (1024 * 1024)));
+    constexpr qint64 megabyte = 1024 * 1024;
+    reader.setAllocationLimit(int((kMaiorImagem * 4 + megabyte - 1) / megabyte) + 1);
     return reader.read();
 }
 

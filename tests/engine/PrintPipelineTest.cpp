@@ -205,7 +205,7 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
                 .entryList({"*.pdf"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
         if (c.written) {
             EXPECT_TRUE(shown.isEmpty()) << shown.value(0).text.toStdString();
-            EXPECT_EQ(files, (QStringList{c.written, "alvo.pdf"}));
+            EXPECT_EQ(files, (QStringList{"alvo.pdf", c.written}));
             EXPECT_EQ(opened, QStringList{install.path(QString("pdf/") + c.written)});
             EXPECT_TRUE(install.readFile(QString("pdf/") + c.written).startsWith("%PDF"));
         } else {

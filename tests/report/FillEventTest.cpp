@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -200,6 +201,7 @@ TEST(PictureLoadTest, PicturesPastThePixelLimitAreRefusedByName) {
         {"img/largo.png", "PNG", {160000, 101}, false},
         {"img/no_limite.png", "PNG", {4000, 4000}, true},
     };
+    ASSERT_TRUE(QDir().mkpath(install.path("img")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         QImage big(c.size, QImage::Format_Mono);
