@@ -193,7 +193,9 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
         options.abrirPdf = true;
         opened.clear();
         const qsizetype before = dialogs.shown().size();
-        const QString path = job(1, "4");
+        // Enough labels that the disk fills while the pages are written.
+        const QString path =
+            job(c.text != nullptr && QByteArray(c.text) == "File too large" ? 60 : 1, "4");
         c.plant();
         motor.imprimir(path, 0, false);
         fullDisk.reset();
