@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
 #include "engine/JobReader.h"
@@ -180,6 +182,24 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
          nullptr, ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"},
         {"a full disk",
          [&] {
+             // A picture of noise makes the PDF far larger than the data
+             // set, so that the disk fills while the pages are written.
+             QImage noise(400, 400, QImage::Format_RGB32);
+             for (int y = 0; y < noise.height(); ++y)
+                 for (int x = 0; x < noise.width(); ++x)
+                     noise.setPixel(
+                         x, y,
+                         qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x + y * 31) % 255));
+             QByteArray png;
+             QBuffer buffer(&png);
+             buffer.open(QIODevice::WriteOnly);
+             noise.save(&buffer, "PNG");
+             QByteArray withPicture = kTemplate;
+             withPicture.replace("</band>",
+                                 "<picture name=\"ruido\" x=\"0\" y=\"600\" width=\"1000\" "
+                                 "height=\"800\">" +
+                                     png.toBase64() + "</picture></band>");
+             install.writeFile("relatorios/Nelk.lrf", withPicture);
              fullDisk = std::make_unique<test::FileSizeLimit>(4096);
              ASSERT_TRUE(fullDisk->ok());
          },
@@ -193,9 +213,8 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
         options.abrirPdf = true;
         opened.clear();
         const qsizetype before = dialogs.shown().size();
-        // Enough labels that the disk fills while the pages are written.
-        const QString path =
-            job(c.text != nullptr && QByteArray(c.text) == "File too large" ? 60 : 1, "4");
+        templates({"Nelk.lrf"});
+        const QString path = job(1, "4");
         c.plant();
         motor.imprimir(path, 0, false);
         fullDisk.reset();
