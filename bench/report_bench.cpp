@@ -104,7 +104,7 @@ int runOnce(int records) {
         return 1;
     const qint64 prepared = timer.elapsed();
     if (qEnvironmentVariableIsEmpty("QLK_BENCH_NO_PDF"))
-        QtPrintOutput().exportPdf(report.prepared(), dir.filePath("out.pdf"), {});
+        (void)QtPrintOutput().exportPdf(report.prepared(), {dir.filePath("out.pdf")}, {});
     const qint64 total = std::max<qint64>(1, timer.elapsed());
     std::printf(
         "%7d labels  prepare %6lld ms  total %7lld ms  %8.0f labels/s  %7.3f ms/label  "

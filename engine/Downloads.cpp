@@ -1,5 +1,6 @@
 #include "engine/Downloads.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,11 +17,19 @@ void ensureFolder(const QString& path) {
     }
 }
 
-void saveIfOk(const platform::HttpResponse& response, const QString& path) {
-    // Silent on purpose: the caller looks for the file afterwards, and a
-    // save that fails leaves what was there.
-    if (response.isStatus(200)) {
-        (void)platform::saveBody(response, path);
+// The largest template or image taken: the biggest of either is a few
+// hundred kilobytes.
+constexpr qint64 kMaiorArquivoBaixado = 4 * 1024 * 1024;
+
+void baixa(const QString& address, const QString& path, bool emptyPost) {
+    // Nothing is shown: the caller looks for the file afterwards, and a
+    // download that fails leaves what was there. Why it failed goes to the
+    // error output, naming the address.
+    const platform::HttpClient client;
+    const platform::Result baixado =
+        platform::downloadFile(client, address, path, kMaiorArquivoBaixado, emptyPost);
+    if (!baixado) {
+        qWarning().noquote() << baixado.error();
     }
 }
 
@@ -45,9 +54,8 @@ void BaixarRelatorio(const QString& Arquivo) {
     if (Arquivo.isEmpty() || !nomeDeArquivoSeguro(Arquivo)) {
         return;
     }
-    const platform::HttpClient client;
-    saveIfOk(client.get(UrlSite() + QStringLiteral("/downloads/relatoriosQLK/") + Arquivo),
-             folder + QLatin1Char('/') + Arquivo);
+    baixa(UrlSite() + QStringLiteral("/downloads/relatoriosQLK/") + Arquivo,
+          folder + QLatin1Char('/') + Arquivo, false);
 }
 
 void BaixarLogo(const QString& Arquivo, const QString& URL, const QString& usrLogo) {
@@ -67,8 +75,7 @@ void BaixarLogo(const QString& Arquivo, const QString& URL, const QString& usrLo
         }
         address = UrlSite() + QStringLiteral("/qlk/logo_usr/") + lowerExtension(usrLogo);
     }
-    const platform::HttpClient client;
-    saveIfOk(client.postEmpty(address), images + QLatin1Char('/') + Arquivo);
+    baixa(address, images + QLatin1Char('/') + Arquivo, true);
 }
 
 }  // namespace qlk::engine

@@ -37,13 +37,25 @@ constexpr int kProfundidadeMaxima = 32;
 
 // The whole text content of the field element the reader stands on, which is
 // consumed up to its end element; with `keep` false the text is only checked.
-QString textoDoCampo(QXmlStreamReader& xml, bool keep) {
+// A field's text (`campo` not empty) longer than kMaiorCampo is refused,
+// naming the field and the record (counted from 1), whether or not it is kept.
+QString textoDoCampo(QXmlStreamReader& xml, bool keep, const QString& campo, int registro) {
     QString text;
+    qsizetype length = 0;
     int nested = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
             case QXmlStreamReader::Characters:
             case QXmlStreamReader::EntityReference:
+                length += xml.text().size();
+                if (length > kMaiorCampo && !campo.isEmpty()) {
+                    throw EngineError(
+                        QStringLiteral("O Campo %1 Do Registro %2 Tem Mais De %3 Caracteres, "
+                                       "Mais Do Que Qualquer Modelo Imprime")
+                            .arg(campo)
+                            .arg(registro)
+                            .arg(kMaiorCampo));
+                }
                 if (keep) {
                     text += xml.text();
                 }
@@ -95,13 +107,15 @@ int percorreTrabalho(QFile& file, const TrataRegistro& registro) {
                 current = JobRecord();
             } else if (depth == 3) {
                 // The name's view dies with the next token: an unknown
-                // element is dropped here, before its text is read.
-                const int slot = keep ? JobRecord::posicaoDoCampo(xml.qualifiedName()) : -1;
-                const QString text = textoDoCampo(xml, slot >= 0);
+                // element is dropped here, before its text is read, whatever
+                // its length.
+                const int slot = JobRecord::posicaoDoCampo(xml.qualifiedName());
+                const QString name = slot >= 0 ? xml.qualifiedName().toString() : QString();
+                const QString text = textoDoCampo(xml, keep && slot >= 0, name, count);
                 if (xml.hasError()) {
                     break;
                 }
-                if (slot >= 0) {
+                if (keep && slot >= 0) {
                     current.adiciona(slot, text);
                 }
                 --depth;  // the field's end element is consumed

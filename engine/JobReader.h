@@ -12,6 +12,11 @@ struct RetornoXml {
     QString Texto;  // "OK", or the reason shown to the user
 };
 
+// The longest text a field of a job may hold, in characters (UTF-16 units):
+// far more than any template prints. A job with a longer field is refused
+// before anything of it is written.
+constexpr qsizetype kMaiorCampo = 32 * 1024;
+
 // The number of records of the last job read; the symbol builders take their
 // progress step from it.
 extern int ContadorRegistros;

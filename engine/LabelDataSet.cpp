@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include "engine/Errors.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
 namespace qlk::engine {
@@ -288,30 +288,38 @@ QList<QByteArray> separaValores(const QByteArray& linha) {
 GravadorDataSet::GravadorDataSet() = default;
 GravadorDataSet::~GravadorDataSet() = default;
 
-void GravadorDataSet::escreve(const QByteArray& linha) {
-    if (falhou_) {
-        return;
-    }
+void GravadorDataSet::abre() {
     if (!arquivo_) {
-        arquivo_ = std::make_unique<QSaveFile>(caminhoDataSet());
-        falhou_ = !arquivo_->open(QIODevice::WriteOnly);
+        arquivo_ = std::make_unique<platform::NewFile>(caminhoDataSet());
+        const platform::Result aberto = arquivo_->open();
+        if (!aberto) {
+            motivo_ = aberto.error();
+        }
     }
-    falhou_ = falhou_ || arquivo_->write(linha) != linha.size();
+}
+
+void GravadorDataSet::escreve(const QByteArray& linha) {
+    abre();
+    if (motivo_.isEmpty()) {
+        // A write that fails keeps its reason for conclui().
+        arquivo_->device().write(linha);
+    }
     ++linhas_;
 }
 
 void GravadorDataSet::conclui() {
-    if (!arquivo_) {
-        arquivo_ = std::make_unique<QSaveFile>(caminhoDataSet());
-        falhou_ = !arquivo_->open(QIODevice::WriteOnly);
-    }
-    if (falhou_ || !arquivo_->commit()) {
-        const QString motivo = arquivo_->errorString();
-        arquivo_.reset();
-        throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
-                              .arg(caminhoDataSet(), motivo));
+    abre();
+    if (motivo_.isEmpty()) {
+        const platform::Result gravado = arquivo_->commit();
+        if (!gravado) {
+            motivo_ = gravado.error();
+        }
     }
     arquivo_.reset();
+    if (!motivo_.isEmpty()) {
+        throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
+                              .arg(caminhoDataSet(), motivo_));
+    }
 }
 
 bool percorreDataSet(const QString& caminho,

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
-class QSaveFile;
+namespace qlk::platform {
+class NewFile;
+}
 
 namespace qlk::engine {
 
@@ -56,8 +58,10 @@ public:
     void conclui();
 
 private:
-    std::unique_ptr<QSaveFile> arquivo_;
-    bool falhou_ = false;
+    void abre();
+
+    std::unique_ptr<platform::NewFile> arquivo_;
+    QString motivo_;  // why the file cannot be written; empty while it can
     int linhas_ = 0;
 };
 

@@ -563,9 +563,17 @@ void PrintPipeline::SaidaPDF(const TipoImpressao& tipo, report::Report& relatori
         }
         return;
     }
-    const QString arquivo = opcoes.caminhoPdf + QLatin1Char('/') + QLatin1String(tipo.prefixo) +
-                            platform::now().toString(QStringLiteral("ddMMyyyy_HHmmss")) +
-                            QStringLiteral(".pdf");
+    // The name of this second; when something other than a file holds it (a
+    // link planted in a shared folder), the name of the next free second of
+    // the minute to come.
+    const QDateTime agora = platform::now();
+    QStringList nomes;
+    for (int segundo = 0; segundo < 60; ++segundo) {
+        nomes.append(opcoes.caminhoPdf + QLatin1Char('/') + QLatin1String(tipo.prefixo) +
+                     agora.addSecs(segundo).toString(QStringLiteral("ddMMyyyy_HHmmss")) +
+                     QStringLiteral(".pdf"));
+    }
+    QString arquivo = nomes.first();
     const bool mensagens = (tipo.notas & kMensagemPdf) != 0;
     if (mensagens) {
         progress().setMessage(QStringLiteral("Aguarde, Criando Arquivo PDF..."));
@@ -573,13 +581,13 @@ void PrintPipeline::SaidaPDF(const TipoImpressao& tipo, report::Report& relatori
     }
     if ((tipo.notas & kExportacaoGuardada) != 0) {
         try {
-            relatorio.prepareAndExportPdf(arquivo);
+            arquivo = relatorio.prepareAndExportPdf(nomes);
         } catch (const std::exception& failure) {
             progress().close();
             platform::showError(platform::messageOf(failure));
         }
     } else {
-        relatorio.prepareAndExportPdf(arquivo);
+        arquivo = relatorio.prepareAndExportPdf(nomes);
     }
     if (opcoes.abrirPdf) {
         platform::openFile(arquivo);

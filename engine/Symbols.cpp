@@ -16,6 +16,7 @@
 #include "engine/SymbolsText.h"
 #include "engine/TextHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
 namespace qlk::engine {
@@ -33,7 +34,15 @@ bool usableAsFileName(const QString& name) {
 
 // Recreates TempDM with nothing in it; failures show only in whether it exists
 // afterwards.
+// A link planted at TempDM goes, never what it points at.
+void dropLink(const QString& folder) {
+    if (QFileInfo(folder).isSymLink()) {
+        QFile::remove(folder);
+    }
+}
+
 void makeFreshFolder(const QString& folder) {
+    dropLink(folder);
     if (QDir(folder).exists()) {
         QDir(folder).removeRecursively();
     }
@@ -42,6 +51,7 @@ void makeFreshFolder(const QString& folder) {
 
 // Keeps its plain files out, its sub-folders and hidden files in.
 void emptyOrCreateFolder(const QString& folder) {
+    dropLink(folder);
     if (QDir(folder).exists()) {
         ApagaArquivos(folder);
     } else {
@@ -59,18 +69,12 @@ void checkReadable(const QString& path) {
 }
 
 void writeBitmap(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
-                              .arg(path, file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        // No half-written picture for the report to load.
-        file.remove();
+    // No half-written picture for the report to load, and never through a
+    // link planted at the name.
+    const platform::Result written = platform::writeScratchFile(path, bytes);
+    if (!written) {
         throw EngineError(
-            QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2").arg(path, reason));
+            QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2").arg(path, written.error()));
     }
 }
 

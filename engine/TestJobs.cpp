@@ -1,7 +1,6 @@
 #include "engine/TestJobs.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -11,6 +10,7 @@
 #include "engine/LabelDataSet.h"
 #include "engine/TextHelpers.h"
 #include "platform/Clock.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
 namespace qlk::engine {
@@ -257,12 +257,10 @@ void GeraXmlTeste(const QString& TipoRel, int ComVizinho) {
     QFile::remove(caminhoXmlTeste());
     QFile::remove(caminhoDataSet());
 
-    QSaveFile file(caminhoXmlTeste());
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(document) == document.size() && file.commit();
+    const platform::Result written = platform::writeFileAtomically(caminhoXmlTeste(), document);
     if (!written) {
         throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
-                              .arg(caminhoXmlTeste(), file.errorString()));
+                              .arg(caminhoXmlTeste(), written.error()));
     }
 }
 

@@ -2,20 +2,11 @@
 
 #include <curl/curl.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
-#include <QRandomGenerator>
 
 #include <atomic>
-#include <cerrno>
 #include <memory>
 #include <mutex>
-#include <system_error>
 
 namespace qlk::platform {
 namespace {
@@ -139,7 +130,8 @@ struct HttpClient::BodyTarget {
 };
 
 HttpResponse HttpClient::get(const QString& url) const {
-    return perform(Method::Get, url, nullptr);
+    BodyTarget target{nullptr, bodyLimit_, false};
+    return perform(Method::Get, url, nullptr, &target);
 }
 
 HttpResponse HttpClient::getPrefix(const QString& url, qsizetype maxBytes) const {
@@ -152,13 +144,21 @@ HttpResponse HttpClient::download(const QString& url, QIODevice& sink, qint64 ma
     return perform(Method::Get, url, nullptr, &target);
 }
 
+HttpResponse HttpClient::postTo(const QString& url, const QByteArray& body, QIODevice& sink,
+                                qint64 maxBytes) const {
+    BodyTarget target{&sink, maxBytes, false};
+    return perform(Method::Post, url, &body, &target);
+}
+
 HttpResponse HttpClient::postForm(const QString& url, const QByteArray& body) const {
-    return perform(Method::Post, url, &body);
+    BodyTarget target{nullptr, bodyLimit_, false};
+    return perform(Method::Post, url, &body, &target);
 }
 
 HttpResponse HttpClient::postEmpty(const QString& url) const {
     const QByteArray empty;
-    return perform(Method::Post, url, &empty);
+    BodyTarget target{nullptr, bodyLimit_, false};
+    return perform(Method::Post, url, &empty, &target);
 }
 
 HttpResponse HttpClient::perform(Method method, const QString& url, const QByteArray* body,
@@ -241,8 +241,9 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
             response.errorText =
                 QStringLiteral("no data from the server within %1 ms").arg(waitLimit_.count());
         } else if (response.tooLarge) {
-            response.errorText =
-                QStringLiteral("body larger than %1 bytes").arg(exchange.bodyLimit);
+            response.errorText = QStringLiteral("a resposta de %1 passa de %2 bytes")
+                                     .arg(url)
+                                     .arg(exchange.bodyLimit);
         } else if (!exchange.sinkError.isEmpty()) {
             response.errorText = exchange.sinkError;
         } else {
@@ -253,66 +254,37 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     return response;
 }
 
-Result writeFileAtomically(const QString& path, const QByteArray& content) {
-    // Like QSaveFile (which reports a full disk only as an unknown error):
-    // a new file beside the target, flushed to disk, then renamed over it,
-    // keeping the target's permissions; a symbolic link's target is written.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-    const QByteArray targetName = QFile::encodeName(target);
-    auto fail = [](int errorNumber) {
-        return Result::failure(
-            QString::fromLocal8Bit(std::generic_category().message(errorNumber).c_str()));
-    };
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = targetName + '.' +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        // 0666 less the user's umask, as for any new file.
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return fail(errno);
-        }
-    }
-    if (fd < 0) {
-        return fail(EEXIST);
-    }
-    int failure = 0;
-    struct stat existing {};
-    if (::stat(targetName.constData(), &existing) == 0 &&
-        ::fchmod(fd, existing.st_mode & 07777) != 0) {
-        failure = errno;
-    }
-    for (qsizetype done = 0; failure == 0 && done < content.size();) {
-        const ssize_t written =
-            ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (written < 0 && errno != EINTR) {
-            failure = errno;
-        }
-        done += written > 0 ? written : 0;
-    }
-    if (failure == 0 && ::fsync(fd) != 0) {
-        failure = errno;
-    }
-    if (::close(fd) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure == 0 && ::rename(temporary.constData(), targetName.constData()) != 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        ::unlink(temporary.constData());
-        return fail(failure);
-    }
-    return Result::success();
-}
-
 Result saveBody(const HttpResponse& response, const QString& path) {
     if (!response.completed()) {
         return Result::failure(response.errorText);
     }
     return writeFileAtomically(path, response.body);
+}
+
+Result downloadFile(const HttpClient& client, const QString& url, const QString& path,
+                    qint64 maxBytes, bool emptyPost) {
+    NewFile file(path);
+    const auto onDisk = [&path](const Result& result) {
+        return Result::failure(path + QStringLiteral(": ") + result.error());
+    };
+    if (Result opened = file.open(); !opened) {
+        return onDisk(opened);
+    }
+    const HttpResponse response = emptyPost
+                                      ? client.postTo(url, QByteArray(), file.device(), maxBytes)
+                                      : client.download(url, file.device(), maxBytes);
+    if (!response.completed()) {
+        return Result::failure(response.tooLarge ? response.errorText
+                                                 : url + QStringLiteral(": ") + response.errorText);
+    }
+    if (response.status != 200) {
+        return Result::failure(
+            QStringLiteral("%1: %2 %3").arg(url).arg(response.status).arg(response.reason));
+    }
+    if (Result committed = file.commit(); !committed) {
+        return onDisk(committed);
+    }
+    return Result::success();
 }
 
 }  // namespace qlk::platform

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
 
 class QIODevice;
 
@@ -52,6 +53,11 @@ public:
         lowSpeedPeriod_ = period;
     }
 
+    // The largest body held in memory by get(), postForm() and postEmpty();
+    // a larger one (announced or received) ends the exchange with tooLarge
+    // set. No bound unless set.
+    void setBodyLimit(qint64 bytes) { bodyLimit_ = bytes; }
+
     HttpResponse get(const QString& url) const;
     // GET that keeps only the first `maxBytes` of the body and then ends the
     // transfer; an answer that reached that many bytes counts as completed.
@@ -61,6 +67,9 @@ public:
     // transfer with tooLarge set; a write that fails ends it with the
     // device's reason in errorText.
     HttpResponse download(const QString& url, QIODevice& sink, qint64 maxBytes) const;
+    // POST of a form body whose answer goes to `sink` as download() does.
+    HttpResponse postTo(const QString& url, const QByteArray& body, QIODevice& sink,
+                        qint64 maxBytes) const;
     // POST of an application/x-www-form-urlencoded body, sent as given.
     HttpResponse postForm(const QString& url, const QByteArray& body) const;
     // POST with an empty body.
@@ -82,6 +91,7 @@ private:
 
     Milliseconds waitLimit_;
     Milliseconds totalLimit_{0};
+    qint64 bodyLimit_ = -1;
     long lowSpeedBytes_ = 0;
     std::chrono::seconds lowSpeedPeriod_{0};
 };
@@ -92,7 +102,12 @@ private:
 // nothing, when the exchange did not complete or the file cannot be written.
 Result saveBody(const HttpResponse& response, const QString& path);
 
-// Writes `content` to `path` the same all-or-nothing way.
-Result writeFileAtomically(const QString& path, const QByteArray& content);
+// Fetches `url` (a GET, or with `emptyPost` a POST with an empty body) into
+// `path`: the body streams into a new file in the folder (never held in
+// memory) that takes the name only when the answer completed with status 200
+// and no more than `maxBytes`. Anything else leaves what was at `path` and no
+// other file; the failure names the address.
+Result downloadFile(const HttpClient& client, const QString& url, const QString& path,
+                    qint64 maxBytes, bool emptyPost = false);
 
 }  // namespace qlk::platform

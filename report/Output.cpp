@@ -1,17 +1,18 @@
 #include "report/Output.h"
 
+#include "platform/FileWrite.h"
 #include "platform/Printers.h"
 #include "report/PageRenderer.h"
 #include "report/PdfCompactor.h"
 #include "report/PreviewDialog.h"
 #include "report/ReportError.h"
 
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <mutex>
 
@@ -123,17 +124,23 @@ void QtPrintOutput::print(const PreparedReport& pages, const QString& printerNam
     painter.end();
 }
 
-void QtPrintOutput::exportPdf(const PreparedReport& pages, const QString& fileName,
-                              const QString& pagePrinter) {
-    // Written aside and moved into place at the end: a failed export leaves
-    // neither a half-written file nor a damaged older one.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+QString QtPrintOutput::exportPdf(const PreparedReport& pages, const QStringList& fileNames,
+                                 const QString& pagePrinter) {
+    const QString fileName = fileNames.value(0);
+    const auto failed = [&fileName](const QString& reason) {
+        return ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
+                               .arg(fileName, reason));
+    };
+    // Written aside and named at the end: a failed export leaves neither a
+    // half-written file nor a damaged older one, and never writes through a
+    // link at the name.
+    platform::NewFile file(fileName);
+    if (const platform::Result opened = file.open(); !opened) {
         throw ReportError(QStringLiteral("Não foi possível criar o arquivo PDF \"%1\": %2")
-                              .arg(fileName, file.errorString()));
+                              .arg(fileName, opened.error()));
     }
     const std::optional<QPageSize> paper = platform::defaultPageSize(pagePrinter);
-    PdfCompactor compactor(file);
+    PdfCompactor compactor(file.device());
     {
         QPdfWriter writer(&compactor);
         writer.setTitle(pages.title);
@@ -144,7 +151,6 @@ void QtPrintOutput::exportPdf(const PreparedReport& pages, const QString& fileNa
                         qtOrientation(pages.format.orientation), QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            file.cancelWriting();
             throw ReportError(
                 QStringLiteral("Não foi possível criar o arquivo PDF \"%1\"").arg(fileName));
         }
@@ -152,20 +158,22 @@ void QtPrintOutput::exportPdf(const PreparedReport& pages, const QString& fileNa
             renderAll(writer, painter, pages);
         } catch (...) {
             painter.end();
-            file.cancelWriting();
             throw;
         }
         painter.end();
     }
-    if (!compactor.finish()) {
-        file.cancelWriting();
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
-                              .arg(fileName, file.errorString()));
+    // The file's own reason first: a write that failed is why the rest failed.
+    if (!compactor.finish() && file.device().errorString().isEmpty()) {
+        throw failed(compactor.errorString());
     }
-    if (!file.commit()) {
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
-                              .arg(fileName, file.errorString()));
+    QStringList names;
+    for (const QString& path : fileNames) {
+        names.append(QFileInfo(path).fileName());
     }
+    if (const platform::Result committed = file.commitUnderFirstFree(names); !committed) {
+        throw failed(committed.error());
+    }
+    return file.path();
 }
 
 }  // namespace qlk::report

@@ -3,6 +3,7 @@
 #include "report/PreparedReport.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qlk::report {
 
@@ -17,10 +18,13 @@ public:
     // cannot be opened.
     virtual void print(const PreparedReport& pages, const QString& printerName) = 0;
     // `pagePrinter` names the installed printer whose paper the PDF pages
-    // take; empty or unknown: the prepared page. Throws ReportError when the
-    // file cannot be written; a failed export leaves no file behind.
-    virtual void exportPdf(const PreparedReport& pages, const QString& fileName,
-                           const QString& pagePrinter) = 0;
+    // take; empty or unknown: the prepared page. The file takes the first of
+    // `fileNames` (paths in one folder) that is free or a regular file, and
+    // that path is returned; a link or anything else at a name is passed over
+    // and never written through. Throws ReportError with the system's reason
+    // when the file cannot be written; a failed export leaves no file behind.
+    virtual QString exportPdf(const PreparedReport& pages, const QStringList& fileNames,
+                              const QString& pagePrinter) = 0;
 };
 
 // The modal preview of a prepared report: zoom, print, find, close.
@@ -39,8 +43,8 @@ void setPreviewWindow(PreviewWindow* window);  // nullptr: the real dialog
 class QtPrintOutput final : public PrintOutput {
 public:
     void print(const PreparedReport& pages, const QString& printerName) override;
-    void exportPdf(const PreparedReport& pages, const QString& fileName,
-                   const QString& pagePrinter) override;
+    QString exportPdf(const PreparedReport& pages, const QStringList& fileNames,
+                      const QString& pagePrinter) override;
 };
 
 }  // namespace qlk::report

@@ -344,13 +344,12 @@ bool Report::prepareAndPrint() {
     return true;
 }
 
-bool Report::prepareAndExportPdf(const QString& fileName) {
+QString Report::prepareAndExportPdf(const QStringList& fileNames) {
     prepared_ = PreparedReport{};
     if (pagesToPrepare() == 0)
-        return false;
+        return {};
     Layout layout(*this);
-    printOutput().exportPdf(streamedPages(layout), fileName, printer_);
-    return true;
+    return printOutput().exportPdf(streamedPages(layout), fileNames, printer_);
 }
 
 void Report::showPreview() {
@@ -363,7 +362,7 @@ void Report::print() {
 }
 
 void Report::exportPdf(const QString& fileName) {
-    printOutput().exportPdf(prepared_, fileName, printer_);
+    (void)printOutput().exportPdf(prepared_, {fileName}, printer_);
 }
 
 }  // namespace qlk::report

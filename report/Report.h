@@ -118,7 +118,9 @@ public:
     // no file. False, and no output, when nothing would be produced. The
     // pages of the last prepare() are let go too.
     bool prepareAndPrint();
-    bool prepareAndExportPdf(const QString& fileName);
+    // The PDF takes the first of `fileNames` that is free or a regular file
+    // (PrintOutput::exportPdf); its path, or empty when nothing was produced.
+    QString prepareAndExportPdf(const QStringList& fileNames);
 
     // The paper the next preparation lays out for.
     PageFormat pageFormat() const;

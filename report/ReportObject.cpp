@@ -1,5 +1,7 @@
 #include "report/ReportObject.h"
 
+#include "report/ReportError.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
@@ -73,13 +75,27 @@ QByteArray pictureFormat(const QByteArray& head) {
 
 // The picture `device` holds, read by the decoder of its own format alone:
 // asking Qt to recognise it would load every image plugin of the system and
-// hand the bytes to each. Null when it is no picture that may be shown.
-QImage readPicture(QIODevice& device) {
+// hand the bytes to each. Null when it is no picture that may be shown. Its
+// size is read from its header first: one beyond kMaiorImagem is refused
+// before a pixel is decoded.
+QImage readPicture(QIODevice& device, const QString& what) {
     const QByteArray format = pictureFormat(device.peek(8));
     if (format.isEmpty())
         return {};
     QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (qint64(size.width()) * size.height() > kMaiorImagem) {
+        throw ReportError(
+            QStringLiteral("Imagem grande demais: %1 tem %2 x %3 pixels, e o limite é %4 pixels")
+                .arg(what)
+                .arg(size.width())
+                .arg(size.height())
+                .arg(kMaiorImagem));
+    }
+    // A header that tells no size is held to the same bound.
+    constexpr qint64 megabyte = 1024 * 1024;
+    reader.setAllocationLimit(int((kMaiorImagem * 4 + megabyte - 1) / megabyte) + 1);
     return reader.read();
 }
 
@@ -104,11 +120,11 @@ QImage inPrintableForm(QImage image) {
 
 }  // namespace
 
-QImage decodePicture(const QByteArray& bytes) {
+QImage decodePicture(const QByteArray& bytes, const QString& what) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return readPicture(buffer);
+    return readPicture(buffer, what);
 }
 
 void ReportObject::setText(const QStringList& lines) {
@@ -161,7 +177,7 @@ bool ReportObject::loadPicture(const QString& path) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    QImage image = inPrintableForm(readPicture(source));
+    QImage image = inPrintableForm(readPicture(source, path));
     if (image.isNull())
         return false;
     recentPictures().add(key, size, modified, image);

@@ -35,10 +35,16 @@ struct Appearance {
     bool operator==(const Appearance&) const = default;
 };
 
+// The most pixels a picture may have: some times a label page at the
+// printers' resolution, where a picture larger still would cost hundreds of
+// megabytes for nothing that prints.
+constexpr qint64 kMaiorImagem = 16 * 1000 * 1000;
+
 // A BMP, PNG or JPEG picture from its bytes, told by its first bytes and read
 // by that format's decoder alone; a null image for anything else or for bytes
-// that do not decode.
-QImage decodePicture(const QByteArray& bytes);
+// that do not decode. A picture of more than kMaiorImagem pixels throws
+// ReportError naming `what`, before it is decoded.
+QImage decodePicture(const QByteArray& bytes, const QString& what = {});
 
 // One named object of a loaded template: the "View" a fill handler receives.
 // Setters that do not apply to the object's kind are ignored, so a handler rule
@@ -90,7 +96,8 @@ public:
     void clearPicture() { setPicture(QImage{}); }
     // Loads a BMP, PNG or JPEG file (told by its first bytes, whatever its
     // name). When the file is missing or unreadable the picture keeps what it
-    // showed and the answer is false.
+    // showed and the answer is false. A picture of more than kMaiorImagem
+    // pixels throws ReportError naming the file.
     bool loadPicture(const QString& path);
 
 private:

@@ -236,7 +236,10 @@ ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind, const QString& f
         if (!encoded.isEmpty()) {
             const auto decoded =
                 QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-            const QImage image = decoded ? decodePicture(*decoded) : QImage();
+            const QImage image =
+                decoded
+                    ? decodePicture(*decoded, QStringLiteral("\"%1\" de %2").arg(name, fileName))
+                    : QImage();
             if (image.isNull())
                 refuse(fileName, line,
                        QStringLiteral("imagem embutida inválida em \"%1\"").arg(name));

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
 namespace qlk::shell {
@@ -51,10 +51,9 @@ std::optional<QDateTime> leMarca() {
 
 bool gravaMarca(const QDateTime& momento) {
     QDir().mkpath(pastaTmpArqs());
-    QSaveFile arquivo(arquivoDaMarca());
-    return arquivo.open(QIODevice::WriteOnly) &&
-           arquivo.write(QByteArray::number(momento.toSecsSinceEpoch()) + '\n') > 0 &&
-           arquivo.commit();
+    return platform::writeFileAtomically(arquivoDaMarca(),
+                                         QByteArray::number(momento.toSecsSinceEpoch()) + '\n')
+        .succeeded();
 }
 
 // The variables of the session apply as a whole: one that the session did
@@ -155,12 +154,8 @@ void gravaSessaoGrafica(const QProcessEnvironment& sessao) {
         }
     }
     QDir().mkpath(pastaTmpArqs());
-    QSaveFile arquivo(arquivoDaSessao());
-    if (arquivo.open(QIODevice::WriteOnly)) {
-        arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        arquivo.write(conteudo);
-        arquivo.commit();
-    }
+    // Only the user's own: the automatic run believes no other.
+    (void)platform::writeFileAtomically(arquivoDaSessao(), conteudo, 0600);
 }
 
 std::optional<QProcessEnvironment> leSessaoGrafica() {
@@ -192,10 +187,9 @@ void registraNoLog(const QString& texto) {
     const QString pasta = platform::programFolder() + QStringLiteral("Logs/") +
                           agora.date().toString(QStringLiteral("ddMMyyyy"));
     QDir().mkpath(pasta);
-    QFile log(pasta + QStringLiteral("/ImpressaoAutomatica.log"));
     const QByteArray linha =
         (agora.toString(QStringLiteral("HH:mm:ss ")) + texto + QLatin1Char('\n')).toUtf8();
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(linha) != linha.size()) {
+    if (!platform::appendToFile(pasta + QStringLiteral("/ImpressaoAutomatica.log"), linha)) {
         // cron mails what a job writes to its error output.
         std::fputs(linha.constData(), stderr);
     }

@@ -18,9 +18,15 @@ QString urlSetting(const char* key, const char* script) {
                          engine::UrlRemoto() + QLatin1String(script));
 }
 
+// The largest answers taken: a login or an existence check is one line, a
+// queue or an automatic fetch a job file or PDF of a few days' labels.
+constexpr qint64 kMaiorResposta = 1024 * 1024;
+constexpr qint64 kMaiorArquivoRemoto = 32 * 1024 * 1024;
+
 // One client per request, dropped before returning whatever happened.
-RemoteAnswer post(const QString& url, const QByteArray& body) {
-    const platform::HttpClient client;
+RemoteAnswer post(const QString& url, const QByteArray& body, qint64 limit = kMaiorResposta) {
+    platform::HttpClient client;
+    client.setBodyLimit(limit);
     return classifyAnswer(client.postForm(url, body));
 }
 
@@ -157,9 +163,18 @@ RemoteAnswer checkExistence(const RemoteSearch& search, const QString& record) {
 }
 
 RemoteAnswer fetchQueue(const RemoteSearch& search, const QStringList& queue, const QString& file) {
-    RemoteAnswer answer = post(remotePrintUrl(), queueBody(search, queue));
+    // The job file streams to its place; nothing of it is held here.
+    platform::NewFile saved(file);
+    if (const platform::Result opened = saved.open(); !opened) {
+        RemoteAnswer answer;
+        answer.failure = opened.error();
+        return answer;
+    }
+    const platform::HttpClient client;
+    RemoteAnswer answer = classifyAnswer(client.postTo(remotePrintUrl(), queueBody(search, queue),
+                                                       saved.device(), kMaiorArquivoRemoto));
     if (answer.succeeded()) {
-        const platform::Result written = platform::writeFileAtomically(file, answer.body);
+        const platform::Result written = saved.commit();
         if (!written) {
             answer.failure = written.error();
             answer.outcome = Outcome::NoAnswer;
@@ -188,7 +203,7 @@ QByteArray automaticFetchBody(const AutomaticFetch& fetch, int saida, const QDat
 
 RemoteAnswer fetchAutomatic(const AutomaticFetch& fetch, int saida) {
     return post(automaticFetchUrl(saida, fetch.newModels),
-                automaticFetchBody(fetch, saida, platform::now().date()));
+                automaticFetchBody(fetch, saida, platform::now().date()), kMaiorArquivoRemoto);
 }
 
 }  // namespace qlk::shell

@@ -11,11 +11,11 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "engine/Errors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/MainWindowHints.h"
@@ -39,12 +39,7 @@ bool copiaSobre(const QString& origem, const QString& destino) {
     if (!entrada.open(QIODevice::ReadOnly)) {
         return false;
     }
-    QSaveFile saida(destino);
-    if (!saida.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QByteArray conteudo = entrada.readAll();
-    return saida.write(conteudo) == conteudo.size() && saida.commit();
+    return platform::writeFileAtomically(destino, entrada.readAll()).succeeded();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "engine/Downloads.h"
@@ -47,6 +48,31 @@ protected:
                [](const auto&, auto& res) { res.set_content("PNGDATA", "image/png"); });
         s.Post("/downloads/imgQLK/Expressa.png",
                [](const auto&, auto& res) { res.set_content("SYMBOL", "image/png"); });
+        // Bodies past what a template or an image may be, with their length
+        // announced or streamed without one.
+        const auto huge = [](bool announced) {
+            return [announced](const auto&, auto& res) {
+                const auto chunk = [](size_t offset, size_t, httplib::DataSink& sink) {
+                    static const std::string block(64 * 1024, 'x');
+                    if (offset > 64 * 1024 * 1024)
+                        return false;  // the client must have given up long before
+                    sink.write(block.data(), block.size());
+                    return true;
+                };
+                if (announced)
+                    res.set_content_provider(64 * 1024 * 1024, "application/octet-stream", chunk);
+                else
+                    res.set_chunked_content_provider(
+                        "application/octet-stream",
+                        [chunk](size_t offset, httplib::DataSink& sink) {
+                            return chunk(offset, 0, sink);
+                        });
+            };
+        };
+        s.Get("/downloads/relatoriosQLK/Huge.lrf", huge(true));
+        s.Get("/downloads/relatoriosQLK/Endless.lrf", huge(false));
+        s.Post("/downloads/imgQLK/Huge.png", huge(true));
+        s.Post("/downloads/imgQLK/Endless.png", huge(false));
         server.start();
         GravaIni("URLs", "UrlSite", server.url(""));
         platform::HttpClient::setDefaultWaitLimit(std::chrono::milliseconds(700));
@@ -78,6 +104,39 @@ TEST_F(DownloadsTest, AFailedDownloadKeepsAnEarlierFile) {
     install.writeFile("relatorios/Cut.lrf", "good old template");
     BaixarRelatorio("Cut.lrf");
     EXPECT_EQ(install.readFile("relatorios/Cut.lrf"), "good old template");
+}
+
+// A body past the limit is refused as it arrives: no file, no leftover, and
+// an earlier file of the name stays whole.
+TEST_F(DownloadsTest, BodiesPastTheLimitLeaveNothing) {
+    install.writeFile("img/Endless.png", "earlier picture");
+    for (const char* name : {"Huge.lrf", "Endless.lrf"}) {
+        BaixarRelatorio(name);
+    }
+    for (const char* name : {"Huge.png", "Endless.png"}) {
+        BaixarLogo(name, server.url("/downloads/imgQLK/"));
+    }
+    EXPECT_TRUE(QDir(install.path("relatorios"))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_EQ(QDir(install.path("img")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Endless.png"});
+    EXPECT_EQ(install.readFile("img/Endless.png"), "earlier picture");
+}
+
+// A link planted at a name the download takes is never written through: the
+// file it points at keeps its bytes.
+TEST_F(DownloadsTest, ALinkAtTheNameIsNeverWrittenThrough) {
+    install.writeFile("alvo.txt", "not yours");
+    QDir().mkpath(install.path("relatorios"));
+    QDir().mkpath(install.path("img"));
+    ASSERT_TRUE(QFile::link(install.path("alvo.txt"), install.path("relatorios/Zebra.lrf")));
+    ASSERT_TRUE(QFile::link(install.path("alvo.txt"), install.path("img/Expressa.png")));
+    BaixarRelatorio("Zebra.lrf");
+    BaixarLogo("Expressa.png", server.url("/downloads/imgQLK/"));
+    EXPECT_EQ(install.readFile("alvo.txt"), "not yours");
+    EXPECT_TRUE(QFileInfo(install.path("relatorios/Zebra.lrf")).isSymLink());
+    EXPECT_TRUE(QFileInfo(install.path("img/Expressa.png")).isSymLink());
 }
 
 TEST_F(DownloadsTest, LogosComeFromTheGivenFolderOrTheCustomerFolder) {

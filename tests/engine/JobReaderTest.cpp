@@ -12,6 +12,7 @@
 #include "engine/Progress.h"
 #include "engine/Settings.h"
 #include "tests/engine/JobFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingProgress.h"
 #include "tests/support/TempInstall.h"
@@ -441,6 +442,16 @@ TEST_F(JobReaderTest, HostileFilesAreRefusedAndLoseNothing) {
          "Não É Um Arquivo Comum"},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
          "Não É Um Arquivo Comum"},
+        {"a field longer than any template prints",
+         write("<RECORDS><RECORD><tip_rel>1</tip_rel></RECORD><RECORD><tip_rel>1</tip_rel>"
+               "<vol_obs1>x</vol_obs1><vol_obs2>" +
+               QByteArray(kMaiorCampo + 1, 'o') + "</vol_obs2></RECORD></RECORDS>"),
+         "O Campo vol_obs2 Do Registro 2 Tem Mais De 32768 Caracteres"},
+        {"a field too long in pieces, after a longer unknown element",
+         write("<RECORDS><RECORD><tip_rel>1</tip_rel><extra>" + QByteArray(kMaiorCampo * 2, 'e') +
+               "</extra><des_nom>" + QByteArray(kMaiorCampo / 2, 'o') + "<![CDATA[" +
+               QByteArray(kMaiorCampo / 2, 'o') + "]]>&amp;</des_nom></RECORD></RECORDS>"),
+         "O Campo des_nom Do Registro 1"},
     };
     RecordingProgress shown;
     for (const HostileCase& c : cases) {
@@ -463,6 +474,39 @@ TEST_F(JobReaderTest, HostileFilesAreRefusedAndLoseNothing) {
         EXPECT_EQ(after.exists(), before.exists());
         EXPECT_EQ(after.isFile() ? install.readFile("job.qlk") : QByteArray(), content);
     }
+}
+
+TEST_F(JobReaderTest, AFieldUpToTheLimitIsReadWhole) {
+    Record r = with(record(), {{"vol_obs2", QString(kMaiorCampo, QLatin1Char('o'))}});
+    ASSERT_TRUE(read({r}, true).Ok);
+    EXPECT_EQ(column(0, "vol_obs2").size(), kMaiorCampo);
+}
+
+// A disk that fills while the data set is written fails the read with the
+// system's reason, and the earlier data set stays byte for byte, also when a
+// short write comes before the failing one.
+TEST_F(JobReaderTest, AFullDiskFailsTheReadAndKeepsTheEarlierDataSet) {
+    const QByteArray earlier = "earlier;data;set;\r\n";
+    install.writeFile("job.qlk", test::jobXml(numbered(20)));
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(5000)}) {
+        SCOPED_TRACE(limit);
+        install.writeFile("ImpQlk.csv", earlier);
+        RetornoXml result;
+        {
+            const test::FileSizeLimit fullDisk(limit);
+            ASSERT_TRUE(fullDisk.ok());
+            result = LerXml(install.path("job.qlk"), false, 0);
+        }
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Texto.contains("File too large")) << result.Texto.toStdString();
+        EXPECT_TRUE(result.Texto.contains("ImpQlk.csv")) << result.Texto.toStdString();
+        EXPECT_EQ(dataSet(), earlier);
+        EXPECT_EQ(
+            QDir(install.path("")).entryList({"*.tmp", ".ImpQlk*"}, QDir::Files | QDir::Hidden),
+            QStringList{});
+    }
+    ASSERT_TRUE(LerXml(install.path("job.qlk"), false, 0).Ok) << "and with room it is read";
+    EXPECT_EQ(rows().size(), 20);
 }
 
 TEST_F(JobReaderTest, AFieldIsTheWholeTextBelowIt) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
+#include <memory>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
 #include "engine/JobReader.h"
@@ -20,6 +24,7 @@
 #include "report/Output.h"
 #include "tests/engine/JobFixtures.h"
 #include "tests/platform/HttpTestServer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -142,6 +147,96 @@ TEST_F(PrintPipelineTest, PdfPathNamesTheFileByPrefixAndTimeAndEndsWhenAsked) {
     const QString content = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(content.contains("Destinatario 0"));
     EXPECT_TRUE(content.contains("AB000000002BR"));
+}
+
+// The PDF folder may be shared, and the names are foreseeable: a link planted
+// at the name is passed over for the next free second, never written through;
+// what cannot be written is told with the system's reason.
+TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
+    templates({"Nelk.lrf"});
+    const auto linkAt = [this](const QDateTime& first, int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            const QString at =
+                "pdf/NelkZebra_" + first.addSecs(i).toString("ddMMyyyy_HHmmss") + ".pdf";
+            ASSERT_TRUE(QFile::link(install.path("pdf/alvo.pdf"), install.path(at)));
+        }
+    };
+    const QDateTime now(QDate(2026, 12, 15), QTime(14, 30, 5));
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* written;  // the PDF's name, or none
+        const char* text;     // in the message shown, or none
+    };
+    std::unique_ptr<test::Undeletable> locked;
+    std::unique_ptr<test::FileSizeLimit> fullDisk;
+    const Case cases[] = {
+        {"nothing at the name", [] {}, "NelkZebra_15122026_143005.pdf", nullptr},
+        {"a link at the name", [&] { linkAt(now, 1); }, "NelkZebra_15122026_143006.pdf", nullptr},
+        {"a link at every name of the minute to come", [&] { linkAt(now, 60); }, nullptr, "link"},
+        {"a folder that cannot be written",
+         [&] {
+             locked = std::make_unique<test::Undeletable>(install.path("pdf"));
+             ASSERT_TRUE(locked->ok()) << "no folder here can be made read-only";
+         },
+         nullptr, ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"},
+        {"a full disk",
+         [&] {
+             // A picture of noise makes the PDF far larger than the data
+             // set, so that the disk fills while the pages are written.
+             QImage noise(400, 400, QImage::Format_RGB32);
+             for (int y = 0; y < noise.height(); ++y)
+                 for (int x = 0; x < noise.width(); ++x)
+                     noise.setPixel(
+                         x, y,
+                         qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x + y * 31) % 255));
+             QByteArray png;
+             QBuffer buffer(&png);
+             buffer.open(QIODevice::WriteOnly);
+             noise.save(&buffer, "PNG");
+             QByteArray withPicture = kTemplate;
+             withPicture.replace("</band>",
+                                 "<picture name=\"ruido\" x=\"0\" y=\"600\" width=\"1000\" "
+                                 "height=\"800\">" +
+                                     png.toBase64() + "</picture></band>");
+             install.writeFile("relatorios/Nelk.lrf", withPicture);
+             fullDisk = std::make_unique<test::FileSizeLimit>(4096);
+             ASSERT_TRUE(fullDisk->ok());
+         },
+         nullptr, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(install.path("pdf")).removeRecursively();
+        QDir().mkpath(options.caminhoPdf);
+        install.writeFile("pdf/alvo.pdf", "someone else's file");
+        options.abrirPdf = true;
+        opened.clear();
+        const qsizetype before = dialogs.shown().size();
+        templates({"Nelk.lrf"});
+        const QString path = job(1, "4");
+        c.plant();
+        motor.imprimir(path, 0, false);
+        fullDisk.reset();
+        locked.reset();
+        const QList<platform::MessageBox> shown = dialogs.shown().mid(before);
+        EXPECT_EQ(install.readFile("pdf/alvo.pdf"), "someone else's file");
+        const QStringList files =
+            QDir(install.path("pdf"))
+                .entryList({"*.pdf"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        if (c.written) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.value(0).text.toStdString();
+            EXPECT_EQ(files, (QStringList{"alvo.pdf", c.written}));
+            EXPECT_EQ(opened, QStringList{install.path(QString("pdf/") + c.written)});
+            EXPECT_TRUE(install.readFile(QString("pdf/") + c.written).startsWith("%PDF"));
+        } else {
+            EXPECT_EQ(files, QStringList{"alvo.pdf"}) << "no file of the failed export";
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.text)))
+                << shown[0].text.toStdString();
+            EXPECT_FALSE(shown[0].text.contains("cancelada")) << shown[0].text.toStdString();
+        }
+    }
 }
 
 TEST_F(PrintPipelineTest, WithoutEndTheDataSetStaysAfterAPdf) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -181,6 +182,61 @@ TEST(PictureLoadTest, BlackAndWhitePicturesTakeTheFormThePdfWriterKeepsAsItIs) {
         }
         EXPECT_EQ(pdf.contains("/BitsPerComponent 1\n"), c.oneBit);
         EXPECT_EQ(pdf.contains("/ColorSpace /DeviceRGB"), !c.oneBit);
+    }
+}
+
+// A picture of more pixels than any label needs (a few kilobytes of file for
+// hundreds of megabytes decoded) is refused by its header, with a message
+// naming it, wherever it sits: a logo or symbol file, or inside a template.
+TEST(PictureLoadTest, PicturesPastThePixelLimitAreRefusedByName) {
+    test::TempInstall install;
+    const struct {
+        const char* file;
+        const char* format;
+        QSize size;
+        bool loads;
+    } cases[] = {
+        {"img/logo_cliente.png", "PNG", {5600, 5600}, false},
+        {"img/Expressa.bmp", "BMP", {4001, 4000}, false},
+        {"img/largo.png", "PNG", {160000, 101}, false},
+        {"img/no_limite.png", "PNG", {4000, 4000}, true},
+    };
+    ASSERT_TRUE(QDir().mkpath(install.path("img")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QImage big(c.size, QImage::Format_Mono);
+        big.fill(1);
+        ASSERT_TRUE(big.save(install.path(c.file), c.format));
+        ReportObject picture(ObjectKind::Picture, "Logo");
+        if (c.loads) {
+            EXPECT_TRUE(picture.loadPicture(install.path(c.file)));
+            EXPECT_EQ(picture.picture().size(), c.size);
+            continue;
+        }
+        try {
+            picture.loadPicture(install.path(c.file));
+            ADD_FAILURE() << "loaded";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.message().contains(install.path(c.file))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(
+                QStringLiteral("%1 x %2 pixels").arg(c.size.width()).arg(c.size.height())))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(picture.picture().isNull());
+
+        // The same picture embedded in a template refuses the template.
+        install.writeFile(
+            "relatorios/grande.lrf",
+            test::templateXml(QStringLiteral(R"(<picture name="Logo">%1</picture>)")
+                                  .arg(QString::fromLatin1(install.readFile(c.file).toBase64()))));
+        Report report("ZebraLogo");
+        try {
+            report.loadFromFile(install.path("relatorios/grande.lrf"));
+            ADD_FAILURE() << "template loaded";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.message().contains("Logo")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("grande.lrf")) << e.message().toStdString();
+        }
     }
 }
 

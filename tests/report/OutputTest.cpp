@@ -46,7 +46,7 @@ protected:
 TEST_F(PdfExportTest, PagesCarryTheFieldTextsAndScanningSymbols) {
     ASSERT_TRUE(report.prepare());
     const QString pdf = install.path("Zebra_25122020_143005.pdf");
-    output.exportPdf(report.prepared(), pdf, {});
+    output.exportPdf(report.prepared(), {pdf}, {});
     const QString text = test::pdfText(pdf);
     EXPECT_TRUE(text.contains("Destinatário: Maria Aparecida")) << text.toStdString();
     EXPECT_TRUE(text.contains("Rua das Flores, 10"));
@@ -71,7 +71,7 @@ TEST_F(PdfExportTest, AnImageSharedByAllPagesIsWrittenOnce) {
     ASSERT_TRUE(report.prepare());
     ASSERT_EQ(report.prepared().pageCount(), 40);
     const QString pdf = install.path("shared.pdf");
-    output.exportPdf(report.prepared(), pdf, {});
+    output.exportPdf(report.prepared(), {pdf}, {});
     EXPECT_EQ(install.readFile("shared.pdf").count("/Subtype /Image"), 1);
 }
 
@@ -115,7 +115,7 @@ TEST_F(PdfExportTest, AFailedExportLeavesNoFile) {
     ASSERT_TRUE(report.prepare());
     const QString pdf = install.path("sem_pasta/Zebra_1.pdf");
     try {
-        output.exportPdf(report.prepared(), pdf, {});
+        output.exportPdf(report.prepared(), {pdf}, {});
         FAIL() << "no failure";
     } catch (const ReportError& e) {
         EXPECT_TRUE(e.message().contains(pdf)) << e.message().toStdString();

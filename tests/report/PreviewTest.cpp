@@ -28,7 +28,9 @@ public:
         printed.push_back(pages.pageCount());
         printers << printer;
     }
-    void exportPdf(const PreparedReport&, const QString&, const QString&) override {}
+    QString exportPdf(const PreparedReport&, const QStringList&, const QString&) override {
+        return {};
+    }
     std::vector<int> printed;
     QStringList printers;
 };

@@ -457,6 +457,45 @@ TEST_F(RemoteRequestsTest, QueueFetchThatFailsSavesNothing) {
     EXPECT_EQ(QDir(install.folder()).entryList(QDir::Files), QStringList{"TempImp.qlk"});
 }
 
+// Each answer has a bound fit for what it carries: a one-line answer a
+// megabyte, a job file or PDF 32 megabytes. Past it the answer is refused as
+// it arrives, the failure names the address, and nothing is saved.
+TEST_F(RemoteRequestsTest, AnswersPastTheirBoundAreRefusedAndSaveNothing) {
+    const std::string line = "{\"Status\":true}" + std::string(1024 * 1024, ' ');
+    const std::string file = "<qlk>" + std::string(32 * 1024 * 1024, 'x') + "</qlk>";
+    remote.reply(kLogin, {200, line});
+    remote.reply(kQueue, {200, line});
+    EXPECT_FALSE(ValidaLoginRemoto("a", "b"));
+    const RemoteAnswer existence = checkExistence(search(), "X");
+    EXPECT_EQ(existence.outcome, Outcome::NoAnswer);
+    EXPECT_TRUE(existence.failure.contains(remote.url(QString::fromStdString(kQueue))))
+        << existence.failure.toStdString();
+
+    remote.reply(kQueue, {200, file});
+    install.writeFile("TempImp.qlk", "older job");
+    const RemoteAnswer queue = fetchQueue(search(), {"A1"}, install.path("TempImp.qlk"));
+    EXPECT_EQ(queue.outcome, Outcome::NoAnswer);
+    EXPECT_TRUE(queue.failure.contains(remote.url(QString::fromStdString(kQueue))))
+        << queue.failure.toStdString();
+    EXPECT_EQ(install.readFile("TempImp.qlk"), "older job");
+    EXPECT_EQ(QDir(install.folder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"TempImp.qlk"});
+
+    remote.reply(kAutomatic, {200, file});
+    const RemoteAnswer automatic = fetchAutomatic(AutomaticFetch{}, 0);
+    EXPECT_EQ(automatic.outcome, Outcome::NoAnswer);
+    EXPECT_TRUE(automatic.body.isEmpty());
+    EXPECT_TRUE(automatic.failure.contains(remote.url(QString::fromStdString(kAutomatic))))
+        << automatic.failure.toStdString();
+
+    // Within the bound, the same answers are taken whole.
+    remote.reply(kLogin, {200, "{\"Status\":true}" + std::string(1000 * 1000, ' ')});
+    EXPECT_TRUE(ValidaLoginRemoto("a", "b"));
+    remote.reply(kQueue, {200, file.substr(0, 30 * 1024 * 1024)});
+    EXPECT_EQ(fetchQueue(search(), {"A1"}, install.path("TempImp.qlk")).outcome, Outcome::Success);
+    EXPECT_EQ(install.readFile("TempImp.qlk").size(), 30 * 1024 * 1024);
+}
+
 TEST_F(RemoteRequestsTest, QueueFetchThatCannotBeSavedIsNoAnswer) {
     remote.reply(kQueue, {200, "<qlk/>"});
     const RemoteAnswer answer = fetchQueue(search(), {"A1"}, install.path("sem-pasta/TempImp.qlk"));
