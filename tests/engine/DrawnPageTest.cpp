@@ -194,6 +194,15 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
 
         const QImage inteira = rasteriza(pdf, false, install.path("inteira.png"));
         const QImage fundo = rasteriza(pdf, true, install.path("fundo.png"));
+        if (qEnvironmentVariableIsSet("QLK_TEMPLATE_PNG")) {
+            // For a person to look at: the page as the check saw it.
+            inteira.save(qEnvironmentVariable("QLK_TEMPLATE_PNG") +
+                         QStringLiteral("/drawn%1-%2%3%4")
+                             .arg(tipo)
+                             .arg(v.caixa == Caixa::Alta ? "caps" : "mixed",
+                                  v.modelos ? "" : "-nomodel", v.data ? "" : "-nodate") +
+                         (v.itensNaNota ? "" : "-ni") + (v.declaracao4 ? "-d4" : "") + ".png");
+        }
         ASSERT_FALSE(inteira.isNull());
         ASSERT_EQ(inteira.size(), fundo.size());
         const QList<Palavra> palavras = palavrasDaPrimeiraPagina(pdf);
