@@ -257,6 +257,37 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
     NovosModelos = true;
 }
 
+// A job without contract, volume, tax documents, invoice value or content
+// items: no kind prints a caption without its value.
+TEST_F(TemplatePrint, CaptionsOfEmptyFieldsAreLeftOut) {
+    const auto semValores = [](QByteArray xml) {
+        QString s = QString::fromLatin1(xml);
+        for (const char* tag :
+             {"ctt_nro", "ctt_ano", "vol_pos", "vol_qtd", "rem_doc", "des_doc", "not_vlr"}) {
+            const QString t = QLatin1String(tag);
+            s.replace(QRegularExpression("<" + t + ">[^<]*</" + t + ">"),
+                      "<" + t + "></" + t + ">");
+        }
+        s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
+        return s.toLatin1();
+    };
+    static const QRegularExpression nuas[] = {
+        QRegularExpression("(^|\\s)Contrato:\\s*$"), QRegularExpression("(^|\\s)CPF/CNPJ:\\s*$"),
+        QRegularExpression("Volume:?\\s*/\\s*$"), QRegularExpression("R\\$\\s*$"),
+        QRegularExpression("(^|[^0-9\\s])\\s*kg\\b")};
+    for (const int tipo : {1, 9, 10, 13, 14, 15, 17, 18, 24, 28, 29, 36, 38, 41, 46}) {
+        SCOPED_TRACE("kind " + std::to_string(tipo));
+        const QString pdf = imprimeTeste(tipo, semValores);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QStringList linhas =
+            executa("pdftotext", {"-raw", "-f", "1", "-l", "1", pdf, "-"}).split('\n');
+        for (const QString& linha : linhas) {
+            for (const QRegularExpression& nua : nuas)
+                EXPECT_FALSE(linha.contains(nua)) << linha.toStdString();
+        }
+    }
+}
+
 // One line of `pdfimages -list`.
 struct ImagemPdf {
     int pagina = 0;
