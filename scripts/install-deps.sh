@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev libssl-dev openssl
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-client cups-bsd cups-filters cups-ppdc printer-driver-cups-pdf
-  poppler-utils xvfb xauth locales fonts-dejavu-core fonts-urw-base35 zip unzip
+  poppler-utils ghostscript xvfb xauth locales fonts-dejavu-core fonts-urw-base35 zip unzip
   strace
   # the sanitizer and fuzzing run (scripts/sanitize.sh): clang, its runtimes, llvm-symbolizer
   clang libclang-rt-14-dev llvm
