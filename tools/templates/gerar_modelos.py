@@ -1076,8 +1076,8 @@ def nelk_label(h=1500, kind="nelk", atm=False):
         o.append(T("txtVizinho", 340, y + 8, w - 370, 40, "[nro_viz]", size=6, bold=True,
                    valign="center", wrap=True))
     size = 9 if tall else 7
-    # Name and care-of line without cuts: up to nine lines.
-    dest_h = int((10 if tall else 9) * size * LINE) + 6
+    # Name and care-of line without cuts, in capitals: up to eleven lines (eight on the small label).
+    dest_h = int((12 if tall else 9) * size * LINE) + 6
     o.append(T("txtDestinatario", 40, y + 54, w - 80, dest_h, RECIPIENT_FULL, size=size,
                wrap=True))
     y += 54 + dest_h + 6
