@@ -92,7 +92,10 @@ QStringList linhasNotaPedido(const CurrentRow& r) {
 }
 
 QStringList linhasVolumePeso(const CurrentRow& r) {
-    QStringList linhas{QStringLiteral("Volume: ") + r("vol_pos") + QLatin1Char('/') + r("vol_qtd")};
+    // A record without its volume gets no bare "Volume: /".
+    QStringList linhas;
+    if (!ehBranco(r("vol_pos")) || !ehBranco(r("vol_qtd")))
+        linhas << QStringLiteral("Volume: ") + r("vol_pos") + QLatin1Char('/') + r("vol_qtd");
     if (ImprimePeso)
         linhas << QStringLiteral("Peso (g): ") + r("vol_pes");
     return linhas;

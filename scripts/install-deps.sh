@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev libssl-dev openssl
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-client cups-bsd cups-filters cups-ppdc printer-driver-cups-pdf
-  poppler-utils xvfb xauth locales fonts-dejavu-core fonts-urw-base35 zip unzip
+  poppler-utils ghostscript xvfb xauth locales fonts-dejavu-core fonts-urw-base35 zip unzip
   # the window under a real window manager: icewm, and xprop/xwininfo to ask the X server
   icewm x11-utils libxcb1-dev
   strace

@@ -19,6 +19,7 @@
 #include "engine/TestJobs.h"
 #include "report/PageRenderer.h"
 #include "report/Report.h"
+#include "tests/engine/PrintedJobs.h"
 #include "tests/engine/TextLayout.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -27,15 +28,7 @@
 namespace qlk::engine {
 namespace {
 
-QString raizDoProjeto() {
-    return QDir::cleanPath(QStringLiteral(QLK_TEST_DATA_DIR "/../.."));
-}
-
-void copiaPasta(const QString& de, const QString& para) {
-    QDir().mkpath(para);
-    for (const QString& f : QDir(de).entryList(QDir::Files))
-        QFile::copy(de + "/" + f, para + "/" + f);
-}
+using testing::executa;
 
 // The symbols read from a picture of them.
 QSet<QByteArray> simbolos(const QImage& imagem,
@@ -72,13 +65,6 @@ QSet<QByteArray> simbolosDosObjetos(const QImage& pagina, const report::Report& 
     return lidos;
 }
 
-QString executa(const QString& programa, const QStringList& argumentos) {
-    QProcess p;
-    p.start(programa, argumentos);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // For a person to look at, when QLK_TEMPLATE_PNG names a folder: the first
 // page of the PDF as <folder>/<nome>.png.
 void paraOlhar(const QString& pdf, const QString& nome) {
@@ -92,53 +78,7 @@ void paraOlhar(const QString& pdf, const QString& nome) {
 // with the shipped templates and images: the page names the recipient and
 // the tracking code, its bar code (and the invoice key's) scans, and the
 // symbols read back from the page at 300 dpi are the ones built for the job.
-class TemplatePrint : public ::testing::Test {
-protected:
-    TemplatePrint() {
-        install.fixClock(QDateTime(QDate(2026, 12, 15), QTime(14, 30, 5)));
-        copiaPasta(raizDoProjeto() + "/relatorios", install.path("relatorios"));
-        copiaPasta(raizDoProjeto() + "/img", install.path("img"));
-        GravaIni("URLs", "UrlSite", "http://127.0.0.1:9");  // nothing listens there
-        options.impressoraZebra = kSalvarEmPdf;
-        options.impressoraLaser = kSalvarEmPdf;
-        options.caminhoPdf = install.path("pdf");
-        QDir().mkpath(options.caminhoPdf);
-        setFonteOpcoes([this] { return options; });
-        EmMassa = true;
-        NovosModelos = true;
-        NovosModelos2 = false;
-    }
-    ~TemplatePrint() override {
-        setFonteOpcoes({});
-        EmMassa = false;
-    }
-
-    // Prints the kind's test job (rewritten by `muda`, when given) into the
-    // empty PDF folder; the one PDF file it made, or empty.
-    QString imprimeTeste(int tipo, QByteArray (*muda)(QByteArray) = nullptr) {
-        for (const QString& f : QDir(options.caminhoPdf).entryList(QDir::Files))
-            QFile::remove(options.caminhoPdf + "/" + f);
-        GeraXmlTeste(QString::number(tipo), 0);
-        if (muda != nullptr) {
-            QFile job(caminhoXmlTeste());
-            job.open(QIODevice::ReadOnly);
-            const QByteArray xml = muda(job.readAll());
-            job.close();
-            job.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            job.write(xml);
-        }
-        motor.imprimir(caminhoXmlTeste(), tipo, false);
-        EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(" | ").toStdString();
-        const QStringList pdfs = QDir(options.caminhoPdf).entryList(QDir::Files);
-        EXPECT_EQ(pdfs.size(), 1) << pdfs.join(",").toStdString();
-        return pdfs.size() == 1 ? options.caminhoPdf + "/" + pdfs.first() : QString();
-    }
-
-    test::TempInstall install;
-    test::ScriptedDialogs dialogs;
-    OpcoesImpressao options;
-    PrintPipeline motor;
-};
+class TemplatePrint : public ::testing::Test, public testing::BancadaPdf {};
 
 TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
     int quantos = 0;
@@ -197,62 +137,6 @@ TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
     }
 }
 
-// The test job with every record at the lengths a job may have: names of 100
-// bytes, a care-of line of 90, a 49-byte street, long complement, district
-// and city, 20 items of 98 characters, a 20-digit RFID index, and the service
-// whose line is longest ("20010 - Impresso Normal Registrado").
-namespace pior {
-const QString kNomeDes = QStringLiteral(
-    "Maria Aparecida dos Santos Oliveira Pereira Rodrigues Cavalcanti de Albuquerque "
-    "Nogueira Braganca");
-const QString kAcd = QStringLiteral(
-    "aos cuidados de Joao Batista Ferreira da Silva, Departamento de Compras e Recebimento");
-const QString kLog = QStringLiteral("Avenida Presidente Juscelino Kubitschek de Olivei");
-const QString kCpl = QStringLiteral("Conjunto 1203 Torre Norte Bloco B12");
-const QString kBrr = QStringLiteral("Jardim Paulistano Vila Olimpia Sul 12");
-const QString kCid = QStringLiteral("Sao Jose dos Campos do Norte Paulista");
-const QString kNomeRem = QStringLiteral(
-    "Comercial de Utilidades Domesticas e Presentes Finos Santa Barbara do Oeste Ltda "
-    "Filial 0001 Matriz");
-const QString kCidRem = QStringLiteral("Santa Barbara d Oeste do Sul Paulista");
-const QString kRfx = QStringLiteral("98765432109876543210");
-const QString kServico = QStringLiteral("20010 - Impresso Normal Registrado");
-const QString kItem = QStringLiteral(
-    "Camiseta Masculina Manga Longa Algodao Egipcio Premium Estampa Exclusiva Tamanho GG "
-    "Cor Azul Mar");
-}  // namespace pior
-
-QByteArray piorCaso(QByteArray xml) {
-    QString s = QString::fromLatin1(xml);
-    const auto troca = [&s](const char* tag, const QString& valor) {
-        const QString t = QLatin1String(tag);
-        s.replace(QRegularExpression("<" + t + ">[^<]*</" + t + ">"),
-                  "<" + t + ">" + valor.toHtmlEscaped() + "</" + t + ">");
-    };
-    troca("des_nom", pior::kNomeDes);
-    troca("des_acd", pior::kAcd);
-    troca("des_log", pior::kLog);
-    troca("des_cpl", pior::kCpl);
-    troca("des_brr", pior::kBrr);
-    troca("des_cid", pior::kCid);
-    troca("rem_nom", pior::kNomeRem);
-    troca("rem_log", pior::kLog);
-    troca("rem_cpl", pior::kCpl);
-    troca("rem_brr", pior::kBrr);
-    troca("rem_cid", pior::kCidRem);
-    troca("des_cep", "12345678");
-    troca("ect_srv", "20010");
-    s.remove(QRegularExpression("<rfxidx>[^<]*</rfxidx>"));
-    s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
-    QString extra = "<rfxidx>" + pior::kRfx + "</rfxidx>";
-    for (int i = 1; i <= 20; ++i)
-        extra += QStringLiteral("<disc_conteudo_%1>1|%2|1.234,56|1500</disc_conteudo_%1>")
-                     .arg(i)
-                     .arg(pior::kItem);
-    s.replace("</RECORD>", extra + "</RECORD>");
-    return s.toLatin1();
-}
-
 // Blanks and line ends as one blank: a wrapped text reads as one line.
 QString umaLinha(const QString& texto) {
     return texto.simplified();
@@ -284,7 +168,8 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
         const TipoImpressao& tipo = *tipoAtual;
         NovosModelos = modelos;
         SCOPED_TRACE("kind " + std::to_string(tipo.tipo) + (modelos ? "" : " without a model"));
-        const QString pdf = imprimeTeste(tipo.tipo, piorCaso);
+        const QString pdf =
+            imprimeTeste(tipo.tipo, [](QByteArray xml) { return testing::piorCaso(xml); });
         ASSERT_FALSE(pdf.isEmpty());
         if (!pasta.isEmpty()) {
             executa(
@@ -361,26 +246,55 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
               QRegularExpression(" x\\s+R\\$\\s*( x|$)")})
             EXPECT_FALSE(texto.contains(vazio))
                 << vazio.pattern().toStdString() << " in: " << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QRegularExpression(pior::kCid + "\\s*[-/]\\s*SP")))
+        EXPECT_TRUE(texto.contains(QRegularExpression(testing::pior::kCid + "\\s*[-/]\\s*SP")))
             << texto.toStdString();
-        // The labels whose lower part is the invoice print no sender.
-        static const std::set<int> semRemetente = {41, 42, 43};
-        if (!semRemetente.count(tipo.tipo))
-            mostra(pior::kNomeRem);
+        // Every document names its sender, the labels with the invoice too.
+        mostra(testing::pior::kNomeRem);
         // The label rules write the service with its code; a template that
         // prints its columns by itself shows the service's name.
         const QString manipulador = testing::manipuladorDe(relatorio->name());
         if (temServico)
             mostra(manipulador == "ECT4FolhaEnterRect" || manipulador == "ZebraEnterRect" ||
                            manipulador == "DiscConteudoEnterRect"
-                       ? pior::kServico
-                       : pior::kServico.section(" - ", 1));
+                       ? testing::pior::kServico
+                       : testing::pior::kServico.section(" - ", 1));
         if (temRfx)
-            mostra(pior::kRfx);
+            mostra(testing::pior::kRfx);
     }
     ImprimeData = false;
     ImprimePeso = false;
     NovosModelos = true;
+}
+
+// A job without contract, volume, tax documents, invoice value or content
+// items: no kind prints a caption without its value.
+TEST_F(TemplatePrint, CaptionsOfEmptyFieldsAreLeftOut) {
+    const auto semValores = [](QByteArray xml) {
+        QString s = QString::fromLatin1(xml);
+        for (const char* tag :
+             {"ctt_nro", "ctt_ano", "vol_pos", "vol_qtd", "rem_doc", "des_doc", "not_vlr"}) {
+            const QString t = QLatin1String(tag);
+            s.replace(QRegularExpression("<" + t + ">[^<]*</" + t + ">"),
+                      "<" + t + "></" + t + ">");
+        }
+        s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
+        return s.toLatin1();
+    };
+    static const QRegularExpression nuas[] = {
+        QRegularExpression("(^|\\s)Contrato:\\s*$"), QRegularExpression("(^|\\s)CPF/CNPJ:\\s*$"),
+        QRegularExpression("Volume:?\\s*/\\s*$"), QRegularExpression("R\\$\\s*$"),
+        QRegularExpression("(^|[^0-9\\s])\\s*kg\\b")};
+    for (const int tipo : {1, 9, 10, 13, 14, 15, 17, 18, 24, 28, 29, 36, 38, 41, 46}) {
+        SCOPED_TRACE("kind " + std::to_string(tipo));
+        const QString pdf = imprimeTeste(tipo, semValores);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QStringList linhas =
+            executa("pdftotext", {"-raw", "-f", "1", "-l", "1", pdf, "-"}).split('\n');
+        for (const QString& linha : linhas) {
+            for (const QRegularExpression& nua : nuas)
+                EXPECT_FALSE(linha.contains(nua)) << linha.toStdString();
+        }
+    }
 }
 
 // One line of `pdfimages -list`.

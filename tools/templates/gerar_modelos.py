@@ -73,10 +73,9 @@ def T(name, x, y, w, h, content, size=8, **a):
     enough for them, so that no fixed text is cut at the bottom."""
     # A CEP printed from its column looks as on postal documents, 01310-200.
     content = content.replace("[des_cep]", "[des_cep|cep]").replace("[rem_cep]", "[rem_cep|cep]")
-    # Lines of a label and its value (the label number, an order, a weight)
-    # print only with the value.
-    if "NroEtq" in name or name in ("txtPeso", "txtPedido", "CodRast"):
-        a.setdefault("omitEmpty", True)
+    # A caption prints only with its value ("Contrato:", "CPF/CNPJ:", "kg"
+    # and the like stay off the page when their fields are blank).
+    a.setdefault("omitEmpty", True)
     if not a.get("wrap"):
         need = int((content.count("\n") + 1) * size * LINE) + 3
         h = max(h, need)
@@ -219,7 +218,7 @@ def sender_block(x, y, w, address_w=None, size=6, prefix="", k=1.0):
     return [title_bar(prefix + "TitRem", x, y, 250, 32, "REMETENTE", size=7),
             T(prefix + "txtNomRem", x + 260, y, w - 260, round(66 * k), "[rem_nom]", size=size,
               bold=True, wrap=True),
-            T(prefix + "txtEndRem", x, y + round(68 * k), address_w, round(96 * k), SENDER,
+            T(prefix + "txtEndRem", x, y + round(68 * k), address_w, round(126 * k), SENDER,
               size=size, wrap=True)]
 
 
@@ -248,7 +247,7 @@ def danfe_strip(x, y, w, bar_h=75):
 
 
 def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
-                 receiver=True, sender=True, integrated=False, scale=1.0):
+                 receiver=True, sender=True, integrated=False, scale=1.0, notes=False):
     """model "old": the four service pictures and txtData; "new": the
     record's service symbol. Both have the neighbour strip, shown when the
     recipient block and the sender are drawn VIZ lower.
@@ -256,10 +255,14 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     place; without `sender` the label ends after the recipient (integrated
     documents put their own part from `h_used` on). `integrated` makes the
     upper part shorter for the labels that carry a second document, and
-    leaves the observation box to that document. `scale` is the scale the
+    leaves the observation box to that document, unless `notes` asks for it
+    beside the CEP bar code (the date line with it). `scale` is the scale the
     label is printed at: the recipient block holds the fill's 8-point type
     (seven lines) at that scale too."""
     old = model == "old"
+    # Seven lines of 8 points once scaled; the narrower box of the 80 % label
+    # wraps the care-of line and the address once more.
+    dest_h = max(296, round((281 if scale >= 0.9 else 322) / scale))
     o = []
     # Row 1, left: logo, mark, numbering, the operator's name and envelope.
     # The customer's logo comes from the record only: a label without one
@@ -307,8 +310,12 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         o.append(T("lblcontrato", 520, 393, 450, 0, "Contrato: [ctt_nro]  [AnoContrato]",
                    size=7, bold=True, align="right"))
         # Row 3: the tracking code.
-        o += tracking(30, 433, 940, big=14, bar_h=100)
-        top = 614
+        # The agency's or the marketplace's row above the recipient takes
+        # its room from the bar code's height.
+        # So does the recipient block's growth at a sheet's scale.
+        bar_h = (36 if (sender and (m2 or marketplace)) else 70) - min(dest_h - 296, 10)
+        o += tracking(30, 433, 940, big=14, bar_h=bar_h)
+        top = 514 + bar_h
     if receiver:
         o += receiver_lines(30, top, 640)
         o.append(T("CodRast", 680, top, 290, 0, "Rastreio: [cod_rast]", size=6, align="right",
@@ -330,10 +337,10 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     o.append(T("EndViz", 370, top, 600, 0, "[nro_viz]", size=6, bold=True, valign="center",
                visible=False))
     o.append(L("DivDest", 30, top, 940))
-    # Seven lines of 8 points once scaled; the narrower box of the 80 % label
-    # wraps the care-of line and the address once more.
-    dest_h = max(296, round((281 if scale >= 0.9 else 322) / scale))
-    block = (440 if integrated else 514) + dest_h - 296  # the recipient block's height
+    block = (478 if integrated else 552) + dest_h - 296  # the recipient block's height
+    if integrated:
+        # The CEP bar code keeps its quiet zone above the box's bottom rule.
+        block += 76 if notes else 10
     o.append(R("ImgDest", 25, top + 4, 950, block - 8, lineWidth=3))
     o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=7))
     # Seven lines of 8 points: a name and a care-of line of 100 bytes and
@@ -342,24 +349,35 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
                wrap=True))
     c = top + 44 + dest_h + 2
     o.append(T("CepDest", 45, c, 230, 0, "[des_cep]", size=9, bold=True))
-    o.append(T("txtCepDest", 280, c, 680, 0, "[des_cid] / [des_uf]", size=9, bold=True))
-    o.append(B("BarDest", 45, c + 50, 420, 45, "[des_cep]", kind="cepnet"))
+    # A city of 40 capitals with its state takes two lines.
+    o.append(T("txtCepDest", 280, c, 680, 86, "[des_cid] / [des_uf]", size=8, bold=True,
+               wrap=True))
+    c += 38
     if integrated:
+        o.append(B("BarDest", 45, c + 46, 420, 40, "[des_cep]", kind="cepnet"))
+    else:
+        o.append(B("BarDest", 45, c + 50, 420, 45, "[des_cep]", kind="cepnet"))
+    if integrated and notes:
+        o.append(T("Fechamento", 45, c + 108, 420, 53, "", size=5, bold=True, wrap=True,
+                   visible=False))
+        o.append(T("ObsDest", 480, c + 40, 480, 126, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
+                   size=5, wrap=True))
+    elif integrated:
         o.append(T("Fechamento", 480, c + 48, 480, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
     else:
         o.append(T("ObsDest", 480, c + 48, 480, 125, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=5, wrap=True))
     s = top + block
-    lay = Layout(1000, max(1500, s + 200 + VIZ) if sender else 1500, o)
+    lay = Layout(1000, max(1500, s + 230 + VIZ) if sender else 1500, o)
     # Where an integrated document may begin: below the recipient block,
     # also when the neighbour strip has moved it.
     lay.h_used = s + VIZ
     if sender:
         o += sender_block(30, s, 940)
-        o.append(T("Fechamento", 30, s + 166, 680, 0, "", size=6, bold=True, visible=False))
+        o.append(T("Fechamento", 30, s + 196, 680, 0, "", size=6, bold=True, visible=False))
         if old:
-            o.append(T("txtData", 720, s + 166, 250, 0, "[dta_ar]", size=6, align="right"))
+            o.append(T("txtData", 720, s + 196, 250, 0, "[dta_ar]", size=6, align="right"))
     return lay
 
 
@@ -557,7 +575,7 @@ def cell(name, x, y, w, h, content, fill=None, pad=6, **a):
 
 
 def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_row=None,
-               cols=None, late_row=None, pad=6):
+               cols=None, late_row=None, pad=6, totals_across=False, heading="CONTEÚDO"):
     """The item table with its totals row; the description column takes what
     the other columns leave, so that a 98-character title stays on one line
     on a sheet-wide table. Rows after the twentieth (whose type no fill rule
@@ -570,9 +588,9 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
     hs = min(fs, 7)
     o = []
     for i, (label, cx, cw) in enumerate([("QTD", 0, cq),
-                                         ("CONTEÚDO", cq, cd),
+                                         (heading, cq, cd),
                                          ("VALOR" if cv < 150 else "VALOR (R$)", cq + cd, cv),
-                                         ("PESO (g)", cq + cd + cv, cp)]):
+                                         ("PESO (g)" if cp >= 90 else "PESO", cq + cd + cv, cp)]):
         o += cell(f"lblItens{i}", x + cx, y, cw, head_row, label, fill="#e0e0e0", size=hs,
                   bold=True, align="center", **a)
     y += head_row
@@ -587,6 +605,13 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
         o += cell(f"pes{i:02d}", x + cq + cd + cv, y, cp, row, f"[disc_peso_{i}]", size=fs,
                   align="right", **a)
         y += row
+    if totals_across:
+        # The narrow value and weight columns cannot hold the totals: one
+        # line across the table.
+        o += cell("lblTotais", x, y, w, head_row,
+                  "TOTAIS   Quantidade: [disc_total_qntd]   Valor: R$ [disc_total_valor]   "
+                  "Peso: [disc_total_peso] kg", size=hs, bold=True, **a)
+        return o, y + head_row
     o += cell("lblTotais", x, y, cq + cd, head_row, "TOTAIS      Quantidade: [disc_total_qntd]",
               size=hs, bold=True, **a)
     o += cell("txtTotValor", x + cq + cd, y, cv, head_row, "[disc_total_valor]", size=hs,
@@ -745,22 +770,24 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     o = list(label.objs)
     narrow = {"font": "Arial Narrow"}
     y = label.h_used + 4
-    o.append(title_bar("txtTituloDc", 30, y, 940 if not marketplace else 185, 24,
-                       "DECLARAÇÃO DE CONTEÚDO" if not marketplace else "DECLARAÇÃO", size=6))
+    # The title stands in the table's heading.
+    y -= 5
     if marketplace:
-        o += marketplace_row(225, y, 745)
+        o += marketplace_row(30, y, 940)
+        y += 26
     # One line per item: a 98-byte title fits the description column in
     # narrow type at the fill's 5 points (6 points up to 60 bytes).
-    rows, y = item_table(30, y + 26, 940, 5, prefix="txtCtt", fs=5, row=28, head_row=24,
-                         cols=(50, 80, 75) if scale >= 1 else (36, 70, 70),
-                         font="Arial Narrow", pad=3 if scale >= 1 else 2)
+    rows, y = item_table(30, y, 940, 5, prefix="txtCtt", fs=5, row=28, head_row=24,
+                         cols=(40, 70, 56) if scale >= 1 else (36, 64, 52),
+                         font="Arial Narrow", pad=3 if scale >= 1 else 2, totals_across=True,
+                         heading="DECLARAÇÃO DE CONTEÚDO")
     o += rows
     # The sender: its own names, which the neighbour strip does not move.
-    o.append(T("txtRemDc", 30, y, 940, 100,
-               "REMETENTE: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
-               "CEP: [rem_cep]  [rem_cid] / [rem_uf]   CPF/CNPJ: [rem_doc]", size=5, wrap=True,
-               **narrow))
-    y += 100
+    # One paragraph: three lines hold the longest name and address.
+    o.append(T("txtRemDc", 30, y, 940, 78,
+               "REMETENTE: [rem_nom] - [rem_log], [rem_nro] [rem_cpl] - [rem_brr] - "
+               "CEP: [rem_cep]  [rem_cid] / [rem_uf]", size=5, wrap=True, **narrow))
+    y += 78
     o.append(L("DivDecl", 30, y, 940, lineWidth=2))
     o.append(T("txtDeclaracao", 30, y, 540, 50,
                "Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não postei "
@@ -771,7 +798,8 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
           T("TxtObs", 30, y + 78, 540, 50, "[vol_obs1] [vol_obs2] [vol_obs3]", size=5,
             wrap=True, **narrow),
           B("CodBarDecCont", 30, y + 78, 480, 28, "[not_num]", visible=False)]
-    o += small_signature(590, y, 380, 24, "Assinatura do Declarante/Remetente", **narrow)
+    o += small_signature(590, y, 380, 24,
+                         "Assinatura do Declarante/Remetente", **narrow)
     return Layout(1000, 1500, o)
 
 
@@ -1048,8 +1076,8 @@ def nelk_label(h=1500, kind="nelk", atm=False):
         o.append(T("txtVizinho", 340, y + 8, w - 370, 40, "[nro_viz]", size=6, bold=True,
                    valign="center", wrap=True))
     size = 9 if tall else 7
-    # Name and care-of line without cuts: up to nine lines.
-    dest_h = int((10 if tall else 9) * size * LINE) + 6
+    # Name and care-of line without cuts, in capitals: up to eleven lines (eight on the small label).
+    dest_h = int((12 if tall else 9) * size * LINE) + 6
     o.append(T("txtDestinatario", 40, y + 54, w - 80, dest_h, RECIPIENT_FULL, size=size,
                wrap=True))
     y += 54 + dest_h + 6
@@ -1069,35 +1097,44 @@ def nelk_label(h=1500, kind="nelk", atm=False):
 
 
 def label_with_danfe(items=False, scale=1.0):
-    """10 x 15: the shorter label of the integrated documents, the invoice's
-    number, key and key bar code, then the sender (or, with `items`, the
-    first items of the invoice)."""
-    label = postal_label("new", receiver=False, sender=False, integrated=True, scale=scale)
+    """10 x 15: the shorter label of the integrated documents with its
+    observations, the invoice's number, key and key bar code, the sender and,
+    with `items`, the first items of the invoice."""
+    label = postal_label("new", receiver=False, sender=False, integrated=True, scale=scale,
+                         notes=True)
     o = list(label.objs)
     y = label.h_used + 6
-    o += danfe_strip(30, y, 940)
-    o.append(T("CodRast", 30, y + 138, 940, 0, "Rastreio do cliente: [cod_rast]", size=6,
-               visible=False))
-    y += 172
+    bar_h = 60 if items else 75
+    o += danfe_strip(30, y, 940, bar_h=bar_h)
+    o.append(T("CodRast", 30, y + bar_h + 63, 940, 0, "Rastreio do cliente: [cod_rast]",
+               size=6, visible=False))
+    y += bar_h + 97
+    # The sender, in one block that no label rule rewrites.
+    size = 5 if items else 6
+    sender_h = int(3 * size * LINE) + 2
+    o.append(T("txtRemetente", 30, y, 940, sender_h,
+               "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=size, wrap=True))
+    y += sender_h + 2
     if items:
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
-                         for i in range(1, 6))
-        o.append(title_bar("TitItens", 30, y, 940, 28, "ITENS DA NOTA", size=5))
-        o.append(T("txtItens", 30, y + 30, 940, 1500 - y - 38, rows, size=5, wrap=True,
-                   omitEmpty=True))
-    else:
-        o += sender_block(30, y, 940)
+                         for i in range(1, 4))
+        o.append(title_bar("TitItens", 30, y, 940, 26, "ITENS DA NOTA", size=5))
+        o.append(T("txtItens", 30, y + 27, 940, 1500 - y - 30, rows, size=5, wrap=True,
+                   omitEmpty=True, font="Arial Narrow"))
     return Layout(1000, 1500, o)
 
 
 def small_label_with_danfe():
-    """10 x 10: the small label with the invoice strip in the sender's place."""
+    """10 x 10: the small label with the invoice strip and the sender's name
+    in the sender's place."""
     label = small_label("new", sender=False)
     o = [x for x in label.objs if x.name not in ("CodRast", "Fechamento")]
     o.append(L("DivRem", 25, 842, 950))
-    o += danfe_strip(25, 846, 950, bar_h=60)
-    o.append(T("CodRast", 25, 968, 450, 0, "Rastreio: [cod_rast]", size=5, visible=False))
-    o.append(T("Fechamento", 480, 968, 495, 0, "", size=5, bold=True, visible=False))
+    o += danfe_strip(25, 846, 950, bar_h=36)
+    o.append(T("txtRemetente", 25, 944, 950, 0, "Remetente: [rem_nom]", size=5,
+               font="Arial Narrow"))
+    o.append(T("CodRast", 25, 972, 450, 0, "Rastreio: [cod_rast]", size=5, visible=False))
+    o.append(T("Fechamento", 480, 972, 495, 0, "", size=5, bold=True, visible=False))
     return Layout(1000, 1000, o)
 
 

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTransform>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/PrintKinds.h"
+#include "report/Report.h"
+#include "report/Units.h"
+#include "tests/engine/PrintedJobs.h"
+
+// What a person sees on the printed page: every kind's test job at the
+// longest lengths, printed into PDF through the print engine and rasterised
+// twice, once whole and once without its text. A word of the PDF's text layer
+// is seen when the two pictures differ under it across its whole width and
+// height (text cut at its frame's edge, or under a picture, leaves no
+// difference there) and when nothing but its own type is drawn in its middle
+// (bars, rules or other text across it).
+
+namespace qlk::engine {
+namespace {
+
+using testing::Caixa;
+using testing::executa;
+
+constexpr int kDpi = 150;
+
+struct Palavra {
+    QRectF caixa;  // points, from the page's top left corner
+    QString texto;
+};
+
+QList<Palavra> palavrasDaPrimeiraPagina(const QString& pdf) {
+    QList<Palavra> palavras;
+    QXmlStreamReader xml(executa("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"word")
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QPointF de(a.value("xMin").toDouble(), a.value("yMin").toDouble());
+        const QPointF ate(a.value("xMax").toDouble(), a.value("yMax").toDouble());
+        palavras.append({QRectF(de, ate), xml.readElementText()});
+    }
+    return palavras;
+}
+
+// The first page in grey, without smoothing so that both pictures agree
+// pixel for pixel wherever the text is not.
+QImage rasteriza(const QString& pdf, bool semTexto, const QString& destino) {
+    QStringList args = {"-q",
+                        "-dNOPAUSE",
+                        "-dBATCH",
+                        "-dSAFER",
+                        "-sDEVICE=pnggray",
+                        QStringLiteral("-r%1").arg(kDpi),
+                        "-dTextAlphaBits=1",
+                        "-dGraphicsAlphaBits=1",
+                        "-dFirstPage=1",
+                        "-dLastPage=1",
+                        "-sOutputFile=" + destino};
+    if (semTexto)
+        args << "-dFILTERTEXT";
+    args << pdf;
+    executa("gs", args);
+    return QImage(destino).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// What is wrong with a word as drawn; empty when it reads whole.
+QString defeito(const Palavra& p, const QImage& inteira, const QImage& fundo) {
+    const double k = kDpi / 72.0;
+    const QRect r =
+        QRectF(p.caixa.x() * k, p.caixa.y() * k, p.caixa.width() * k, p.caixa.height() * k)
+            .toAlignedRect()
+            .intersected(inteira.rect());
+    if (r.width() < 2 || r.height() < 2)
+        return QStringLiteral("off the page");
+    // The type's own ink: where the page differs from the page without text.
+    int esquerda = r.right() + 1, direita = r.left() - 1, topo = r.bottom() + 1, base = r.top() - 1;
+    // In the word's middle band (clear of the rules it may stand on), what
+    // else is drawn: pixels of the page without text that differ from its
+    // ground there.
+    const int meioDe = r.top() + r.height() * 35 / 100;
+    const int meioAte = r.top() + r.height() * 75 / 100;
+    int claros = 0, escuros = 0;
+    for (int y = meioDe; y <= meioAte; ++y) {
+        const uchar* f = fundo.constScanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x)
+            (f[x] < 128 ? escuros : claros) += 1;
+    }
+    const bool chaoEscuro = escuros > claros;
+    const int outros = chaoEscuro ? claros : escuros;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* a = inteira.constScanLine(y);
+        const uchar* f = fundo.constScanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (std::abs(int(a[x]) - int(f[x])) < 96)
+                continue;
+            esquerda = std::min(esquerda, x);
+            direita = std::max(direita, x);
+            topo = std::min(topo, y);
+            base = std::max(base, y);
+        }
+    }
+    if (direita < esquerda)
+        return QStringLiteral("no ink (cut off or covered)");
+    const int letras = int(p.texto.size());
+    if (letras >= 3 && direita < r.left() + r.width() * 70 / 100)
+        return QStringLiteral("cut at the side");
+    const int area = r.width() * (meioAte - meioDe + 1);
+    if (outros * 100 > area * 8)
+        return QStringLiteral("drawn over");
+    // Rules and dashes stand at one height: only letters and digits tell
+    // where the line's type begins and ends.
+    if (!p.texto.contains(QRegularExpression(QStringLiteral("[[:alnum:]]"))))
+        return {};
+    if (base < r.top() + r.height() * 62 / 100)
+        return QStringLiteral("cut at the bottom");
+    if (topo > r.top() + r.height() * 50 / 100)
+        return QStringLiteral("cut at the top");
+    return {};
+}
+
+// Words of different lines that share their place.
+QStringList sobrepostas(const QList<Palavra>& palavras) {
+    QStringList achadas;
+    for (qsizetype i = 0; i < palavras.size(); ++i) {
+        for (qsizetype j = i + 1; j < palavras.size(); ++j) {
+            const QRectF a = palavras[i].caixa;
+            const QRectF b = palavras[j].caixa;
+            const QRectF comum = a.intersected(b);
+            if (comum.isEmpty())
+                continue;
+            const double menor = std::min(a.width() * a.height(), b.width() * b.height());
+            if (comum.width() * comum.height() > menor * 0.3)
+                achadas << palavras[i].texto + " / " + palavras[j].texto;
+        }
+    }
+    return achadas;
+}
+
+// The type size the page draws a text item at, in points: its own size at
+// the scale the page puts the layout on the paper.
+double tamanhoDesenhado(const report::DrawItem& item, const report::PageFormat& formato) {
+    const QTransform t = formato.placement(report::kUnitsPerInch);
+    const double escala = std::hypot(t.m11(), t.m12());
+    return item.look->fontSize * escala;
+}
+
+struct Variante {
+    Caixa caixa;
+    bool modelos;              // NovosModelos
+    bool data;                 // ImprimeData
+    bool itensNaNota = true;   // the invoice's items on the label (chkNaoItensDanfe off)
+    bool declaracao4 = false;  // DecContInt4Folha
+};
+
+std::string nomeDa(const Variante& v) {
+    return std::string(v.caixa == Caixa::Alta ? "capitals" : "mixed case") +
+           (v.modelos ? ", new models" : ", no model") + (v.data ? ", date" : ", no date") +
+           (v.itensNaNota ? "" : ", no invoice items") + (v.declaracao4 ? ", D4" : "");
+}
+
+class DrawnPage : public ::testing::TestWithParam<int>, public testing::BancadaPdf {};
+
+TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
+    const int tipo = GetParam();
+    const TipoImpressao* kind = tipoImpressao(tipo);
+    ASSERT_NE(kind, nullptr);
+    std::vector<Variante> variantes;
+    for (const Caixa caixa : {Caixa::Alta, Caixa::Mista})
+        for (const bool modelos : {true, false})
+            for (const bool data : {true, false})
+                variantes.push_back({caixa, modelos, data});
+    if (tipo == 15)
+        variantes.push_back({Caixa::Alta, true, true, true, true});
+    if (tipo == 38 || tipo == 39 || tipo == 41 || tipo == 42)
+        variantes.push_back({Caixa::Alta, true, true, false});
+    ImprimePeso = true;
+    options.numerarImpressao = true;
+    for (const Variante& v : variantes) {
+        SCOPED_TRACE("kind " + std::to_string(tipo) + ", " + nomeDa(v));
+        NovosModelos = v.modelos;
+        ImprimeData = v.data;
+        DecContInt4Folha = v.declaracao4;
+        options.naoItensDanfe = !v.itensNaNota;
+        const QString pdf =
+            imprimeTeste(tipo, [&v](QByteArray xml) { return testing::piorCaso(xml, v.caixa); });
+        ASSERT_FALSE(pdf.isEmpty());
+
+        const QImage inteira = rasteriza(pdf, false, install.path("inteira.png"));
+        const QImage fundo = rasteriza(pdf, true, install.path("fundo.png"));
+        if (qEnvironmentVariableIsSet("QLK_TEMPLATE_PNG")) {
+            // For a person to look at: the page as the check saw it.
+            inteira.save(qEnvironmentVariable("QLK_TEMPLATE_PNG") +
+                         QStringLiteral("/drawn%1-%2%3%4")
+                             .arg(tipo)
+                             .arg(v.caixa == Caixa::Alta ? "caps" : "mixed",
+                                  v.modelos ? "" : "-nomodel", v.data ? "" : "-nodate") +
+                         (v.itensNaNota ? "" : "-ni") + (v.declaracao4 ? "-d4" : "") + ".png");
+        }
+        ASSERT_FALSE(inteira.isNull());
+        ASSERT_EQ(inteira.size(), fundo.size());
+        const QList<Palavra> palavras = palavrasDaPrimeiraPagina(pdf);
+        ASSERT_FALSE(palavras.isEmpty());
+        QStringList ruins;
+        for (const Palavra& p : palavras) {
+            const QString d = defeito(p, inteira, fundo);
+            if (!d.isEmpty())
+                ruins << "\"" + p.texto + "\" " + d;
+        }
+        EXPECT_TRUE(ruins.isEmpty()) << ruins.join("; ").toStdString();
+        const QStringList juntas = sobrepostas(palavras);
+        EXPECT_TRUE(juntas.isEmpty()) << "on each other: " << juntas.join("; ").toStdString();
+
+        // Every text that prints is drawn at 5 points or more.
+        report::Report* relatorio = motor.relatorio(QLatin1String(kind->objeto));
+        ASSERT_NE(relatorio, nullptr);
+        ASSERT_TRUE(relatorio->prepare());
+        const report::PreparedReport& paginas = relatorio->prepared();
+        ASSERT_GT(paginas.pageCount(), 0);
+        QStringList miudos;
+        for (const report::DrawItem& item : paginas.page(0).items) {
+            if (item.kind != report::ObjectKind::Text || item.text.trimmed().isEmpty())
+                continue;
+            const double pt = tamanhoDesenhado(item, paginas.format);
+            if (pt < 4.95)
+                miudos << item.name + QStringLiteral(" %1 pt").arg(pt, 0, 'f', 1);
+        }
+        miudos.removeDuplicates();
+        EXPECT_TRUE(miudos.isEmpty()) << miudos.join(", ").toStdString();
+    }
+}
+
+std::vector<int> todosOsTipos() {
+    std::vector<int> tipos;
+    int quantos = 0;
+    const TipoImpressao* lista = todosTipos(&quantos);
+    for (int i = 0; i < quantos; ++i)
+        tipos.push_back(lista[i].tipo);
+    return tipos;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, DrawnPage, ::testing::ValuesIn(todosOsTipos()),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "kind" + std::to_string(p.param);
+                         });
+
+}  // namespace
+}  // namespace qlk::engine

@@ -1,0 +1,162 @@
+#pragma once
+
+// Printing the built-in test jobs into PDF through the real print engine,
+// with the shipped templates and images, and the record at the longest
+// lengths a job may bring (what the template print and drawn page tests use).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <functional>
+
+#include "engine/PrintPipeline.h"
+#include "engine/ProgramState.h"
+#include "engine/Settings.h"
+#include "engine/TestJobs.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+
+namespace qlk::engine::testing {
+
+inline QString raizDoProjeto() {
+    return QDir::cleanPath(QStringLiteral(QLK_TEST_DATA_DIR "/../.."));
+}
+
+inline void copiaPasta(const QString& de, const QString& para) {
+    QDir().mkpath(para);
+    for (const QString& f : QDir(de).entryList(QDir::Files))
+        QFile::copy(de + "/" + f, para + "/" + f);
+}
+
+inline QString executa(const QString& programa, const QStringList& argumentos) {
+    QProcess p;
+    p.start(programa, argumentos);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The test job with every record at the lengths a job may have: names of 100
+// bytes, a care-of line of 90, a 49-byte street, long complement, district
+// and city, 20 items of 98 characters, a 20-digit RFID index, and the service
+// whose line is longest ("20010 - Impresso Normal Registrado").
+namespace pior {
+const QString kNomeDes = QStringLiteral(
+    "Maria Aparecida dos Santos Oliveira Pereira Rodrigues Cavalcanti de Albuquerque "
+    "Nogueira Braganca");
+const QString kAcd = QStringLiteral(
+    "aos cuidados de Joao Batista Ferreira da Silva, Departamento de Compras e Recebimento");
+const QString kLog = QStringLiteral("Avenida Presidente Juscelino Kubitschek de Olivei");
+const QString kCpl = QStringLiteral("Conjunto 1203 Torre Norte Bloco B12");
+const QString kBrr = QStringLiteral("Jardim Paulistano Vila Olimpia Sul 12");
+const QString kCid = QStringLiteral("Sao Jose dos Campos do Norte Paulista");
+const QString kNomeRem = QStringLiteral(
+    "Comercial de Utilidades Domesticas e Presentes Finos Santa Barbara do Oeste Ltda "
+    "Filial 0001 Matriz");
+const QString kCidRem = QStringLiteral("Santa Barbara d Oeste do Sul Paulista");
+const QString kRfx = QStringLiteral("98765432109876543210");
+const QString kServico = QStringLiteral("20010 - Impresso Normal Registrado");
+const QString kItem = QStringLiteral(
+    "Camiseta Masculina Manga Longa Algodao Egipcio Premium Estampa Exclusiva Tamanho GG "
+    "Cor Azul Mar");
+}  // namespace pior
+
+// The worst case as shipping systems often send it: every name and address
+// in capitals.
+enum class Caixa { Mista, Alta };
+
+inline QByteArray piorCaso(QByteArray xml, Caixa caixa = Caixa::Mista) {
+    QString s = QString::fromLatin1(xml);
+    const auto troca = [&s, caixa](const char* tag, const QString& valor) {
+        const QString t = QLatin1String(tag);
+        const QString v = caixa == Caixa::Alta ? valor.toUpper() : valor;
+        s.replace(QRegularExpression("<" + t + ">[^<]*</" + t + ">"),
+                  "<" + t + ">" + v.toHtmlEscaped() + "</" + t + ">");
+    };
+    troca("des_nom", pior::kNomeDes);
+    troca("des_acd", pior::kAcd);
+    troca("des_log", pior::kLog);
+    troca("des_cpl", pior::kCpl);
+    troca("des_brr", pior::kBrr);
+    troca("des_cid", pior::kCid);
+    troca("rem_nom", pior::kNomeRem);
+    troca("rem_log", pior::kLog);
+    troca("rem_cpl", pior::kCpl);
+    troca("rem_brr", pior::kBrr);
+    troca("rem_cid", pior::kCidRem);
+    troca("des_cep", "12345678");
+    troca("ect_srv", "20010");
+    s.remove(QRegularExpression("<rfxidx>[^<]*</rfxidx>"));
+    s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
+    QString extra = "<rfxidx>" + pior::kRfx + "</rfxidx>";
+    for (int i = 1; i <= 20; ++i)
+        extra += QStringLiteral("<disc_conteudo_%1>1|%2|9.999,99|99999</disc_conteudo_%1>")
+                     .arg(i)
+                     .arg(pior::kItem);
+    s.replace("</RECORD>", extra + "</RECORD>");
+    return s.toLatin1();
+}
+
+// A throw-away installation with the shipped templates and images whose
+// sides both print into PDF files, and the print engine.
+class BancadaPdf {
+public:
+    BancadaPdf() {
+        install.fixClock(QDateTime(QDate(2026, 12, 15), QTime(14, 30, 5)));
+        copiaPasta(raizDoProjeto() + "/relatorios", install.path("relatorios"));
+        copiaPasta(raizDoProjeto() + "/img", install.path("img"));
+        GravaIni("URLs", "UrlSite", "http://127.0.0.1:9");  // nothing listens there
+        options.impressoraZebra = kSalvarEmPdf;
+        options.impressoraLaser = kSalvarEmPdf;
+        options.caminhoPdf = install.path("pdf");
+        QDir().mkpath(options.caminhoPdf);
+        setFonteOpcoes([this] { return options; });
+        EmMassa = true;
+        NovosModelos = true;
+        NovosModelos2 = false;
+    }
+    ~BancadaPdf() {
+        setFonteOpcoes({});
+        EmMassa = false;
+        NovosModelos = true;
+        NovosModelos2 = false;
+        ImprimeData = false;
+        ImprimePeso = false;
+        DecContInt4Folha = false;
+    }
+    BancadaPdf(const BancadaPdf&) = delete;
+    BancadaPdf& operator=(const BancadaPdf&) = delete;
+
+    // Prints the kind's test job (rewritten by `muda`, when given) into the
+    // empty PDF folder; the one PDF file it made, or empty.
+    QString imprimeTeste(int tipo, const std::function<QByteArray(QByteArray)>& muda = {}) {
+        for (const QString& f : QDir(options.caminhoPdf).entryList(QDir::Files))
+            QFile::remove(options.caminhoPdf + "/" + f);
+        GeraXmlTeste(QString::number(tipo), 0);
+        if (muda) {
+            QFile job(caminhoXmlTeste());
+            job.open(QIODevice::ReadOnly);
+            const QByteArray xml = muda(job.readAll());
+            job.close();
+            job.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            job.write(xml);
+        }
+        const qsizetype caixas = dialogs.shown().size();
+        motor.imprimir(caminhoXmlTeste(), tipo, false);
+        EXPECT_EQ(dialogs.shown().size(), caixas) << dialogs.texts().join(" | ").toStdString();
+        const QStringList pdfs = QDir(options.caminhoPdf).entryList(QDir::Files);
+        EXPECT_EQ(pdfs.size(), 1) << pdfs.join(",").toStdString();
+        return pdfs.size() == 1 ? options.caminhoPdf + "/" + pdfs.first() : QString();
+    }
+
+    test::TempInstall install;
+    test::ScriptedDialogs dialogs;
+    OpcoesImpressao options;
+    PrintPipeline motor;
+};
+
+}  // namespace qlk::engine::testing
