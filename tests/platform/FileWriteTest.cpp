@@ -64,7 +64,7 @@ TEST_F(FileWriteTest, OnlyARegularFileAtTheNameIsReplaced) {
          false,
          {"a.csv", "other.txt"}},
         {"a FIFO",
-         [this] { ASSERT_EQ(::mkfifo(QFile::encodeName(path("a.csv")), 0600), 0); },
+         [this] { ASSERT_EQ(::mkfifo(QFile::encodeName(path("a.csv")).constData(), 0600), 0); },
          false,
          {"a.csv", "other.txt"}},
     };
@@ -92,14 +92,14 @@ TEST_F(FileWriteTest, OnlyARegularFileAtTheNameIsReplaced) {
 
 TEST_F(FileWriteTest, TheReplacedFilesPermissionsOrTheGivenOnesAreKept) {
     write("a.csv", "old");
-    ASSERT_EQ(::chmod(QFile::encodeName(path("a.csv")), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("a.csv")).constData(), 0640), 0);
     ASSERT_TRUE(writeFileAtomically(path("a.csv"), "new").succeeded());
     struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(path("a.csv")), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path("a.csv")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 
     ASSERT_TRUE(writeFileAtomically(path("own"), "x", 0600).succeeded());
-    ASSERT_EQ(::stat(QFile::encodeName(path("own")), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path("own")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
@@ -170,10 +170,10 @@ TEST_F(FileWriteTest, AFolderThatCannotBeWrittenIsReported) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes any folder";
     ASSERT_TRUE(QDir().mkdir(path("ro")));
-    ASSERT_EQ(::chmod(QFile::encodeName(path("ro")), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("ro")).constData(), 0555), 0);
     const Result denied = writeFileAtomically(path("ro/a.csv"), "x");
     EXPECT_EQ(denied.error(), "Permission denied");
-    ::chmod(QFile::encodeName(path("ro")), 0755);
+    ::chmod(QFile::encodeName(path("ro")).constData(), 0755);
 }
 
 // Appending never goes through a link either.

@@ -96,7 +96,7 @@ TEST_F(PdfExportTest, BlackAndWhitePicturesOfAnyWidthKeepEveryPixel) {
         own.findObject("p")->setPicture(picture);
         ASSERT_TRUE(own.prepare());
         const QString pdf = install.path(QStringLiteral("bits%1.pdf").arg(width));
-        output.exportPdf(own.prepared(), pdf, {});
+        output.exportPdf(own.prepared(), QStringList{pdf}, {});
         EXPECT_TRUE(install.readFile(QStringLiteral("bits%1.pdf").arg(width))
                         .contains("/BitsPerComponent 1"));
         const QImage page = renderedPdfPage(pdf, 1);
