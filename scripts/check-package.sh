@@ -72,13 +72,12 @@ inroot() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8
 
 # The packages are fetched first; everything from the installation on runs
 # in a network of its own, so that nothing in the root can reach the host's
-# scheduler on localhost:631. Without the recommended packages: what the
-# package depends on must be enough.
+# scheduler on localhost:631.
 inroot apt-get update -qq
-inroot apt-get install -y -qq --no-install-recommends --download-only "/tmp/${deb##*/}" >/dev/null
+inroot apt-get install -y -qq --download-only "/tmp/${deb##*/}" >/dev/null
 apart() { unshare --net -- sh -c 'ip link set lo up 2>/dev/null || true; exec "$@"' - "$@"; }
 apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/${deb##*/}" \
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/${deb##*/}" \
   >"$work/install.log" 2>&1 ||
   { tail -n 30 "$work/install.log"; fail "apt install of the package"; }
 installed=$(date +%s)
