@@ -10,7 +10,9 @@
 #     away the printers it made.
 # Needs root. The packages come from Debian's registry (the host's apt cache
 # is used as a cache); nothing else is kept from one run to the next.
-#   QLK_PACKAGE_BUILD_DIR  build folder of the package (default build-package)
+#   QLK_PACKAGE_BUILD_DIR  build folder of the package (default build-package,
+#                          configured for a release); one already configured
+#                          is packaged as it is
 #   QLK_DEBIAN_MIRROR      Debian mirror (default http://deb.debian.org/debian)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,11 +25,17 @@ command -v debootstrap >/dev/null || {
 }
 
 build=${QLK_PACKAGE_BUILD_DIR:-build-package}
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLK_BUILD_TESTS=OFF \
-  -DQLK_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+if [ -n "${QLK_PACKAGE_BUILD_DIR:-}" ] && [ -f "$build/CMakeCache.txt" ]; then
+  # A build folder that is already configured (CI hands over the one it has
+  # just tested) is packaged as it is: its programs are the tested ones.
+  cmake --build "$build" --parallel "$(nproc)"
+else
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLK_BUILD_TESTS=OFF \
+    -DQLK_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+  cmake --build "$build" --parallel "$(nproc)"
+fi
 rm -f "$build"/qlk_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/qlk_*.deb)

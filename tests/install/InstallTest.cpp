@@ -90,9 +90,14 @@ protected:
 
 TEST_F(InstallTest, ProgramFolderHoldsTheProgramsAndTheirFolders) {
     QMap<QString, QString> expected = {
-        {"QLK", "f755"},    {"AtualizadorQLK", "f755"}, {"ini", "d755"},
-        {"TempDM", "d755"}, {"relatorios", "d755"},     {"img", "d755"},
+        {"QLK", "f755"},
+        {"AtualizadorQLK", "f755"},
+        {"relatorios", "d755"},
+        {"img", "d755"},
     };
+    // ini/, TempDM/ and pdf/ are the package set-up's (packaging/debian/postinst),
+    // which gives them to the group: nothing the installation writes is a
+    // package file.
     // Every shipped template and image, byte for byte as in the sources.
     for (const char* folder : {"relatorios", "img"}) {
         const QString source = QStringLiteral(QLK_SOURCE_DIR "/") + QLatin1String(folder);
