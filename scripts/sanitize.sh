@@ -39,7 +39,11 @@ built=$(date +%s)
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qlk-xdg.XXXXXX)}
 chmod 0700 "$XDG_RUNTIME_DIR"
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+# The drawn-page check prints every kind's pages many times over and reads
+# them with ghostscript and poppler: its input is the project's own test jobs,
+# and the print path it runs is under the sanitizers in the other tests, so
+# it runs in the plain build only (scripts/test.sh).
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -E 'DrawnPage'
 tested=$(date +%s)
 
 # The corpora start from the seeds and the fixtures; zip archives and signed
