@@ -929,14 +929,20 @@ def ar_compact(digital=False, electronic=False, two_digits=False, recipient="pla
                adicionais=False):
     """The compact receipt: the same fields in a third of a sheet."""
     w, h = 1900, 930
+    # Without a symbol the middle row is short: the recipient takes room
+    # from it for seven lines in capitals (name, care-of line and address
+    # line of two lines each, the district) above its CEP line.
+    grow = 0 if digital or electronic else 48
     o = ar_heading(w, h, "AR" + (" DIGITAL" if digital else "") +
                    (" ELETRÔNICO" if electronic else "") + " - AVISO DE RECEBIMENTO", 45, 9,
-                   1100, recipient, 246, 7, 14, 120, "txtAdicionais2" if adicionais else None)
-    o.append(L("Div1", 10, 340, w - 20))
-    o.append(T("txtTentativas", 20, 346, 520, 0,
+                   1100, recipient, 246 + grow, 7, 14, 120,
+                   "txtAdicionais2" if adicionais else None)
+    y = 340 + grow
+    o.append(L("Div1", 10, y, w - 20))
+    o.append(T("txtTentativas", 20, y + 6, 520, 0,
                "TENTATIVAS DE ENTREGA\n1ª ___/___/____ ___:___ h\n2ª ___/___/____ ___:___ h\n"
                "3ª ___/___/____ ___:___ h", size=6))
-    o.append(T("txtMotivo1", 560, 346, 640, 0,
+    o.append(T("txtMotivo1", 560, y + 6, 640, 0,
                "MOTIVO DE DEVOLUÇÃO\n[  ] Mudou-se   [  ] Recusado\n[  ] Endereço insuficiente\n"
                "[  ] Não existe o número   [  ] Ausente\n[  ] Desconhecido   [  ] Falecido\n"
                "[  ] Não procurado", size=6))
@@ -945,7 +951,7 @@ def ar_compact(digital=False, electronic=False, two_digits=False, recipient="pla
         o.append(T("AgeStoMcu", w - 640, 650, 500, 0, "Unidade de postagem", size=6,
                    align="center"))
     else:
-        o.append(T("txtRubrica", w - 620, 346, 600, 0,
+        o.append(T("txtRubrica", w - 620, y + 6, 600, 0,
                    "RUBRICA E MATRÍCULA DO CARTEIRO\n\n\n______________________", size=6,
                    align="center"))
     o.append(L("Div2", 10, 644, w - 20))
@@ -1028,11 +1034,25 @@ def label_printing_itself(label):
     return Layout(label.w, label.h, o)
 
 
+def legible_at(objs, scale, least=5.0):
+    """Raises the type of texts that a layout printed at `scale` would draw
+    under `least` points; a box of fixed lines grows with its type."""
+    size = -(-least * 10 // scale) / 10  # rounded up to a tenth
+    for x in objs:
+        if x.kind != "text" or x.attrs.get("size", 8) >= size:
+            continue
+        x.attrs["size"] = size
+        if not x.attrs.get("wrap"):
+            x.h = max(x.h, int((x.content.count("\n") + 1) * size * LINE) + 3)
+
+
 def integrated_ar(digital=False, two_digits=False):
     """A4: the postal label on top, the receipt below it. These reports have
     no label rules (the digital ones only the receipt's), so the label part
     prints from the columns; the symbol is the receipt's."""
-    label = label_printing_itself(postal_label("new", scale=0.8).scaled(0.8))
+    label = postal_label("new", scale=0.8)
+    legible_at(label.objs, 0.8)
+    label = label_printing_itself(label.scaled(0.8))
     o = list(label.objs)
     form = ar_form(recipient="dm" if digital else "plain", digital=digital,
                    adicionais=digital, date_ar=not digital, two_digits=two_digits)
