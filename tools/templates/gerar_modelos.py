@@ -1119,28 +1119,41 @@ def nelk_label(h=1500, kind="nelk", atm=False):
 def label_with_danfe(items=False, scale=1.0):
     """10 x 15: the shorter label of the integrated documents with its
     observations, the invoice's number, key and key bar code, the sender and,
-    with `items`, the first items of the invoice."""
+    with `items`, the first items of the invoice. Type that `scale` would
+    draw under 5 points is made larger."""
     label = postal_label("new", receiver=False, sender=False, integrated=True, scale=scale,
                          notes=True)
+    legible_at(label.objs, scale)
     o = list(label.objs)
+    small = -(-50 // scale) / 10  # 5 points once scaled
     y = label.h_used + 6
     bar_h = 60 if items else 75
     o += danfe_strip(30, y, 940, bar_h=bar_h)
-    o.append(T("CodRast", 30, y + bar_h + 63, 940, 0, "Rastreio do cliente: [cod_rast]",
-               size=6, visible=False))
-    y += bar_h + 97
-    # The sender, in one block that no label rule rewrites.
-    size = 5 if items else 6
-    sender_h = int(3 * size * LINE) + 2
+    legible_at(o, scale)
+    y += 60 + bar_h + 2
+    code = "Rastreio do cliente: [cod_rast]"
+    if not items:
+        o.append(T("CodRast", 30, y, 940, 0, code, size=max(6, small), visible=False))
+        y += int(max(6, small) * LINE) + 3
+    # The sender, in one block that no label rule rewrites: name, address,
+    # district, CEP and city of the longest lengths in capitals.
+    size = small if items else max(6, small)
+    lines = 4 if items else 5
+    sender_h = int(lines * size * LINE) + 2
     o.append(T("txtRemetente", 30, y, 940, sender_h,
-               "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=size, wrap=True))
+               "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=size, wrap=True,
+               **({"font": "Arial Narrow"} if items else {})))
     y += sender_h + 2
     if items:
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
                          for i in range(1, 4))
-        o.append(title_bar("TitItens", 30, y, 940, 26, "ITENS DA NOTA", size=5))
-        o.append(T("txtItens", 30, y + 27, 940, 1500 - y - 30, rows, size=5, wrap=True,
-                   omitEmpty=True, font="Arial Narrow"))
+        head = int(small * LINE) + 2
+        o.append(title_bar("TitItens", 30, y, 300, head, "ITENS DA NOTA", size=small))
+        # The customer's tracking reference beside the items' heading.
+        o.append(T("CodRast", 340, y, 630, head, code, size=small, align="right",
+                   visible=False))
+        o.append(T("txtItens", 30, y + head + 1, 940, 1490 - y - head, rows, size=small,
+                   wrap=True, omitEmpty=True, font="Arial Narrow"))
     return Layout(1000, 1500, o)
 
 
