@@ -1127,7 +1127,9 @@ def label_with_danfe(items=False, scale=1.0):
     o = list(label.objs)
     small = -(-50 // scale) / 10  # 5 points once scaled
     y = label.h_used + 6
-    bar_h = 60 if items else 75
+    # On the sheet the items' larger type takes room from the key's bars
+    # (still over 4 mm high).
+    bar_h = (45 if scale < 1 else 60) if items else 75
     o += danfe_strip(30, y, 940, bar_h=bar_h)
     legible_at(o, scale)
     y += 60 + bar_h + 2
@@ -1152,7 +1154,7 @@ def label_with_danfe(items=False, scale=1.0):
         # The customer's tracking reference beside the items' heading.
         o.append(T("CodRast", 340, y, 630, head, code, size=small, align="right",
                    visible=False))
-        o.append(T("txtItens", 30, y + head + 1, 940, 1490 - y - head, rows, size=small,
+        o.append(T("txtItens", 30, y + head + 1, 940, 1496 - y - head, rows, size=small,
                    wrap=True, omitEmpty=True, font="Arial Narrow"))
     return Layout(1000, 1500, o)
 
