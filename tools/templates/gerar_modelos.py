@@ -340,7 +340,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     block = (478 if integrated else 552) + dest_h - 296  # the recipient block's height
     if integrated:
         # The CEP bar code keeps its quiet zone above the box's bottom rule.
-        block += 76 if notes else 10
+        # Under it, five lines of observations in 5-point type on the sheets.
+        block += 86 if notes else 10
     o.append(R("ImgDest", 25, top + 4, 950, block - 8, lineWidth=3))
     o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=7))
     # Seven lines of 8 points: a name and a care-of line of 100 bytes and
@@ -360,7 +361,7 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     if integrated and notes:
         o.append(T("Fechamento", 45, c + 108, 420, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
-        o.append(T("ObsDest", 480, c + 40, 480, 126, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
+        o.append(T("ObsDest", 480, c + 40, 480, 136, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=5, wrap=True))
     elif integrated:
         o.append(T("Fechamento", 480, c + 48, 480, 53, "", size=5, bold=True, wrap=True,
@@ -1052,6 +1053,17 @@ def integrated_ar(digital=False, two_digits=False):
     prints from the columns; the symbol is the receipt's."""
     label = postal_label("new", scale=0.8)
     legible_at(label.objs, 0.8)
+    for x in label.objs:
+        # Room for the larger type: the franking mark's two lines under the
+        # service, the receiver's line over the hidden reference.
+        if x.name == "lblservico":
+            x.h = 100
+        elif x.name == "chancelacontrato":
+            x.y, x.h = 264, 64
+        elif x.name == "txtRecebedor":
+            x.w = 700
+        elif x.name == "CodRast":
+            x.x, x.w = 740, 230
     label = label_printing_itself(label.scaled(0.8))
     o = list(label.objs)
     form = ar_form(recipient="dm" if digital else "plain", digital=digital,
@@ -1124,6 +1136,13 @@ def label_with_danfe(items=False, scale=1.0):
     label = postal_label("new", receiver=False, sender=False, integrated=True, scale=scale,
                          notes=True)
     legible_at(label.objs, scale)
+    if scale < 1:
+        # The fill sets the recipient's type in points, not scaled with the
+        # sheet's cell: a narrower face keeps the name in capitals to two
+        # lines, so that the block's seven lines hold it.
+        for x in label.objs:
+            if x.name == "txtDestinatario":
+                x.attrs["font"] = "Arial Narrow"
     o = list(label.objs)
     small = -(-50 // scale) / 10  # 5 points once scaled
     y = label.h_used + 6
@@ -1141,7 +1160,7 @@ def label_with_danfe(items=False, scale=1.0):
     # district, CEP and city of the longest lengths in capitals.
     size = small if items else max(6, small)
     lines = 4 if items else 5
-    sender_h = int(lines * size * LINE) + 2
+    sender_h = int(lines * size * LINE)
     o.append(T("txtRemetente", 30, y, 940, sender_h,
                "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=size, wrap=True,
                **({"font": "Arial Narrow"} if items else {})))
@@ -1149,7 +1168,7 @@ def label_with_danfe(items=False, scale=1.0):
     if items:
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
                          for i in range(1, 4))
-        head = int(small * LINE) + 2
+        head = int(small * LINE)
         o.append(title_bar("TitItens", 30, y, 300, head, "ITENS DA NOTA", size=small))
         # The customer's tracking reference beside the items' heading.
         o.append(T("CodRast", 340, y, 630, head, code, size=small, align="right",
