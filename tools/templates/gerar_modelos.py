@@ -340,7 +340,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     block = (478 if integrated else 552) + dest_h - 296  # the recipient block's height
     if integrated:
         # The CEP bar code keeps its quiet zone above the box's bottom rule.
-        block += 76 if notes else 10
+        # Under it, five lines of observations in 5-point type on the sheets.
+        block += 86 if notes else 10
     o.append(R("ImgDest", 25, top + 4, 950, block - 8, lineWidth=3))
     o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=7))
     # Seven lines of 8 points: a name and a care-of line of 100 bytes and
@@ -360,7 +361,7 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     if integrated and notes:
         o.append(T("Fechamento", 45, c + 108, 420, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
-        o.append(T("ObsDest", 480, c + 40, 480, 126, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
+        o.append(T("ObsDest", 480, c + 40, 480, 136, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=5, wrap=True))
     elif integrated:
         o.append(T("Fechamento", 480, c + 48, 480, 53, "", size=5, bold=True, wrap=True,
@@ -929,14 +930,20 @@ def ar_compact(digital=False, electronic=False, two_digits=False, recipient="pla
                adicionais=False):
     """The compact receipt: the same fields in a third of a sheet."""
     w, h = 1900, 930
+    # Without a symbol the middle row is short: the recipient takes room
+    # from it for seven lines in capitals (name, care-of line and address
+    # line of two lines each, the district) above its CEP line.
+    grow = 0 if digital or electronic else 48
     o = ar_heading(w, h, "AR" + (" DIGITAL" if digital else "") +
                    (" ELETRÔNICO" if electronic else "") + " - AVISO DE RECEBIMENTO", 45, 9,
-                   1100, recipient, 246, 7, 14, 120, "txtAdicionais2" if adicionais else None)
-    o.append(L("Div1", 10, 340, w - 20))
-    o.append(T("txtTentativas", 20, 346, 520, 0,
+                   1100, recipient, 246 + grow, 7, 14, 120,
+                   "txtAdicionais2" if adicionais else None)
+    y = 340 + grow
+    o.append(L("Div1", 10, y, w - 20))
+    o.append(T("txtTentativas", 20, y + 6, 520, 0,
                "TENTATIVAS DE ENTREGA\n1ª ___/___/____ ___:___ h\n2ª ___/___/____ ___:___ h\n"
                "3ª ___/___/____ ___:___ h", size=6))
-    o.append(T("txtMotivo1", 560, 346, 640, 0,
+    o.append(T("txtMotivo1", 560, y + 6, 640, 0,
                "MOTIVO DE DEVOLUÇÃO\n[  ] Mudou-se   [  ] Recusado\n[  ] Endereço insuficiente\n"
                "[  ] Não existe o número   [  ] Ausente\n[  ] Desconhecido   [  ] Falecido\n"
                "[  ] Não procurado", size=6))
@@ -945,7 +952,7 @@ def ar_compact(digital=False, electronic=False, two_digits=False, recipient="pla
         o.append(T("AgeStoMcu", w - 640, 650, 500, 0, "Unidade de postagem", size=6,
                    align="center"))
     else:
-        o.append(T("txtRubrica", w - 620, 346, 600, 0,
+        o.append(T("txtRubrica", w - 620, y + 6, 600, 0,
                    "RUBRICA E MATRÍCULA DO CARTEIRO\n\n\n______________________", size=6,
                    align="center"))
     o.append(L("Div2", 10, 644, w - 20))
@@ -1028,11 +1035,36 @@ def label_printing_itself(label):
     return Layout(label.w, label.h, o)
 
 
+def legible_at(objs, scale, least=5.0):
+    """Raises the type of texts that a layout printed at `scale` would draw
+    under `least` points; a box of fixed lines grows with its type."""
+    size = -(-least * 10 // scale) / 10  # rounded up to a tenth
+    for x in objs:
+        if x.kind != "text" or x.attrs.get("size", 8) >= size:
+            continue
+        x.attrs["size"] = size
+        if not x.attrs.get("wrap"):
+            x.h = max(x.h, int((x.content.count("\n") + 1) * size * LINE) + 3)
+
+
 def integrated_ar(digital=False, two_digits=False):
     """A4: the postal label on top, the receipt below it. These reports have
     no label rules (the digital ones only the receipt's), so the label part
     prints from the columns; the symbol is the receipt's."""
-    label = label_printing_itself(postal_label("new", scale=0.8).scaled(0.8))
+    label = postal_label("new", scale=0.8)
+    legible_at(label.objs, 0.8)
+    for x in label.objs:
+        # Room for the larger type: the franking mark's two lines under the
+        # service, the receiver's line over the hidden reference.
+        if x.name == "lblservico":
+            x.h = 100
+        elif x.name == "chancelacontrato":
+            x.y, x.h = 264, 64
+        elif x.name == "txtRecebedor":
+            x.w = 700
+        elif x.name == "CodRast":
+            x.x, x.w = 740, 230
+    label = label_printing_itself(label.scaled(0.8))
     o = list(label.objs)
     form = ar_form(recipient="dm" if digital else "plain", digital=digital,
                    adicionais=digital, date_ar=not digital, two_digits=two_digits)
@@ -1099,28 +1131,50 @@ def nelk_label(h=1500, kind="nelk", atm=False):
 def label_with_danfe(items=False, scale=1.0):
     """10 x 15: the shorter label of the integrated documents with its
     observations, the invoice's number, key and key bar code, the sender and,
-    with `items`, the first items of the invoice."""
+    with `items`, the first items of the invoice. Type that `scale` would
+    draw under 5 points is made larger."""
     label = postal_label("new", receiver=False, sender=False, integrated=True, scale=scale,
                          notes=True)
+    legible_at(label.objs, scale)
+    if scale < 1:
+        # The fill sets the recipient's type in points, not scaled with the
+        # sheet's cell: a narrower face keeps the name in capitals to two
+        # lines, so that the block's seven lines hold it.
+        for x in label.objs:
+            if x.name == "txtDestinatario":
+                x.attrs["font"] = "Arial Narrow"
     o = list(label.objs)
+    small = -(-50 // scale) / 10  # 5 points once scaled
     y = label.h_used + 6
-    bar_h = 60 if items else 75
+    # On the sheet the items' larger type takes room from the key's bars
+    # (still over 4 mm high).
+    bar_h = (45 if scale < 1 else 60) if items else 75
     o += danfe_strip(30, y, 940, bar_h=bar_h)
-    o.append(T("CodRast", 30, y + bar_h + 63, 940, 0, "Rastreio do cliente: [cod_rast]",
-               size=6, visible=False))
-    y += bar_h + 97
-    # The sender, in one block that no label rule rewrites.
-    size = 5 if items else 6
-    sender_h = int(3 * size * LINE) + 2
+    legible_at(o, scale)
+    y += 60 + bar_h + 2
+    code = "Rastreio do cliente: [cod_rast]"
+    if not items:
+        o.append(T("CodRast", 30, y, 940, 0, code, size=max(6, small), visible=False))
+        y += int(max(6, small) * LINE) + 3
+    # The sender, in one block that no label rule rewrites: name, address,
+    # district, CEP and city of the longest lengths in capitals.
+    size = small if items else max(6, small)
+    lines = 4 if items else 5
+    sender_h = int(lines * size * LINE)
     o.append(T("txtRemetente", 30, y, 940, sender_h,
-               "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=size, wrap=True))
+               "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=size, wrap=True,
+               **({"font": "Arial Narrow"} if items else {})))
     y += sender_h + 2
     if items:
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
                          for i in range(1, 4))
-        o.append(title_bar("TitItens", 30, y, 940, 26, "ITENS DA NOTA", size=5))
-        o.append(T("txtItens", 30, y + 27, 940, 1500 - y - 30, rows, size=5, wrap=True,
-                   omitEmpty=True, font="Arial Narrow"))
+        head = int(small * LINE)
+        o.append(title_bar("TitItens", 30, y, 300, head, "ITENS DA NOTA", size=small))
+        # The customer's tracking reference beside the items' heading.
+        o.append(T("CodRast", 340, y, 630, head, code, size=small, align="right",
+                   visible=False))
+        o.append(T("txtItens", 30, y + head + 1, 940, 1496 - y - head, rows, size=small,
+                   wrap=True, omitEmpty=True, font="Arial Narrow"))
     return Layout(1000, 1500, o)
 
 
