@@ -257,6 +257,11 @@ def danfe_strip(x, y, w, bar_h=75):
 # Family: postal label 10 x 15 (ECT4FolhaEnterRect)
 
 
+# The 4-per-sheet recipient block below its text: the CEP line and the five
+# observation lines beside the CEP bar code, clear of the box's bottom rule.
+QUARTER_BLOCK = 44 + 2 + 38 + 2 + 135 + 6
+
+
 def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
                  receiver=True, sender=True, integrated=False, scale=1.0, notes=False):
     """model "old": the four service pictures and txtData; "new": the
@@ -328,7 +333,12 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         # its room from the bar code's height.
         # So does the recipient block's growth at a sheet's scale.
         bar_h = (36 if (sender and (m2 or marketplace)) else 70)
-        if not quarter:
+        if quarter:
+            # What the cell's height leaves above the recipient and the
+            # sender, also when the neighbour strip moves them down.
+            rows = (33 if receiver else 0) + 28 * (sender and marketplace) + 28 * (sender and m2)
+            bar_h = min(bar_h, 1500 - VIZ - 230 - (dest_h + QUARTER_BLOCK) - rows - 514)
+        else:
             bar_h -= min(dest_h - 296, 10)
         o += tracking(30, 433, 940, big=14, bar_h=bar_h)
         top = 514 + bar_h
@@ -355,7 +365,7 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     o.append(L("DivDest", 30, top, 940))
     block = (478 if integrated else 552) + dest_h - 296  # the recipient block's height
     if quarter:
-        block -= 55
+        block = dest_h + QUARTER_BLOCK
     if integrated:
         # The CEP bar code keeps its quiet zone above the box's bottom rule.
         block += 76 if notes else 10
@@ -384,8 +394,9 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         o.append(T("Fechamento", 480, c + 48, 480, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
     elif quarter:
-        # Three observations and the date at 5 points as drawn.
-        o.append(T("ObsDest", 480, c + 2, 480, 112, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
+        # Three observations, the posting agency and the date at 5 points as
+        # drawn.
+        o.append(T("ObsDest", 480, c + 2, 480, 135, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=least(scale), wrap=True))
     else:
         o.append(T("ObsDest", 480, c + 48, 480, 125, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
@@ -420,16 +431,17 @@ def small_label(model="new", marketplace=False, sender=True, scale=1.0):
     o.append(T("txtNroEtq", 25, 214, 200, 0, "Nº [NroEtq]", size=8, bold=True,
                visible=False))
     # The RFID index has 20 digits: the whole column's width.
-    o.append(T("rfx_idx", 25, 258, 205, 0, "[rfxidx]", size=fine, visible=False))
+    o.append(T("rfx_idx", 25, 258, 205, 0, "[rfxidx]", size=fine, font="Arial Narrow",
+               visible=False))
     # The symbol at 5 printer dots a module on a 203 dpi label.
     o.append(P("DataMatrix", 235, 25, 290, 290, smooth=False))
     o += service_symbol(540, 25, 215, 120, old)
     # Two lines of 9 points across the label's right part: the longest
     # service line with its code.
     # Below the invoice's five lines beside the symbol.
-    o.append(T("lblservico", 535, 167, 440, 92, "[ser_dsc]", size=9, bold=True,
+    o.append(T("lblservico", 535, 165, 440, 98, "[ser_dsc]", size=9, bold=True,
                align="center", wrap=True))
-    o.append(T("chancelacontrato", 535, 260, 440, 55, "[nomechancela]", size=5,
+    o.append(T("chancelacontrato", 535, 264, 440, 52, "[nomechancela]", size=5,
                align="center", wrap=True))
     o.append(T("txtNF", 765, 25, 210, 140, "", size=fine, wrap=True))
     o.append(T("txtRastreio", 25, 318, 950, 0, "[ect_reg]", size=14, bold=True, align="center"))
@@ -1169,16 +1181,29 @@ def small_label_with_danfe(scale=1.0):
     in the sender's place."""
     label = small_label("new", sender=False, scale=scale)
     fine = least(scale)
-    o = [x for x in label.objs if x.name not in ("CodRast", "Fechamento")]
-    o.append(L("DivRem", 25, 842, 950))
-    o += danfe_strip(25, 846, 950, bar_h=30)
     line = int(fine * LINE) + 3
-    o.append(T("txtRemetente", 25, 938, 950, 0, "Remetente: [rem_nom]", size=fine,
-               font="Arial Narrow"))
-    o.append(T("CodRast", 25, 938 + line, 450, 0, "Rastreio: [cod_rast]", size=fine,
+    # The recipient's five lines (name and care-of line one each, the
+    # address on three) leave one line for the sender's name to wrap.
+    up = line
+    o = []
+    for x in label.objs:
+        if x.name in ("CodRast", "Fechamento"):
+            continue
+        if x.name == "txtDestinatario":
+            x.h -= up
+        elif x.y >= 754:
+            x.y -= up
+        o.append(x)
+    y = 842 - up
+    o.append(L("DivRem", 25, y, 950))
+    o += danfe_strip(25, y + 4, 950, bar_h=30)
+    y += 96
+    o.append(T("txtRemetente", 25, y, 950, 2 * line, "Remetente: [rem_nom]", size=fine,
+               wrap=True, font="Arial Narrow"))
+    o.append(T("CodRast", 25, y + 2 * line, 450, 0, "Rastreio: [cod_rast]", size=fine,
                visible=False))
-    o.append(T("Fechamento", 480, 938 + line, 495, 0, "", size=fine, bold=True, align="right",
-               font="Arial Narrow", visible=False))
+    o.append(T("Fechamento", 480, y + 2 * line, 495, 0, "", size=fine, bold=True,
+               align="right", font="Arial Narrow", visible=False))
     return Layout(1000, 1000, o)
 
 
