@@ -333,15 +333,21 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         # its room from the bar code's height.
         # So does the recipient block's growth at a sheet's scale.
         bar_h = (36 if (sender and (m2 or marketplace)) else 70)
+        # The tracking code's type, smaller on the 4-per-sheet label so
+        # that its bar code keeps its height.
+        big = 12 if quarter else 14
+        head = 433 + int(big * LINE) + 3 + 8 - 514
         if quarter:
             # What the cell's height leaves above the recipient and the
             # sender, also when the neighbour strip moves them down.
             rows = (33 if receiver else 0) + 28 * (sender and marketplace) + 28 * (sender and m2)
-            bar_h = min(bar_h, 1500 - VIZ - 230 - (dest_h + QUARTER_BLOCK) - rows - 514)
+            # (The strip moves them by the same units at every scale.)
+            bar_h = min(bar_h, 1500 - round(VIZ / scale) - 230 - (dest_h + QUARTER_BLOCK) - rows
+                        - 514 - head)
         else:
             bar_h -= min(dest_h - 296, 10)
-        o += tracking(30, 433, 940, big=14, bar_h=bar_h)
-        top = 514 + bar_h
+        o += tracking(30, 433, 940, big=big, bar_h=bar_h)
+        top = 514 + head + bar_h
     if receiver:
         o += receiver_lines(30, top, 640)
         o.append(T("CodRast", 680, top, 290, 0, "Rastreio: [cod_rast]", size=6, align="right",
