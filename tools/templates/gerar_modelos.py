@@ -13,6 +13,7 @@ script, and scripts/check-generated.sh fails when the committed templates are
 not what it writes.
 """
 
+import math
 import os
 import sys
 from xml.sax.saxutils import escape, quoteattr
@@ -66,6 +67,13 @@ VIZ = px(36)
 # Height of one line of type: about 5 units per point (the line spacing of
 # Arial's metric twin on Linux, Nimbus Sans, is 1.39 em).
 LINE = 5.0
+
+
+def least(scale):
+    """The smallest type a layout printed at `scale` may carry: 5 points as
+    drawn."""
+    size = math.ceil(50 / scale) / 10
+    return int(size) if size == int(size) else size
 
 
 def T(name, x, y, w, h, content, size=8, **a):
@@ -165,9 +173,12 @@ def four_per_sheet(name, layout):
     return sheet(name, layout.scaled(SHEET4), 2, 2)
 
 
+SHEET6 = 0.9
+
+
 def six_per_sheet(name, layout):
     # A 10 x 10 layout at 90 %: 2 x 3 cells of 90 x 90 mm.
-    return sheet(name, layout.scaled(0.9), 2, 3)
+    return sheet(name, layout.scaled(SHEET6), 2, 3)
 
 
 # --------------------------------------------------------------------------
@@ -246,6 +257,11 @@ def danfe_strip(x, y, w, bar_h=75):
 # Family: postal label 10 x 15 (ECT4FolhaEnterRect)
 
 
+# The 4-per-sheet recipient block below its text: the CEP line and the five
+# observation lines beside the CEP bar code, clear of the box's bottom rule.
+QUARTER_BLOCK = 44 + 2 + 38 + 2 + 135 + 6
+
+
 def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
                  receiver=True, sender=True, integrated=False, scale=1.0, notes=False):
     """model "old": the four service pictures and txtData; "new": the
@@ -261,8 +277,11 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     (seven lines) at that scale too."""
     old = model == "old"
     # Seven lines of 8 points once scaled; the narrower box of the 80 % label
-    # wraps the care-of line and the address once more.
-    dest_h = max(296, round((281 if scale >= 0.9 else 322) / scale))
+    # wraps the care-of line and the address once more, and so does the
+    # name on the 4-per-sheet label, whose observations then stand beside
+    # the CEP bar code from the city's second line on.
+    quarter = scale == SHEET4 and not integrated
+    dest_h = max(296, round((281 if scale >= 0.9 and not quarter else 322) / scale))
     o = []
     # Row 1, left: logo, mark, numbering, the operator's name and envelope.
     # The customer's logo comes from the record only: a label without one
@@ -313,9 +332,22 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         # The agency's or the marketplace's row above the recipient takes
         # its room from the bar code's height.
         # So does the recipient block's growth at a sheet's scale.
-        bar_h = (36 if (sender and (m2 or marketplace)) else 70) - min(dest_h - 296, 10)
-        o += tracking(30, 433, 940, big=14, bar_h=bar_h)
-        top = 514 + bar_h
+        bar_h = (36 if (sender and (m2 or marketplace)) else 70)
+        # The tracking code's type, smaller on the 4-per-sheet label so
+        # that its bar code keeps its height.
+        big = 12 if quarter else 14
+        head = 433 + int(big * LINE) + 3 + 8 - 514
+        if quarter:
+            # What the cell's height leaves above the recipient and the
+            # sender, also when the neighbour strip moves them down.
+            rows = (33 if receiver else 0) + 28 * (sender and marketplace) + 28 * (sender and m2)
+            # (The strip moves them by the same units at every scale.)
+            bar_h = min(bar_h, 1500 - round(VIZ / scale) - 230 - (dest_h + QUARTER_BLOCK) - rows
+                        - 514 - head)
+        else:
+            bar_h -= min(dest_h - 296, 10)
+        o += tracking(30, 433, 940, big=big, bar_h=bar_h)
+        top = 514 + head + bar_h
     if receiver:
         o += receiver_lines(30, top, 640)
         o.append(T("CodRast", 680, top, 290, 0, "Rastreio: [cod_rast]", size=6, align="right",
@@ -338,6 +370,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
                visible=False))
     o.append(L("DivDest", 30, top, 940))
     block = (478 if integrated else 552) + dest_h - 296  # the recipient block's height
+    if quarter:
+        block = dest_h + QUARTER_BLOCK
     if integrated:
         # The CEP bar code keeps its quiet zone above the box's bottom rule.
         # Under it, five lines of observations in 5-point type on the sheets.
@@ -366,6 +400,11 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     elif integrated:
         o.append(T("Fechamento", 480, c + 48, 480, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
+    elif quarter:
+        # Three observations, the posting agency and the date at 5 points as
+        # drawn.
+        o.append(T("ObsDest", 480, c + 2, 480, 135, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
+                   size=least(scale), wrap=True))
     else:
         o.append(T("ObsDest", 480, c + 48, 480, 125, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=5, wrap=True))
@@ -386,8 +425,11 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
 # Family: label 10 x 10 (ZebraEnterRect), also the 6-per-sheet cell
 
 
-def small_label(model="new", marketplace=False, sender=True):
+def small_label(model="new", marketplace=False, sender=True, scale=1.0):
+    """`scale` is the scale the label is printed at: its smallest type stays
+    at 5 points as drawn."""
     old = model == "old"
+    fine = least(scale)
     o = []
     o.append(P("UsrLogo", 25, 25, 200, 110))
     o.append(T("txtEtqSigla", 25, 138, 130, 0, "[EtqSigla]", size=14, bold=True,
@@ -396,17 +438,19 @@ def small_label(model="new", marketplace=False, sender=True):
     o.append(T("txtNroEtq", 25, 214, 200, 0, "Nº [NroEtq]", size=8, bold=True,
                visible=False))
     # The RFID index has 20 digits: the whole column's width.
-    o.append(T("rfx_idx", 25, 258, 205, 0, "[rfxidx]", size=5, visible=False))
+    o.append(T("rfx_idx", 25, 258, 205, 0, "[rfxidx]", size=fine, font="Arial Narrow",
+               visible=False))
     # The symbol at 5 printer dots a module on a 203 dpi label.
     o.append(P("DataMatrix", 235, 25, 290, 290, smooth=False))
     o += service_symbol(540, 25, 215, 120, old)
     # Two lines of 9 points across the label's right part: the longest
     # service line with its code.
-    o.append(T("lblservico", 535, 155, 440, 102, "[ser_dsc]", size=9, bold=True,
+    # Below the invoice's five lines beside the symbol.
+    o.append(T("lblservico", 535, 165, 440, 98, "[ser_dsc]", size=9, bold=True,
                align="center", wrap=True))
-    o.append(T("chancelacontrato", 535, 258, 440, 57, "[nomechancela]", size=5,
+    o.append(T("chancelacontrato", 535, 264, 440, 52, "[nomechancela]", size=5,
                align="center", wrap=True))
-    o.append(T("txtNF", 765, 25, 210, 128, "", size=5, wrap=True))
+    o.append(T("txtNF", 765, 25, 210, 140, "", size=fine, wrap=True))
     o.append(T("txtRastreio", 25, 318, 950, 0, "[ect_reg]", size=14, bold=True, align="center"))
     o.append(B("CodBarras", 80, 391, 840, 66, "[ect_reg]"))
     o.append(L("DivDest", 25, 460, 950))
@@ -419,18 +463,23 @@ def small_label(model="new", marketplace=False, sender=True):
     # district, which can wrap).
     o.append(T("txtDestinatario", 40, 508, 930, 245, RECIPIENT_LINES, size=8, wrap=True))
     o.append(T("CepDest", 40, 754, 230, 0, "[des_cep]", size=10, bold=True))
-    o.append(T("txtCepDest", 275, 756, 700, 0, "[des_cid] / [des_uf]", size=9, bold=True))
+    # A city of 40 capitals with its state on one line, in narrow type.
+    o.append(T("txtCepDest", 275, 756, 700, 0, "[des_cid] / [des_uf]", size=9, bold=True,
+               font="Arial Narrow"))
     o.append(B("BarDest", 40, 808, 380, 30, "[des_cep]", kind="cepnet"))
     o.append(T("txtPeso", 450, 808, 250, 0, "Peso: [vol_pes] g", size=6, visible=False))
     o.append(T("txtData", 720, 808, 255, 0, "[dta_ar]", size=6, align="right", visible=False))
     if sender:
         o.append(L("DivRem", 25, 842, 950))
-        o.append(T("txtRemetente", 25, 845, 950, 86,
-                   "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=5, wrap=True))
-    o.append(T("CodRast", 25, 932, 450, 0, "Rastreio do cliente: [cod_rast]", size=5,
+        # The longest name and address on four lines.
+        o.append(T("txtRemetente", 25, 845, 950, int(4 * fine * LINE) + 3,
+                   "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=fine,
+                   wrap=True, font="Arial Narrow"))
+    foot = 1000 - int(fine * LINE) - 7
+    o.append(T("CodRast", 25, foot, 450, 0, "Rastreio do cliente: [cod_rast]", size=fine,
                visible=False))
-    o.append(T("Fechamento", 480, 932, 495, 40, "", size=5, bold=True, wrap=True,
-               visible=False))
+    o.append(T("Fechamento", 480, foot, 495, 0, "", size=fine, bold=True, align="right",
+               font="Arial Narrow", visible=False))
     return Layout(1000, 1000, o)
 
 
@@ -452,7 +501,7 @@ def registered_letter(h=1000):
 
     o = [title_bar("txtTitulo", 25, 25, w - 50, 0, "CARTA REGISTRADA", size=12 if tall else 11)]
     y = 90
-    bar_h = 150 if tall else 105
+    bar_h = 150 if tall else 85
     o += tracking(25, y, w - 50, big=16 if tall else 15, bar_h=bar_h)
     y += int((16 if tall else 15) * LINE) + 3 + bar_h + 5
     small = 9 if tall else 8
@@ -465,9 +514,9 @@ def registered_letter(h=1000):
           title_bar("lblDest", 25, y + 4, 280, 0, "DESTINATÁRIO", size=8)]
     y += 50
     name, addr = (11, 10) if tall else (9, 8)
-    # The name of 100 bytes on two lines (three in the larger type), the
-    # care-of line and the address on up to five.
-    nh = lines(3 if tall else 2, name)
+    # The name of 100 bytes on three lines, the care-of line and the
+    # address on up to five.
+    nh = lines(3, name)
     o.append(T("txtNomeDest", 40, y, w - 80, nh, "[des_nom]", size=name, bold=True, wrap=True))
     y += nh
     ah = lines(6 if tall else 5, addr) - (0 if tall else 6)
@@ -475,10 +524,13 @@ def registered_letter(h=1000):
                size=addr, wrap=True))
     y += ah + 2
     cep = 12 if tall else 10
+    # Beside the larger CEP a city of 40 capitals with its state takes two
+    # lines.
+    city_h = lines(2, 8) if tall else 0
     o += [T("txtCep", 40, y, 240 if tall else 200, 0, "[des_cep]", size=cep, bold=True),
-          T("txtCidadeDest", 290 if tall else 250, y + 4, w - 330 if tall else w - 290, 0,
-            "[des_cid] / [des_uf]", size=8, bold=True)]
-    y += lines(1, cep) + 2
+          T("txtCidadeDest", 290 if tall else 250, y + 4, w - 330 if tall else w - 290, city_h,
+            "[des_cid] / [des_uf]", size=8, bold=True, wrap=tall)]
+    y += max(lines(1, cep) + 2, city_h + 4)
     o += [B("CodCep", 40, y, 420 if tall else 380, 50 if tall else 42, "[des_cep]",
             kind="cepnet"),
           T("txtData", w - 250, y + 4, 225, 0, "[dta_ar]", size=small - 1, align="right",
@@ -500,10 +552,12 @@ def registered_letter(h=1000):
 # Family: simplified invoice document (DANFE simplificado)
 
 
-def danfe(w=1000, h=1500, items=True, compact=False):
+def danfe(w=1000, h=1500, items=True, compact=False, scale=1.0):
     """The invoice: number, access key with its bar code, protocol, issuer,
-    recipient, value, items (optional) and the invoice remark."""
+    recipient, value, items (optional) and the invoice remark. `scale` is the
+    scale the document is printed at."""
     fs = 6 if compact else 7
+    fine = least(scale)
     o = []
     y = 25
     o.append(title_bar("txtTituloDanfe", 25, y, w - 50, 48, "DANFE SIMPLIFICADO - ETIQUETA",
@@ -513,8 +567,8 @@ def danfe(w=1000, h=1500, items=True, compact=False):
                "NF-e Nº [not_num]   Série [not_ser]   Emissão: [data_notafiscal]", size=fs + 1,
                bold=True))
     y += int((fs + 1) * LINE) + 6
-    o.append(T("lblChave", 25, y, w - 50, 0, "CHAVE DE ACESSO", size=5, bold=True))
-    y += int(5 * LINE) + 4
+    o.append(T("lblChave", 25, y, w - 50, 0, "CHAVE DE ACESSO", size=fine, bold=True))
+    y += int(fine * LINE) + 4
     o.append(T("txtChave", 25, y, w - 50, 0, "[chave_acesso]", size=fs, align="center",
                font="DejaVu Sans Mono"))
     y += int(fs * LINE) + 6
@@ -548,11 +602,12 @@ def danfe(w=1000, h=1500, items=True, compact=False):
         n = 6
         rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
                          for i in range(1, n + 1))
-        item_h = int(2 * n * 5 * LINE) + 6
-        o.append(T("txtItens", 25, y, w - 50, item_h, rows, size=5, wrap=True, omitEmpty=True))
+        item_h = int(2 * n * fine * LINE) + 6
+        o.append(T("txtItens", 25, y, w - 50, item_h, rows, size=fine, wrap=True,
+                   omitEmpty=True))
         y += item_h + 6
-    o.append(T("txtObsNf", 25, y, w - 50, max(int(3 * 5 * LINE) + 6, h - y - 20),
-               "[obs_notafiscal]", size=5, wrap=True))
+    o.append(T("txtObsNf", 25, y, w - 50, max(int(3 * fine * LINE) + 6, h - y - 20),
+               "[obs_notafiscal]", size=fine, wrap=True))
     return Layout(w, h, o)
 
 
@@ -1109,7 +1164,10 @@ def nelk_label(h=1500, kind="nelk", atm=False):
                    valign="center", wrap=True))
     size = 9 if tall else 7
     # Name and care-of line without cuts, in capitals: up to eleven lines (eight on the small label).
-    dest_h = int((12 if tall else 9) * size * LINE) + 6
+    # The shipping label's sender below keeps the rest: five lines and the
+    # observation.
+    lines = (11 if kind == "nelk" else 12) if tall else 9
+    dest_h = int(lines * size * LINE) + 6
     o.append(T("txtDestinatario", 40, y + 54, w - 80, dest_h, RECIPIENT_FULL, size=size,
                wrap=True))
     y += 54 + dest_h + 6
@@ -1178,17 +1236,34 @@ def label_with_danfe(items=False, scale=1.0):
     return Layout(1000, 1500, o)
 
 
-def small_label_with_danfe():
+def small_label_with_danfe(scale=1.0):
     """10 x 10: the small label with the invoice strip and the sender's name
     in the sender's place."""
-    label = small_label("new", sender=False)
-    o = [x for x in label.objs if x.name not in ("CodRast", "Fechamento")]
-    o.append(L("DivRem", 25, 842, 950))
-    o += danfe_strip(25, 846, 950, bar_h=36)
-    o.append(T("txtRemetente", 25, 944, 950, 0, "Remetente: [rem_nom]", size=5,
-               font="Arial Narrow"))
-    o.append(T("CodRast", 25, 972, 450, 0, "Rastreio: [cod_rast]", size=5, visible=False))
-    o.append(T("Fechamento", 480, 972, 495, 0, "", size=5, bold=True, visible=False))
+    label = small_label("new", sender=False, scale=scale)
+    fine = least(scale)
+    line = int(fine * LINE) + 3
+    # The recipient's five lines (name and care-of line one each, the
+    # address on three) leave one line for the sender's name to wrap.
+    up = line
+    o = []
+    for x in label.objs:
+        if x.name in ("CodRast", "Fechamento"):
+            continue
+        if x.name == "txtDestinatario":
+            x.h -= up
+        elif x.y >= 754:
+            x.y -= up
+        o.append(x)
+    y = 842 - up
+    o.append(L("DivRem", 25, y, 950))
+    o += danfe_strip(25, y + 4, 950, bar_h=30)
+    y += 96
+    o.append(T("txtRemetente", 25, y, 950, 2 * line, "Remetente: [rem_nom]", size=fine,
+               wrap=True, font="Arial Narrow"))
+    o.append(T("CodRast", 25, y + 2 * line, 450, 0, "Rastreio: [cod_rast]", size=fine,
+               visible=False))
+    o.append(T("Fechamento", 480, y + 2 * line, 495, 0, "", size=fine, bold=True,
+               align="right", font="Arial Narrow", visible=False))
     return Layout(1000, 1000, o)
 
 
@@ -1219,8 +1294,8 @@ def main():
     add(one_per_label("Zebra.lrf", small_label("old")))
     add(one_per_label("Ect10x10R2.lrf", small_label("new")))
     add(one_per_label("ZebraMercadoLivre.lrf", small_label("new", marketplace=True)))
-    add(six_per_sheet("ECT6Folha.lrf", small_label("old")))
-    add(six_per_sheet("ECT6FolhaM2R2.lrf", small_label("new")))
+    add(six_per_sheet("ECT6Folha.lrf", small_label("old", scale=SHEET6)))
+    add(six_per_sheet("ECT6FolhaM2R2.lrf", small_label("new", scale=SHEET6)))
 
     # Registered letters.
     add(one_per_label("CartaRegistradaEtiqueta.lrf", registered_letter(1500)))
@@ -1231,16 +1306,17 @@ def main():
     add(one_per_label("Brontel10x15.lrf", danfe(items=False)))
     add(one_per_label("BrontelItens10x15.lrf", danfe(items=True)))
     add(one_per_label("Brontel10x10.lrf", danfe(1000, 1000, items=False, compact=True)))
-    add(four_per_sheet("Brontel4xFolha.lrf", danfe(items=False)))
-    add(four_per_sheet("BrontelItens4xFolha.lrf", danfe(items=True)))
-    add(six_per_sheet("Brontel6xFolha.lrf", danfe(1000, 1000, items=False, compact=True)))
+    add(four_per_sheet("Brontel4xFolha.lrf", danfe(items=False, scale=SHEET4)))
+    add(four_per_sheet("BrontelItens4xFolha.lrf", danfe(items=True, scale=SHEET4)))
+    add(six_per_sheet("Brontel6xFolha.lrf",
+                      danfe(1000, 1000, items=False, compact=True, scale=SHEET6)))
     add(one_per_label("BrontelIntegrado10x15.lrf", label_with_danfe()))
     add(one_per_label("BrontelIntegradoItens10x15.lrf", label_with_danfe(items=True)))
     add(one_per_label("BrontelIntegrado10x10.lrf", small_label_with_danfe()))
     add(four_per_sheet("BrontelIntegrado4xFolha.lrf", label_with_danfe(scale=SHEET4)))
     add(four_per_sheet("BrontelIntegradoItens4xFolha.lrf",
                        label_with_danfe(items=True, scale=SHEET4)))
-    add(six_per_sheet("BrontelIntegrado6xFolha.lrf", small_label_with_danfe()))
+    add(six_per_sheet("BrontelIntegrado6xFolha.lrf", small_label_with_danfe(scale=SHEET6)))
 
     # Return receipts.
     add(sheet("AR.lrf", ar_form(recipient="ar"), 1, 2))
