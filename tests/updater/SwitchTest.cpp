@@ -119,6 +119,18 @@ protected:
     QTemporaryDir root;
 };
 
+// A sanitizer build's leak checker cannot work under ptrace: the traced
+// programs run without it while one of these lives.
+struct NoLeakCheck {
+    const QByteArray saved = qgetenv("ASAN_OPTIONS");
+    NoLeakCheck() {
+        qputenv("ASAN_OPTIONS", saved + (saved.isEmpty() ? "" : ":") + "detect_leaks=0");
+    }
+    ~NoLeakCheck() { qputenv("ASAN_OPTIONS", saved); }
+    NoLeakCheck(const NoLeakCheck&) = delete;
+    NoLeakCheck& operator=(const NoLeakCheck&) = delete;
+};
+
 TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNextStart) {
     const QString strace = QStandardPaths::findExecutable("strace");
     if (strace.isEmpty()) {
@@ -130,15 +142,7 @@ TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNex
         GTEST_SKIP() << "strace cannot trace here (no ptrace in this container)";
     }
     const QString syscalls = "rename,renameat,renameat2";
-    // A sanitizer build's leak checker cannot work under ptrace: the traced
-    // updaters run without it.
-    struct NoLeakCheck {
-        const QByteArray saved = qgetenv("ASAN_OPTIONS");
-        NoLeakCheck() {
-            qputenv("ASAN_OPTIONS", saved + (saved.isEmpty() ? "" : ":") + "detect_leaks=0");
-        }
-        ~NoLeakCheck() { qputenv("ASAN_OPTIONS", saved); }
-    } noLeakCheck;
+    const NoLeakCheck noLeakCheck;
 
     // An update run to its end under strace: the new installation, and the
     // renames it makes, counted per system call.
@@ -379,6 +383,7 @@ TEST_F(SwitchTest, ARenameThatFailsAtAnyStepLeavesEveryFileOld) {
     write(archive, builder.bytes());
     const Tree old = installation(makeOld("old"));
 
+    const NoLeakCheck noLeakCheck;
     auto install = [&](const QString& folder, int failing, const QString& log) {
         QStringList arguments{"-f", "-qq", "-o", log, "-e", "trace=rename,renameat,renameat2"};
         if (failing > 0) {
