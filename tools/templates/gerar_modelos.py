@@ -575,24 +575,30 @@ def cell(name, x, y, w, h, content, fill=None, pad=6, **a):
 
 
 def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_row=None,
-               cols=None, late_row=None, pad=6, totals_across=False, heading="CONTEÚDO"):
+               cols=None, late_row=None, pad=6, totals_across=False, heading="CONTEÚDO",
+               rest=False):
     """The item table with its totals row; the description column takes what
     the other columns leave, so that a 98-character title stays on one line
     on a sheet-wide table. Rows after the twentieth (whose type no fill rule
-    raises) may be `late_row` high."""
+    raises) may be `late_row` high. With `rest` a line under the rows sums
+    the items that have no row of their own (filled in by the declaration's
+    rules), so that what is printed adds up to the totals."""
     a = {"font": font} if font else {}
     a["pad"] = pad
     cq, cv, cp = cols or ((110, 200, 160) if w > 1200 else (70, 130, 100))
     cd = w - cq - cv - cp
     head_row = head_row or row
     hs = min(fs, 7)
+    # A heading or totals row lower than a fixed line's box: the text keeps
+    # the row's height so that it stays centred between the rules.
+    fit = {"wrap": True} if head_row < int(hs * LINE) + 3 else {}
     o = []
     for i, (label, cx, cw) in enumerate([("QTD", 0, cq),
                                          (heading, cq, cd),
                                          ("VALOR" if cv < 150 else "VALOR (R$)", cq + cd, cv),
                                          ("PESO (g)" if cp >= 90 else "PESO", cq + cd + cv, cp)]):
         o += cell(f"lblItens{i}", x + cx, y, cw, head_row, label, fill="#e0e0e0", size=hs,
-                  bold=True, align="center", **a)
+                  bold=True, align="center", **fit, **a)
     y += head_row
     for i in range(1, items + 1):
         if i > 20 and late_row:
@@ -605,12 +611,16 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
         o += cell(f"pes{i:02d}", x + cq + cd + cv, y, cp, row, f"[disc_peso_{i}]", size=fs,
                   align="right", **a)
         y += row
+    if rest:
+        o.append(T("txtCttDemais", x + pad, y, w - 2 * pad, row, "", size=fs, valign="center",
+                   wrap=True, **({"font": font} if font else {})))
+        y += row
     if totals_across:
         # The narrow value and weight columns cannot hold the totals: one
         # line across the table.
         o += cell("lblTotais", x, y, w, head_row,
                   "TOTAIS   Quantidade: [disc_total_qntd]   Valor: R$ [disc_total_valor]   "
-                  "Peso: [disc_total_peso] kg", size=hs, bold=True, **a)
+                  "Peso: [disc_total_peso] kg", size=hs, bold=True, **fit, **a)
         return o, y + head_row
     o += cell("lblTotais", x, y, cq + cd, head_row, "TOTAIS      Quantidade: [disc_total_qntd]",
               size=hs, bold=True, **a)
@@ -776,8 +786,9 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
         o += marketplace_row(30, y, 940)
         y += 26
     # One line per item: a 98-byte title fits the description column in
-    # narrow type at the fill's 5 points (6 points up to 60 bytes).
-    rows, y = item_table(30, y, 940, 5, prefix="txtCtt", fs=5, row=28, head_row=24,
+    # narrow type at the fill's 5 points (6 points up to 60 bytes). Items 6
+    # on are summed on the line under the rows.
+    rows, y = item_table(30, y, 940, 5, prefix="txtCtt", fs=5, row=26, head_row=26, rest=True,
                          cols=(40, 70, 56) if scale >= 1 else (36, 64, 52),
                          font="Arial Narrow", pad=3 if scale >= 1 else 2, totals_across=True,
                          heading="DECLARAÇÃO DE CONTEÚDO")
