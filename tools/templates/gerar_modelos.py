@@ -631,15 +631,17 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
     return o, y + head_row
 
 
-def parties(x, y, w, h, size=7, **a):
-    """Sender and recipient side by side, as the declaration form has them."""
-    half = (w - 20) // 2
+def parties(x, y, w, h, size=7, left=None, **a):
+    """Sender and recipient side by side, as the declaration form has them;
+    the sender's box `left` wide (half the width by default)."""
+    half = left or (w - 20) // 2
+    right = w - 20 - half
     return [R("cRemDc", x, y, half, h, lineWidth=2),
             T("txtRemDc", x + 8, y + 4, half - 16, h - 8,
               "REMETENTE: [rem_nom]\nCPF/CNPJ: [rem_doc]\n[rem_log], [rem_nro] [rem_cpl]\n"
               "[rem_brr]\nCEP: [rem_cep]  [rem_cid] / [rem_uf]", size=size, wrap=True, **a),
-            R("cDesDc", x + half + 20, y, half, h, lineWidth=2),
-            T("txtDesDc", x + half + 28, y + 4, half - 16, h - 8,
+            R("cDesDc", x + half + 20, y, right, h, lineWidth=2),
+            T("txtDesDc", x + half + 28, y + 4, right - 16, h - 8,
               "DESTINATÁRIO: [des_nom]\n[des_acd]\nCPF/CNPJ: [des_doc]\n[des_log] [des_cpl]\n"
               "[des_brr]\nCEP: [des_cep]  [des_cid] / [des_uf]", size=size, wrap=True, **a)]
 
@@ -741,9 +743,11 @@ def declaration_label():
     narrow 5-point type on two lines each, so its description cells are not
     named like the sheet forms' (whose type the fill raises to 7 or 8
     points)."""
-    o = [title_bar("txtTituloDc", 25, 15, 950, 0, "DECLARAÇÃO DE CONTEÚDO", size=7)]
-    o += parties(25, 56, 950, 232, size=5, font="Arial Narrow")
-    rows, y = item_table(25, 292, 950, 20, prefix="txtItem", fs=5, row=51, head_row=28,
+    o = [title_bar("txtTituloDc", 25, 12, 950, 0, "DECLARAÇÃO DE CONTEÚDO", size=7)]
+    # Ten lines of 5 points each; the recipient's box is the wider, as its
+    # name and care-of line take two lines each there.
+    o += parties(25, 52, 950, 256, size=5, left=410, font="Arial Narrow")
+    rows, y = item_table(25, 312, 950, 20, prefix="txtItem", fs=5, row=50, head_row=28,
                          font="Arial Narrow", cols=(60, 130, 110))
     o += rows
     y += 4
