@@ -13,6 +13,7 @@ script, and scripts/check-generated.sh fails when the committed templates are
 not what it writes.
 """
 
+import math
 import os
 import sys
 from xml.sax.saxutils import escape, quoteattr
@@ -260,9 +261,9 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     label is printed at: the recipient block holds the fill's 8-point type
     (seven lines) at that scale too."""
     old = model == "old"
-    # Seven lines of 8 points once scaled; the narrower box of the 80 % label
-    # wraps the care-of line and the address once more.
-    dest_h = max(296, round((281 if scale >= 0.9 else 322) / scale))
+    # Seven lines of 8 points once scaled; the narrower box of the 90 % and
+    # 80 % labels wraps the care-of line and the address once more.
+    dest_h = max(296, round((281 if scale > 0.9 else 322) / scale))
     o = []
     # Row 1, left: logo, mark, numbering, the operator's name and envelope.
     # The customer's logo comes from the record only: a label without one
@@ -761,10 +762,19 @@ def declaration_label():
     return Layout(1000, 1500, o)
 
 
+def readable(label, scale):
+    """A label drawn at `scale`: its type raised where the scale would take
+    it under 5 points."""
+    for o in label.objs:
+        if o.kind == "text" and o.attrs["size"] * scale < 5:
+            o.attrs["size"] = math.ceil(50 / scale) / 10
+    return label.scaled(scale)
+
+
 def label_and_declaration(items, marketplace=False):
     """A4 sideways: the postal label on the left, the declaration beside it,
     wide enough for one line per item."""
-    label = postal_label("new", marketplace=marketplace, scale=0.9).scaled(0.9)
+    label = readable(postal_label("new", marketplace=marketplace, scale=0.9), 0.9)
     dec = declaration(w=1820, items=items)
     return label.beside(dec, dx=940)
 
