@@ -248,7 +248,8 @@ def danfe_strip(x, y, w, bar_h=75):
 
 
 def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
-                 receiver=True, sender=True, integrated=False, scale=1.0, notes=False):
+                 receiver=True, sender=True, integrated=False, scale=1.0, notes=False,
+                 more_lines=0):
     """model "old": the four service pictures and txtData; "new": the
     record's service symbol. Both have the neighbour strip, shown when the
     recipient block and the sender are drawn VIZ lower.
@@ -263,7 +264,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     old = model == "old"
     # Seven lines of 8 points once scaled; the narrower box of the 90 % and
     # 80 % labels wraps the care-of line and the address once more.
-    dest_h = max(296, round((281 if scale > 0.9 else 322) / scale))
+    # `more_lines` gives the block that much more room (units once scaled).
+    dest_h = max(296, round((281 if scale > 0.9 else 322) / scale)) + round(more_lines / scale)
     o = []
     # Row 1, left: logo, mark, numbering, the operator's name and envelope.
     # The customer's logo comes from the record only: a label without one
@@ -767,8 +769,20 @@ def readable(label, scale):
     it under 5 points."""
     for o in label.objs:
         if o.kind == "text" and o.attrs["size"] * scale < 5:
-            o.attrs["size"] = math.ceil(50 / scale) / 10
+            o.attrs["size"] = math.ceil(500 / scale) / 100
     return label.scaled(scale)
+
+
+def label_at_80():
+    """The postal label beside the upright A4 declaration, at 80 %: ten
+    recipient lines (name, care-of line and address take three each); its
+    observations, in larger type to stay at 5 points, start where the city's
+    second line ends so that the date under them clears the box's rule."""
+    label = postal_label("new", scale=0.8, more_lines=70)
+    for o in label.objs:
+        if o.name == "ObsDest":
+            o.y -= 8
+    return readable(label, 0.8)
 
 
 def label_and_declaration(items, marketplace=False):
@@ -1239,7 +1253,7 @@ def main():
     add(one_per_label("DeclaracaoConteudoZebra.lrf", declaration_label()))
     # Printed upright: its first page is given an upright custom page.
     add(sheet("EctCttCarta.lrf",
-              declaration_beside_label(postal_label("new", scale=0.8).scaled(0.8), 20), 1, 1))
+              declaration_beside_label(label_at_80(), 20), 1, 1))
     add(landscape_sheet("EctCttCarta15.lrf", label_and_declaration(35)))
     add(landscape_sheet("DeclaracaoConteudoIntegradoMercadoLivre.lrf",
                         label_and_declaration(20, marketplace=True)))
