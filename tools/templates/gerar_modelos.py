@@ -817,8 +817,8 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     # narrow type at the fill's 5 points (6 points up to 60 bytes). Items 6
     # on are summed on the line under the rows.
     rows, y = item_table(30, y, 940, 5, prefix="txtCtt", fs=5, row=26, head_row=26, rest=True,
-                         cols=(40, 70, 56) if scale >= 1 else (36, 64, 52),
-                         font="Arial Narrow", pad=3 if scale >= 1 else 2, totals_across=True,
+                         cols=(40, 70, 56) if scale >= 1 else (36, 64, 56),
+                         font="Arial Narrow", pad=3, totals_across=True,
                          heading="DECLARAÇÃO DE CONTEÚDO")
     o += rows
     # The sender: its own names, which the neighbour strip does not move.
