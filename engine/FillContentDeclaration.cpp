@@ -57,16 +57,17 @@ void lugarEDataEmBranco(ReportObject& v) {
         v.setText(QStringLiteral("____________________,"));
 }
 
-// The compact declarations list items 1 to 5 while their totals count all 35:
-// the items they leave out are summed on one line, so that the rows printed
-// add up to the totals ("+ 15 itens não listados: Qtd 15   Valor R$ 1.500,00
-// Peso 1,500 kg"). Empty when every item is listed.
-QString itensNaoListados(const CurrentRow& r) {
+// The compact declarations list the first items only ("txtCttAlem05": items
+// 1 to 5) while their totals count all 35: the items they leave out are
+// summed on one line, so that the rows printed add up to the totals
+// ("+ 15 itens não listados: Qtd 15   Valor R$ 1.500,00   Peso 1,500 kg").
+// Empty when every item is listed.
+QString itensNaoListados(const CurrentRow& r, int listados) {
     int itens = 0;
     qint64 quantidade = 0;
     double valor = 0;
     qint64 peso = 0;
-    for (int i = 6; i <= 35; ++i) {
+    for (int i = listados + 1; i <= 35; ++i) {
         const auto coluna = [&r, i](const char* nome) {
             return r(QLatin1String(nome) + QString::number(i));
         };
@@ -113,8 +114,8 @@ void DiscConteudoEnterRect(const Evento& e, ReportObject& View) {
         fonteDoItem(View, item, e.registro, 8, 7, 85);
     if (const int item = numeroDoItem(View.name(), QLatin1String("txtCtt"), 5))
         fonteDoItem(View, item, e.registro, 6, 5, 60);
-    if (View.name() == QLatin1String("txtCttDemais")) {
-        const QString linha = itensNaoListados(e.registro);
+    if (const int listados = numeroDoItem(View.name(), QLatin1String("txtCttAlem"), 34)) {
+        const QString linha = itensNaoListados(e.registro, listados);
         View.setText(linha);
         View.setVisible(!linha.isEmpty());
     }

@@ -89,8 +89,8 @@ TEST_F(ContentDeclarationFill, DateObjectsInvoiceAndSignature) {
 }
 
 TEST_F(ContentDeclarationFill, CompactFormsSumTheItemsTheyDoNotList) {
-    // Items 1 to 5 have rows of their own; what the line sums is the rest,
-    // so that the rows and this line add up to the totals.
+    // Items 1 to 5 have rows of their own ("txtCttAlem05"); what the line
+    // sums is the rest, so that the rows and this line add up to the totals.
     struct Caso {
         testing::Linha linha;
         const char* esperado;  // nullptr: the line stays off the page
@@ -115,7 +115,7 @@ TEST_F(ContentDeclarationFill, CompactFormsSumTheItemsTheyDoNotList) {
     };
     for (const Caso& c : casos) {
         registro(c.linha);
-        const ReportObject linha = desenha(kDc, texto("txtCttDemais"));
+        const ReportObject linha = desenha(kDc, texto("txtCttAlem05"));
         if (!c.esperado) {
             EXPECT_FALSE(linha.visible());
             continue;
@@ -123,6 +123,11 @@ TEST_F(ContentDeclarationFill, CompactFormsSumTheItemsTheyDoNotList) {
         EXPECT_TRUE(linha.visible());
         EXPECT_EQ(linha.text(), QStringList{QString::fromUtf8(c.esperado)});
     }
+    // A form with four rows sums from the fifth item on.
+    registro({{"disc_qntd_4", "7"}, {"disc_qntd_5", "1"}, {"disc_valor_5", "5,00"}});
+    EXPECT_EQ(desenha(kDc, texto("txtCttAlem04")).text(),
+              QStringList{QString::fromUtf8("+ 1 item não listado:   Qtd 1   Valor R$ 5,00")});
+    EXPECT_FALSE(desenha(kDc, texto("txtCttAlem05")).visible());
 }
 
 TEST_F(ContentDeclarationFill, LabelObjectsGetThePostalLabelRules) {

@@ -594,7 +594,8 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
     hs = min(fs, 7)
     # A heading or totals row lower than a fixed line's box: the text keeps
     # the row's height so that it stays centred between the rules.
-    fit = {"wrap": True} if head_row < int(hs * LINE) + 3 else {}
+    # (Nimbus Sans sets a line 4.9 units a point high.)
+    fit = {"wrap": True} if hs * 4.9 + 1 <= head_row < int(hs * LINE) + 3 else {}
     o = []
     for i, (label, cx, cw) in enumerate([("QTD", 0, cq),
                                          (heading, cq, cd),
@@ -615,9 +616,9 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
                   align="right", **a)
         y += row
     if rest:
-        o.append(T("txtCttDemais", x + pad, y, w - 2 * pad, row, "", size=fs, valign="center",
-                   wrap=True, **({"font": font} if font else {})))
-        y += row
+        o.append(T(f"txtCttAlem{items:02d}", x + pad, y, w - 2 * pad, head_row, "", size=fs,
+                   valign="center", wrap=True, **({"font": font} if font else {})))
+        y += head_row
     if totals_across:
         # The narrow value and weight columns cannot hold the totals: one
         # line across the table.
@@ -766,10 +767,15 @@ def declaration_label():
 
 def readable(label, scale):
     """A label drawn at `scale`: its type raised where the scale would take
-    it under 5 points."""
+    it under 5 points (the receiver's blanks a little shorter to keep their
+    line). The observations keep their size: three of the longest fill
+    their box already."""
     for o in label.objs:
-        if o.kind == "text" and o.attrs["size"] * scale < 5:
-            o.attrs["size"] = math.ceil(500 / scale) / 100
+        if o.kind != "text" or o.name == "ObsDest" or o.attrs["size"] * scale >= 5:
+            continue
+        o.attrs["size"] = math.ceil(500 / scale) / 100
+        if o.name == "txtRecebedor":
+            o.content = o.content.replace("__________", "________")
     return label.scaled(scale)
 
 
@@ -800,8 +806,9 @@ def landscape_sheet(name, layout):
 
 def label_with_compact_declaration(marketplace=False, scale=1.0):
     """10 x 15: the shorter label of the integrated documents and below it a
-    whole declaration in narrow 5-point type: the five item rows (one line
-    each), the sender, the statement with the invoice or observation box, and
+    whole declaration in narrow 5-point type: the five item rows (four with
+    the marketplace's row; one line each) and the sum of the others, the
+    sender, the statement with the invoice or observation box, and
     place, date and signature."""
     label = postal_label("new", marketplace=marketplace, receiver=False, sender=False,
                          integrated=True, scale=scale)
@@ -814,19 +821,23 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
         o += marketplace_row(30, y, 940)
         y += 26
     # One line per item: a 98-byte title fits the description column in
-    # narrow type at the fill's 5 points (6 points up to 60 bytes). Items 6
-    # on are summed on the line under the rows.
-    rows, y = item_table(30, y, 940, 5, prefix="txtCtt", fs=5, row=26, head_row=26, rest=True,
-                         cols=(40, 70, 56) if scale >= 1 else (36, 64, 56),
+    # narrow type at the fill's 5 points (6 points up to 60 bytes). The
+    # items after the rows (five, four under the marketplace's row) are
+    # summed on the line under them.
+    # On the sheets the rows hold the fill's 5 points at 93 %, the other rows
+    # the template's own type, which the sheet scales.
+    rows, y = item_table(30, y, 940, 4 if marketplace else 5, prefix="txtCtt", fs=5,
+                         row=26 if scale >= 1 else 27, head_row=26 if scale >= 1 else 25,
+                         rest=True, cols=(40, 70, 56) if scale >= 1 else (38, 64, 56),
                          font="Arial Narrow", pad=3, totals_across=True,
                          heading="DECLARAÇÃO DE CONTEÚDO")
     o += rows
     # The sender: its own names, which the neighbour strip does not move.
     # One paragraph: three lines hold the longest name and address.
-    o.append(T("txtRemDc", 30, y, 940, 78,
+    o.append(T("txtRemDc", 30, y, 940, 75,
                "REMETENTE: [rem_nom] - [rem_log], [rem_nro] [rem_cpl] - [rem_brr] - "
                "CEP: [rem_cep]  [rem_cid] / [rem_uf]", size=5, wrap=True, **narrow))
-    y += 78
+    y += 75
     o.append(L("DivDecl", 30, y, 940, lineWidth=2))
     o.append(T("txtDeclaracao", 30, y, 540, 50,
                "Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não postei "
