@@ -595,7 +595,7 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
     # A heading or totals row lower than a fixed line's box: the text keeps
     # the row's height so that it stays centred between the rules.
     # (Nimbus Sans sets a line 4.9 units a point high.)
-    fit = {"wrap": True} if hs * 4.9 + 1 <= head_row < int(hs * LINE) + 3 else {}
+    fit = {"wrap": True} if hs * 4.9 <= head_row < int(hs * LINE) + 3 else {}
     o = []
     for i, (label, cx, cw) in enumerate([("QTD", 0, cq),
                                          (heading, cq, cd),
