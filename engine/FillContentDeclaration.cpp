@@ -4,6 +4,7 @@
 // part exactly as a label.
 
 #include "engine/FillRules.h"
+#include "engine/Numbers.h"
 #include "platform/Clock.h"
 
 #include <array>
@@ -56,6 +57,42 @@ void lugarEDataEmBranco(ReportObject& v) {
         v.setText(QStringLiteral("____________________,"));
 }
 
+// The compact declarations list the first items only ("txtCttAlem05": items
+// 1 to 5) while their totals count all 35: the items they leave out are
+// summed on one line, so that the rows printed add up to the totals
+// ("+ 15 itens não listados: Qtd 15   Valor R$ 1.500,00   Peso 1,500 kg").
+// Empty when every item is listed.
+QString itensNaoListados(const CurrentRow& r, int listados) {
+    int itens = 0;
+    qint64 quantidade = 0;
+    double valor = 0;
+    qint64 peso = 0;
+    for (int i = listados + 1; i <= 35; ++i) {
+        const auto coluna = [&r, i](const char* nome) {
+            return r(QLatin1String(nome) + QString::number(i));
+        };
+        const QString qtd = coluna("disc_qntd_"), vlr = coluna("disc_valor_"),
+                      pes = coluna("disc_peso_");
+        if (qtd.isEmpty() && coluna("disc_cont_").isEmpty() && vlr.isEmpty() && pes.isEmpty())
+            continue;
+        ++itens;
+        quantidade += lerInteiro(qtd).value_or(0);
+        valor += lerDecimal(QString(vlr).remove(QLatin1Char('.')), QLatin1Char(',')).value_or(0);
+        peso += lerInteiro(pes).value_or(0);
+    }
+    if (itens == 0)
+        return {};
+    QString linha = itens == 1 ? QStringLiteral("+ 1 item não listado:")
+                               : QStringLiteral("+ %1 itens não listados:").arg(itens);
+    linha += QStringLiteral("   Qtd %1").arg(quantidade);
+    if (valor > 0)
+        linha += QStringLiteral("   Valor R$ ") + formataBrasileiro(valor, 2);
+    if (peso > 0)
+        linha += QStringLiteral("   Peso ") + formataBrasileiro(double(peso) / 1000.0, 3) +
+                 QStringLiteral(" kg");
+    return linha;
+}
+
 // The declaration's own rows. Its marketplace fields, invoice line, bar code,
 // observation and signature follow the same rules as on the labels, and get
 // them from the label rules that every object passes through afterwards.
@@ -77,6 +114,11 @@ void DiscConteudoEnterRect(const Evento& e, ReportObject& View) {
         fonteDoItem(View, item, e.registro, 8, 7, 85);
     if (const int item = numeroDoItem(View.name(), QLatin1String("txtCtt"), 5))
         fonteDoItem(View, item, e.registro, 6, 5, 60);
+    if (const int listados = numeroDoItem(View.name(), QLatin1String("txtCttAlem"), 34)) {
+        const QString linha = itensNaoListados(e.registro, listados);
+        View.setText(linha);
+        View.setVisible(!linha.isEmpty());
+    }
     ECT4FolhaEnterRect(e, View);
 }
 

@@ -88,6 +88,48 @@ TEST_F(ContentDeclarationFill, DateObjectsInvoiceAndSignature) {
     EXPECT_TRUE(assinatura.picture().isNull());
 }
 
+TEST_F(ContentDeclarationFill, CompactFormsSumTheItemsTheyDoNotList) {
+    // Items 1 to 5 have rows of their own ("txtCttAlem05"); what the line
+    // sums is the rest, so that the rows and this line add up to the totals.
+    struct Caso {
+        testing::Linha linha;
+        const char* esperado;  // nullptr: the line stays off the page
+    };
+    const Caso casos[] = {
+        {{{"disc_qntd_1", "2"}, {"disc_cont_1", "Livro"}, {"disc_valor_1", "10,00"}}, nullptr},
+        {{{"disc_qntd_5", "1"}, {"disc_valor_5", "5,00"}}, nullptr},
+        {{{"disc_qntd_1", "9"},
+          {"disc_qntd_6", "3"},
+          {"disc_cont_6", "Caneta"},
+          {"disc_valor_6", "1.200,50"},
+          {"disc_peso_6", "250"}},
+         "+ 1 item não listado:   Qtd 3   Valor R$ 1.200,50   Peso 0,250 kg"},
+        {{{"disc_qntd_6", "2"},
+          {"disc_valor_6", "99.999,90"},
+          {"disc_peso_6", "999990"},
+          {"disc_cont_20", "Lápis"},
+          {"disc_qntd_35", "4"},
+          {"disc_valor_35", "100.000,00"},
+          {"disc_peso_35", "1000000"}},
+         "+ 3 itens não listados:   Qtd 6   Valor R$ 199.999,90   Peso 1.999,990 kg"},
+    };
+    for (const Caso& c : casos) {
+        registro(c.linha);
+        const ReportObject linha = desenha(kDc, texto("txtCttAlem05"));
+        if (!c.esperado) {
+            EXPECT_FALSE(linha.visible());
+            continue;
+        }
+        EXPECT_TRUE(linha.visible());
+        EXPECT_EQ(linha.text(), QStringList{QString::fromUtf8(c.esperado)});
+    }
+    // A form with four rows sums from the fifth item on.
+    registro({{"disc_qntd_4", "7"}, {"disc_qntd_5", "1"}, {"disc_valor_5", "5,00"}});
+    EXPECT_EQ(desenha(kDc, texto("txtCttAlem04")).text(),
+              QStringList{QString::fromUtf8("+ 1 item não listado:   Qtd 1   Valor R$ 5,00")});
+    EXPECT_FALSE(desenha(kDc, texto("txtCttAlem05")).visible());
+}
+
 TEST_F(ContentDeclarationFill, LabelObjectsGetThePostalLabelRules) {
     NovosModelos = true;
     registro({{"des_nom", "Ana"},

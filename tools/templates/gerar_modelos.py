@@ -263,7 +263,8 @@ QUARTER_BLOCK = 44 + 2 + 38 + 2 + 135 + 6
 
 
 def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
-                 receiver=True, sender=True, integrated=False, scale=1.0, notes=False):
+                 receiver=True, sender=True, integrated=False, scale=1.0, notes=False,
+                 more_lines=0):
     """model "old": the four service pictures and txtData; "new": the
     record's service symbol. Both have the neighbour strip, shown when the
     recipient block and the sender are drawn VIZ lower.
@@ -276,12 +277,14 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     label is printed at: the recipient block holds the fill's 8-point type
     (seven lines) at that scale too."""
     old = model == "old"
-    # Seven lines of 8 points once scaled; the narrower box of the 80 % label
-    # wraps the care-of line and the address once more, and so does the
-    # name on the 4-per-sheet label, whose observations then stand beside
-    # the CEP bar code from the city's second line on.
+    # Seven lines of 8 points once scaled; the narrower box of the 90 % and
+    # 80 % labels wraps the care-of line and the address once more, and so
+    # does the name on the 4-per-sheet label, whose observations then stand
+    # beside the CEP bar code from the city's second line on. `more_lines`
+    # gives the block that much more room (units once scaled).
     quarter = scale == SHEET4 and not integrated
-    dest_h = max(296, round((281 if scale >= 0.9 and not quarter else 322) / scale))
+    dest_h = max(296, round((281 if scale > 0.9 and not quarter else 322) / scale)) + round(
+        more_lines / scale)
     o = []
     # Row 1, left: logo, mark, numbering, the operator's name and envelope.
     # The customer's logo comes from the record only: a label without one
@@ -631,24 +634,31 @@ def cell(name, x, y, w, h, content, fill=None, pad=6, **a):
 
 
 def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_row=None,
-               cols=None, late_row=None, pad=6, totals_across=False, heading="CONTEÚDO"):
+               cols=None, late_row=None, pad=6, totals_across=False, heading="CONTEÚDO",
+               rest=False):
     """The item table with its totals row; the description column takes what
     the other columns leave, so that a 98-character title stays on one line
     on a sheet-wide table. Rows after the twentieth (whose type no fill rule
-    raises) may be `late_row` high."""
+    raises) may be `late_row` high. With `rest` a line under the rows sums
+    the items that have no row of their own (filled in by the declaration's
+    rules), so that what is printed adds up to the totals."""
     a = {"font": font} if font else {}
     a["pad"] = pad
     cq, cv, cp = cols or ((110, 200, 160) if w > 1200 else (70, 130, 100))
     cd = w - cq - cv - cp
     head_row = head_row or row
     hs = min(fs, 7)
+    # A heading or totals row lower than a fixed line's box: the text keeps
+    # the row's height so that it stays centred between the rules.
+    # (Nimbus Sans sets a line 4.9 units a point high.)
+    fit = {"wrap": True} if hs * 4.9 <= head_row < int(hs * LINE) + 3 else {}
     o = []
     for i, (label, cx, cw) in enumerate([("QTD", 0, cq),
                                          (heading, cq, cd),
                                          ("VALOR" if cv < 150 else "VALOR (R$)", cq + cd, cv),
                                          ("PESO (g)" if cp >= 90 else "PESO", cq + cd + cv, cp)]):
         o += cell(f"lblItens{i}", x + cx, y, cw, head_row, label, fill="#e0e0e0", size=hs,
-                  bold=True, align="center", **a)
+                  bold=True, align="center", **fit, **a)
     y += head_row
     for i in range(1, items + 1):
         if i > 20 and late_row:
@@ -661,12 +671,16 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
         o += cell(f"pes{i:02d}", x + cq + cd + cv, y, cp, row, f"[disc_peso_{i}]", size=fs,
                   align="right", **a)
         y += row
+    if rest:
+        o.append(T(f"txtCttAlem{items:02d}", x + pad, y, w - 2 * pad, head_row, "", size=fs,
+                   valign="center", wrap=True, **({"font": font} if font else {})))
+        y += head_row
     if totals_across:
         # The narrow value and weight columns cannot hold the totals: one
         # line across the table.
         o += cell("lblTotais", x, y, w, head_row,
                   "TOTAIS   Quantidade: [disc_total_qntd]   Valor: R$ [disc_total_valor]   "
-                  "Peso: [disc_total_peso] kg", size=hs, bold=True, **a)
+                  "Peso: [disc_total_peso] kg", size=hs, bold=True, **fit, **a)
         return o, y + head_row
     o += cell("lblTotais", x, y, cq + cd, head_row, "TOTAIS      Quantidade: [disc_total_qntd]",
               size=hs, bold=True, **a)
@@ -677,15 +691,17 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
     return o, y + head_row
 
 
-def parties(x, y, w, h, size=7, **a):
-    """Sender and recipient side by side, as the declaration form has them."""
-    half = (w - 20) // 2
+def parties(x, y, w, h, size=7, left=None, **a):
+    """Sender and recipient side by side, as the declaration form has them;
+    the sender's box `left` wide (half the width by default)."""
+    half = left or (w - 20) // 2
+    right = w - 20 - half
     return [R("cRemDc", x, y, half, h, lineWidth=2),
             T("txtRemDc", x + 8, y + 4, half - 16, h - 8,
               "REMETENTE: [rem_nom]\nCPF/CNPJ: [rem_doc]\n[rem_log], [rem_nro] [rem_cpl]\n"
               "[rem_brr]\nCEP: [rem_cep]  [rem_cid] / [rem_uf]", size=size, wrap=True, **a),
-            R("cDesDc", x + half + 20, y, half, h, lineWidth=2),
-            T("txtDesDc", x + half + 28, y + 4, half - 16, h - 8,
+            R("cDesDc", x + half + 20, y, right, h, lineWidth=2),
+            T("txtDesDc", x + half + 28, y + 4, right - 16, h - 8,
               "DESTINATÁRIO: [des_nom]\n[des_acd]\nCPF/CNPJ: [des_doc]\n[des_log] [des_cpl]\n"
               "[des_brr]\nCEP: [des_cep]  [des_cid] / [des_uf]", size=size, wrap=True, **a)]
 
@@ -787,9 +803,11 @@ def declaration_label():
     narrow 5-point type on two lines each, so its description cells are not
     named like the sheet forms' (whose type the fill raises to 7 or 8
     points)."""
-    o = [title_bar("txtTituloDc", 25, 15, 950, 0, "DECLARAÇÃO DE CONTEÚDO", size=7)]
-    o += parties(25, 56, 950, 232, size=5, font="Arial Narrow")
-    rows, y = item_table(25, 292, 950, 20, prefix="txtItem", fs=5, row=51, head_row=28,
+    o = [title_bar("txtTituloDc", 25, 12, 950, 0, "DECLARAÇÃO DE CONTEÚDO", size=7)]
+    # Ten lines of 5 points each; the recipient's box is the wider, as its
+    # name and care-of line take two lines each there.
+    o += parties(25, 52, 950, 256, size=5, left=410, font="Arial Narrow")
+    rows, y = item_table(25, 312, 950, 20, prefix="txtItem", fs=5, row=50, head_row=28,
                          font="Arial Narrow", cols=(60, 130, 110))
     o += rows
     y += 4
@@ -803,10 +821,36 @@ def declaration_label():
     return Layout(1000, 1500, o)
 
 
+def readable(label, scale):
+    """A label drawn at `scale`: its type raised where the scale would take
+    it under 5 points (the receiver's blanks a little shorter to keep their
+    line). The observations keep their size: three of the longest fill
+    their box already."""
+    for o in label.objs:
+        if o.kind != "text" or o.name == "ObsDest" or o.attrs["size"] * scale >= 5:
+            continue
+        o.attrs["size"] = math.ceil(500 / scale) / 100
+        if o.name == "txtRecebedor":
+            o.content = o.content.replace("__________", "________")
+    return label.scaled(scale)
+
+
+def label_at_80():
+    """The postal label beside the upright A4 declaration, at 80 %: ten
+    recipient lines (name, care-of line and address take three each); its
+    observations, in larger type to stay at 5 points, start where the city's
+    second line ends so that the date under them clears the box's rule."""
+    label = postal_label("new", scale=0.8, more_lines=70)
+    for o in label.objs:
+        if o.name == "ObsDest":
+            o.y -= 8
+    return readable(label, 0.8)
+
+
 def label_and_declaration(items, marketplace=False):
     """A4 sideways: the postal label on the left, the declaration beside it,
     wide enough for one line per item."""
-    label = postal_label("new", marketplace=marketplace, scale=0.9).scaled(0.9)
+    label = readable(postal_label("new", marketplace=marketplace, scale=0.9), 0.9)
     dec = declaration(w=1820, items=items)
     return label.beside(dec, dx=940)
 
@@ -818,8 +862,9 @@ def landscape_sheet(name, layout):
 
 def label_with_compact_declaration(marketplace=False, scale=1.0):
     """10 x 15: the shorter label of the integrated documents and below it a
-    whole declaration in narrow 5-point type: the five item rows (one line
-    each), the sender, the statement with the invoice or observation box, and
+    whole declaration in narrow 5-point type: the five item rows (four with
+    the marketplace's row; one line each) and the sum of the others, the
+    sender, the statement with the invoice or observation box, and
     place, date and signature."""
     label = postal_label("new", marketplace=marketplace, receiver=False, sender=False,
                          integrated=True, scale=scale)
@@ -832,18 +877,23 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
         o += marketplace_row(30, y, 940)
         y += 26
     # One line per item: a 98-byte title fits the description column in
-    # narrow type at the fill's 5 points (6 points up to 60 bytes).
-    rows, y = item_table(30, y, 940, 5, prefix="txtCtt", fs=5, row=28, head_row=24,
-                         cols=(40, 70, 56) if scale >= 1 else (36, 64, 52),
-                         font="Arial Narrow", pad=3 if scale >= 1 else 2, totals_across=True,
+    # narrow type at the fill's 5 points (6 points up to 60 bytes). The
+    # items after the rows (five, four under the marketplace's row) are
+    # summed on the line under them.
+    # On the sheets the rows hold the fill's 5 points at 93 %, the other rows
+    # the template's own type, which the sheet scales.
+    rows, y = item_table(30, y, 940, 4 if marketplace else 5, prefix="txtCtt", fs=5,
+                         row=26 if scale >= 1 else 27, head_row=26 if scale >= 1 else 25,
+                         rest=True, cols=(40, 70, 56) if scale >= 1 else (38, 64, 56),
+                         font="Arial Narrow", pad=3, totals_across=True,
                          heading="DECLARAÇÃO DE CONTEÚDO")
     o += rows
     # The sender: its own names, which the neighbour strip does not move.
     # One paragraph: three lines hold the longest name and address.
-    o.append(T("txtRemDc", 30, y, 940, 78,
+    o.append(T("txtRemDc", 30, y, 940, 75,
                "REMETENTE: [rem_nom] - [rem_log], [rem_nro] [rem_cpl] - [rem_brr] - "
                "CEP: [rem_cep]  [rem_cid] / [rem_uf]", size=5, wrap=True, **narrow))
-    y += 78
+    y += 75
     o.append(L("DivDecl", 30, y, 940, lineWidth=2))
     o.append(T("txtDeclaracao", 30, y, 540, 50,
                "Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não postei "
@@ -1344,7 +1394,7 @@ def main():
     add(one_per_label("DeclaracaoConteudoZebra.lrf", declaration_label()))
     # Printed upright: its first page is given an upright custom page.
     add(sheet("EctCttCarta.lrf",
-              declaration_beside_label(postal_label("new", scale=0.8).scaled(0.8), 20), 1, 1))
+              declaration_beside_label(label_at_80(), 20), 1, 1))
     add(landscape_sheet("EctCttCarta15.lrf", label_and_declaration(35)))
     add(landscape_sheet("DeclaracaoConteudoIntegradoMercadoLivre.lrf",
                         label_and_declaration(20, marketplace=True)))
