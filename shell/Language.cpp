@@ -69,14 +69,14 @@ void preparaPortuguesDoBrasil() {
     if (!guardadas().empty()) {
         return;
     }
-    const locale_t existe =
-        ::newlocale(LC_TIME_MASK | LC_MESSAGES_MASK, kPortuguesDoBrasil, nullptr);
+    const locale_t existe = ::newlocale(LC_TIME_MASK, kPortuguesDoBrasil, nullptr);
     if (existe == locale_t(0)) {
         return;
     }
     ::freelocale(existe);
     // LC_ALL would win over every category: its value goes to each of the
-    // others, so that only the dates and the messages change.
+    // others, so that only the dates change. The system's messages stay the
+    // session's: under the C locale they could not show Portuguese accents.
     if (const char* todas = std::getenv("LC_ALL"); todas != nullptr && *todas != '\0') {
         const std::string valor = todas;
         for (const char* categoria :
@@ -87,8 +87,6 @@ void preparaPortuguesDoBrasil() {
         troca("LC_ALL", nullptr);
     }
     troca("LC_TIME", kPortuguesDoBrasil);
-    troca("LC_MESSAGES", kPortuguesDoBrasil);
-    troca("LANGUAGE", "pt_BR");
 }
 
 void usaPortuguesDoBrasil(QCoreApplication& app) {

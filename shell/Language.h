@@ -9,11 +9,11 @@ namespace qlk::shell {
 // message box buttons, the chooser's dates and file kinds). Numbers in files
 // and settings are not written through the locale, so they stay as they are.
 //
-// Called before the QApplication is made: Qt takes the dates and the file
-// kinds of its file chooser from the session's locale (LC_TIME, LC_MESSAGES,
-// LANGUAGE), so where the system has the pt_BR.UTF-8 locale these name it
-// for the process; everything else (LC_NUMERIC above all) stays the
-// session's. Does nothing where pt_BR.UTF-8 is not installed.
+// Called before the QApplication is made: Qt takes the dates of its file
+// chooser from the session's locale (LC_TIME), so where the system has the
+// pt_BR.UTF-8 locale LC_TIME names it for the process; everything else
+// (LC_NUMERIC above all, and the system's messages) stays the session's.
+// Does nothing where pt_BR.UTF-8 is not installed.
 void preparaPortuguesDoBrasil();
 
 // Called once the QApplication is made: Qt's Brazilian catalogue and the

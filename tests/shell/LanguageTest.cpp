@@ -113,6 +113,9 @@ TEST(LanguageChooserTest, UnderTheCLocaleTheChooserShowsBrazilianDatesAndKinds) 
         EXPECT_TRUE(linhas.contains(QStringLiteral("LANGUAGE=(unset)")));
         EXPECT_TRUE(linhas.contains(QStringLiteral("LC_NUMERIC=(unset)")));
         EXPECT_TRUE(linhas.contains(QStringLiteral("decimal=.")));
+        // The system's messages stay readable under the session's locale.
+        EXPECT_TRUE(linhas.contains(QStringLiteral("ENOENT=No such file or directory")))
+            << mostrado.toStdString();
     }
 }
 

@@ -9,9 +9,11 @@
 #include <QFileSystemModel>
 #include <QTreeView>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/Language.h"
 
@@ -53,5 +55,6 @@ int main(int argc, char** argv) {
         std::printf("%s=%s\n", nome, valor ? valor : "(unset)");
     }
     std::printf("decimal=%s\n", std::localeconv()->decimal_point);
+    std::printf("ENOENT=%s\n", std::strerror(ENOENT));
     return 0;
 }
