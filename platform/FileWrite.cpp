@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/Paths.h"
+
 namespace qlk::platform {
 namespace {
 
@@ -116,8 +118,9 @@ NewFile::~NewFile() = default;
 Result NewFile::open() {
     state_ = std::make_unique<State>();
     const QFileInfo info(path_);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray base = QFile::encodeName(info.fileName());
+    // The path's own bytes, also where they are not UTF-8.
+    const QByteArray folder = localBytes(info.absolutePath());
+    const QByteArray base = localBytes(info.fileName());
     state_->folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (state_->folder < 0) {
         return Result::failure(systemReason(errno));
@@ -175,7 +178,7 @@ Result NewFile::commitUnderFirstFree(const QStringList& names) {
     }
     const QString folder = QFileInfo(path_).absolutePath() + QLatin1Char('/');
     for (const QString& name : names) {
-        const QByteArray entry = QFile::encodeName(name);
+        const QByteArray entry = localBytes(name);
         struct stat existing {};
         int error = 0;
         if (::fstatat(state.folder, entry.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 
+#include "platform/Paths.h"
+
 namespace qlk::platform {
 namespace {
 
@@ -21,7 +23,10 @@ bool openUrl(const QUrl& url) {
 }
 
 bool openFile(const QString& path) {
-    return openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    // The address carries the path's own bytes, percent-encoded, also where
+    // they are not UTF-8: the opener finds the very file.
+    const QByteArray bytes = localBytes(QFileInfo(path).absoluteFilePath());
+    return openUrl(QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode));
 }
 
 void setShellOpenHook(ShellOpenHook replacement) {

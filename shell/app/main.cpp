@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     // own, also one that looks like an option of Qt's (-reverse, -style=x).
     // Qt's environment variables still configure it.
     int argcQt = 1;
+    qlk::shell::preparaPortuguesDoBrasil();
     QApplication app(argcQt, argv);
     qlk::shell::usaPortuguesDoBrasil(app);
     if (!erroAtualizacao.isEmpty() && !agendada) {

@@ -128,6 +128,7 @@ TEST(CommandLineTest, TheFirstArgumentIsTheJobWhateverItLooksLike) {
         {"a name Qt takes for its option -reverse", "pdf", "-reverse"},
         {"a name Qt takes for its option -style", "pdf", "-style=x.qlk"},
         {"a name that is not UTF-8", "pdf", "trabalho\xE9.qlk"},
+        {"a PDF folder whose name is not UTF-8", "pdf\xE9", "trabalho.qlk"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
@@ -138,6 +139,13 @@ TEST(CommandLineTest, TheFirstArgumentIsTheJobWhateverItLooksLike) {
         EXPECT_EQ(instalacao.pdfs(), 1);
         // The job was read and is gone.
         EXPECT_NE(::access(caminho.constData(), F_OK), 0);
+        // The folder is the setting's own bytes, never a look-alike made of
+        // replacement characters.
+        if (caso.pastaPdf.contains('\xE9')) {
+            const QByteArray trocada = platform::localBytes(instalacao.install.folder()) +
+                                       QByteArray(caso.pastaPdf).replace('\xE9', "\xEF\xBF\xBD");
+            EXPECT_NE(::access(trocada.constData(), F_OK), 0);
+        }
     }
 }
 

@@ -1,13 +1,19 @@
 // Brazilian Portuguese whatever the session's locale: the about box's month,
-// and Qt's own dialogs (buttons, the file chooser's columns).
+// and Qt's own dialogs (buttons, the file chooser's columns, dates and kinds).
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <sys/time.h>
 
 #include <QApplication>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include "shell/About.h"
@@ -46,6 +52,71 @@ TEST_F(LanguageTest, UnderTheCLocaleMonthsAndQtsDialogsArePortuguese) {
     EXPECT_EQ(modelo.headerData(0, Qt::Horizontal).toString(), "Nome");
     EXPECT_EQ(modelo.headerData(3, Qt::Horizontal).toString(),
               QString::fromUtf8("Data de modificação"));
+}
+
+// The chooser of the real start, under the session locales of a service or a
+// bare terminal: what its list shows for a folder and for a file of a known
+// date, and what the programs QLK starts still get from the session.
+TEST(LanguageChooserTest, UnderTheCLocaleTheChooserShowsBrazilianDatesAndKinds) {
+    const locale_t brasil = ::newlocale(LC_TIME_MASK, "pt_BR.UTF-8", nullptr);
+    if (brasil == locale_t(0)) {
+        GTEST_SKIP() << "the system has no pt_BR.UTF-8 locale";
+    }
+    ::freelocale(brasil);
+    QTemporaryDir casa;
+    QTemporaryDir pasta;
+    ASSERT_TRUE(casa.isValid() && pasta.isValid());
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("recebidos")));
+    const QString arquivo = pasta.filePath(QStringLiteral("etiquetas.txt"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const timeval quando[2] = {{1797431400, 0}, {1797431400, 0}};  // 16/12/2026 14:30 UTC
+    ASSERT_EQ(::utimes(QFile::encodeName(arquivo).constData(), quando), 0);
+
+    struct Caso {
+        const char* descricao;
+        QStringList sessao;
+        const char* lcAll;
+    };
+    const Caso casos[] = {
+        {"LANG=C", {QStringLiteral("LANG=C")}, "(unset)"},
+        {"LC_ALL=C over a UTF-8 LANG",
+         {QStringLiteral("LANG=C.UTF-8"), QStringLiteral("LC_ALL=C")},
+         "C"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        QProcess sonda;
+        sonda.setEnvironment(QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                         QStringLiteral("TZ=UTC"), "HOME=" + casa.path(),
+                                         "XDG_RUNTIME_DIR=" + casa.path()} +
+                             caso.sessao);
+        sonda.start(QStringLiteral(QLK_CHOOSER_PROBE), {pasta.path()});
+        ASSERT_TRUE(sonda.waitForFinished(60000));
+        ASSERT_EQ(sonda.exitCode(), 0) << sonda.readAllStandardError().toStdString();
+        const QStringList linhas = QString::fromUtf8(sonda.readAllStandardOutput()).split('\n');
+        const QString mostrado = linhas.join('\n');
+        EXPECT_TRUE(linhas.filter(QStringLiteral("etiquetas.txt|"))
+                        .value(0)
+                        .endsWith(QStringLiteral("|16/12/2026 14:30")))
+            << mostrado.toStdString();
+        EXPECT_TRUE(linhas.filter(QStringLiteral("recebidos|Pasta|")).size() == 1)
+            << mostrado.toStdString();
+        // The programs QLK starts see the session as it was; numbers are
+        // read as before.
+        EXPECT_TRUE(linhas.contains(QStringLiteral("LC_ALL=") + caso.lcAll));
+        EXPECT_TRUE(linhas.contains(QStringLiteral("LC_TIME=(unset)")));
+        EXPECT_TRUE(linhas.contains(QStringLiteral("LC_MESSAGES=(unset)")));
+        EXPECT_TRUE(linhas.contains(QStringLiteral("LANGUAGE=(unset)")));
+        EXPECT_TRUE(linhas.contains(QStringLiteral("LC_NUMERIC=(unset)")));
+        EXPECT_TRUE(linhas.contains(QStringLiteral("decimal=.")));
+        // The system's messages stay readable under the session's locale.
+        EXPECT_TRUE(linhas.contains(QStringLiteral("ENOENT=No such file or directory")))
+            << mostrado.toStdString();
+    }
 }
 
 }  // namespace
