@@ -119,6 +119,17 @@ protected:
     QTemporaryDir root;
 };
 
+// strace, when it is installed and may trace here; empty otherwise.
+QString tracer() {
+    const QString strace = QStandardPaths::findExecutable("strace");
+    if (strace.isEmpty()) {
+        return {};
+    }
+    QProcess probe;
+    probe.start(strace, {"-o", "/dev/null", "true"});
+    return probe.waitForFinished(30000) && probe.exitCode() == 0 ? strace : QString();
+}
+
 // A sanitizer build's leak checker cannot work under ptrace: the traced
 // programs run without it while one of these lives.
 struct NoLeakCheck {
@@ -132,14 +143,10 @@ struct NoLeakCheck {
 };
 
 TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNextStart) {
-    const QString strace = QStandardPaths::findExecutable("strace");
+    const QString strace = tracer();
     if (strace.isEmpty()) {
-        GTEST_SKIP() << "strace is not installed (scripts/install-deps.sh installs it)";
-    }
-    QProcess probe;
-    probe.start(strace, {"-o", "/dev/null", "true"});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
-        GTEST_SKIP() << "strace cannot trace here (no ptrace in this container)";
+        GTEST_SKIP() << "strace cannot trace here (not installed: scripts/install-deps.sh "
+                        "installs it; or no ptrace in this container)";
     }
     const QString syscalls = "rename,renameat,renameat2";
     const NoLeakCheck noLeakCheck;
@@ -220,13 +227,10 @@ TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNex
 // a scheduled start that is not due (no settings here) ends at once, after
 // the recovery that every start makes first.
 TEST_F(SwitchTest, QLKsStartSettlesASwitchLeftMidway) {
-    const QString strace = QStandardPaths::findExecutable("strace");
-    QProcess probe;
-    if (!strace.isEmpty()) {
-        probe.start(strace, {"-o", "/dev/null", "true"});
-    }
-    if (strace.isEmpty() || !probe.waitForFinished(30000) || probe.exitCode() != 0) {
-        GTEST_SKIP() << "strace cannot trace here";
+    const QString strace = tracer();
+    if (strace.isEmpty()) {
+        GTEST_SKIP() << "strace cannot trace here (not installed: scripts/install-deps.sh "
+                        "installs it; or no ptrace in this container)";
     }
     test::ZipBuilder builder;
     builder.file("relatorios/versao.lrf", "2.7.0.0");
@@ -364,13 +368,10 @@ TEST_F(SwitchTest, QLKStartedFromAFolderHoldingAJournalLeavesThatFolderAlone) {
 // A rename that fails at any step of the switch: the switch is taken back,
 // and every file of the installation is the old one again.
 TEST_F(SwitchTest, ARenameThatFailsAtAnyStepLeavesEveryFileOld) {
-    const QString strace = QStandardPaths::findExecutable("strace");
-    QProcess probe;
-    if (!strace.isEmpty()) {
-        probe.start(strace, {"-o", "/dev/null", "true"});
-    }
-    if (strace.isEmpty() || !probe.waitForFinished(30000) || probe.exitCode() != 0) {
-        GTEST_SKIP() << "strace cannot trace here";
+    const QString strace = tracer();
+    if (strace.isEmpty()) {
+        GTEST_SKIP() << "strace cannot trace here (not installed: scripts/install-deps.sh "
+                        "installs it; or no ptrace in this container)";
     }
     // Templates only: the switch in a process of its own needs no signature.
     test::ZipBuilder builder;
