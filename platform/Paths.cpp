@@ -100,8 +100,14 @@ QString textFromLocalBytes(const QByteArray& bytes) {
             ++at;
             continue;
         }
-        const char32_t codes[] = {code};
-        text += QString::fromUcs4(codes, 1);
+        // Appended as its UTF-16 units: a conversion from UCS-4 would take a
+        // U+FEFF for a byte-order mark and drop it.
+        if (QChar::requiresSurrogates(code)) {
+            text += QChar(QChar::highSurrogate(code));
+            text += QChar(QChar::lowSurrogate(code));
+        } else {
+            text += QChar(char16_t(code));
+        }
         at += length;
     }
     return text;

@@ -38,6 +38,8 @@ TEST(LocalBytes, EveryNameComesBackByteForByte) {
         {"ASCII", "/tmp/job.qlk", "/tmp/job.qlk"},
         {"UTF-8 accents", "/tmp/a\xC3\xA7\xC3\xA3o", QString::fromUtf8("/tmp/ação")},
         {"a code beyond the first plane", "x\xF0\x9F\x93\xA6", QString::fromUtf8("x📦")},
+        {"a zero-width no-break space inside", "a:\xEF\xBB\xBF",
+         QStringLiteral("a:") + QChar(0xFEFF)},
         {"Latin-1 byte", "/tmp/job\xE9.qlk", {}},
         {"a stray continuation byte", "a\x80z", {}},
         {"a cut sequence at the end", "pdf\xC3", {}},
