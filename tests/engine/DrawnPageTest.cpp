@@ -176,12 +176,6 @@ struct AindaAberto {
     const char* motivo;
 };
 constexpr AindaAberto kAindaAbertos[] = {
-    {15, false,
-     "the observations under the label drawn at 4.0 pt; with the sheet declaration its "
-     "rows and totals at 4.7 pt and the recipient's district under the CEP line"},
-    {24, false,
-     "the declaration's rows and totals drawn at 4.7 pt, the recipient's district under "
-     "the CEP line"},
     {25, false, "the observations under the label drawn at 4.5 pt"},
     {46, false, "the observations under the label drawn at 4.5 pt"},
 };

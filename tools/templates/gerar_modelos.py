@@ -264,7 +264,7 @@ QUARTER_BLOCK = 44 + 2 + 38 + 2 + 135 + 6
 
 def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
                  receiver=True, sender=True, integrated=False, scale=1.0, notes=False,
-                 more_lines=0):
+                 more_lines=0, short_head=False):
     """model "old": the four service pictures and txtData; "new": the
     record's service symbol. Both have the neighbour strip, shown when the
     recipient block and the sender are drawn VIZ lower.
@@ -275,7 +275,9 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     leaves the observation box to that document, unless `notes` asks for it
     beside the CEP bar code (the date line with it). `scale` is the scale the
     label is printed at: the recipient block holds the fill's 8-point type
-    (seven lines) at that scale too."""
+    (seven lines) at that scale too. `short_head` sets the integrated
+    label's tracking code and invoice lines smaller, leaving the document
+    under it that much more room."""
     old = model == "old"
     # Seven lines of 8 points once scaled; the narrower box of the 90 % and
     # 80 % labels wraps the care-of line and the address once more, and so
@@ -319,12 +321,15 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     if integrated:
         # The tracking code, with invoice and volume lines on either side of
         # its bar code.
-        o.append(T("txtRastreio", 30, 330, 940, 0, "[ect_reg]", size=14, bold=True,
+        big, nf = (12, least(scale)) if short_head else (14, 6)
+        y = 330 + int(big * LINE) + 3
+        nf_h = int(3 * nf * LINE) + 3
+        o.append(T("txtRastreio", 30, 330, 940, 0, "[ect_reg]", size=big, bold=True,
                    align="center"))
-        o.append(T("txtNF", 30, 403, 230, 93, "", size=6))
-        o.append(B("CodBarras", 270, 403, 460, 90, "[ect_reg]"))
-        o.append(T("txtVolumePeso", 740, 403, 230, 72, "", size=7, align="right"))
-        top = 498
+        o.append(T("txtNF", 30, y, 230, nf_h, "", size=nf))
+        o.append(B("CodBarras", 270, y, 460, nf_h - 3, "[ect_reg]"))
+        o.append(T("txtVolumePeso", 740, y, 230, 72, "", size=7, align="right"))
+        top = y + nf_h + 2
     else:
         # Row 2: invoice, order, volume; the contract.
         o.append(T("txtNF", 30, 328, 470, 96, "", size=6))
@@ -722,17 +727,19 @@ def signature(x, y, w, size=7):
               size=6, align="center")]
 
 
-def small_signature(x, y, w, pic_h, caption, **a):
-    """Place, date and signature of the 10 x 15 declarations in 5-point type."""
+def small_signature(x, y, w, pic_h, caption, size=5, **a):
+    """Place, date and signature of the 10 x 15 declarations in 5-point type
+    (or `size`)."""
     d = x + (w - 320) // 2
-    line = y + 58 + pic_h
-    return [T("txtCidade", x, y, w, 0, "[rem_cid],", size=5, align="center", **a),
-            T("txtDia", d, y + 28, 60, 0, "___", size=5, align="right"),
-            T("txtMes", d + 65, y + 28, 150, 0, "de ________", size=5, align="center"),
-            T("txtAno", d + 220, y + 28, 100, 0, "de _____", size=5),
-            P("PicAssinatura", x + w // 8, y + 56, w * 3 // 4, pic_h),
+    step = int(size * LINE) + 3
+    line = y + 2 * step + 2 + pic_h
+    return [T("txtCidade", x, y, w, 0, "[rem_cid],", size=size, align="center", **a),
+            T("txtDia", d, y + step, 60, 0, "___", size=size, align="right"),
+            T("txtMes", d + 65, y + step, 150, 0, "de ________", size=size, align="center"),
+            T("txtAno", d + 220, y + step, 100, 0, "de _____", size=size),
+            P("PicAssinatura", x + w // 8, y + 2 * step, w * 3 // 4, pic_h),
             L("linAssinatura", x, line, w),
-            T("lblAssinatura", x, line + 2, w, 0, caption, size=5, align="center", **a)]
+            T("lblAssinatura", x, line + 2, w, 0, caption, size=size, align="center", **a)]
 
 
 def invoice_note(x, y, w, size, h=62, obs_size=6):
@@ -841,9 +848,22 @@ def label_at_80():
     observations, in larger type to stay at 5 points, start where the city's
     second line ends so that the date under them clears the box's rule."""
     label = postal_label("new", scale=0.8, more_lines=70)
+    size = least(0.8)
+    box = next(o for o in label.objs if o.name == "ImgDest")
+    notes = next(o for o in label.objs if o.name == "ObsDest")
+    notes.y -= 8
+    notes.attrs["size"] = size
+    # Five lines (three observations, the posting agency and the date) down
+    # to the box's rule: the box and what is under it go that much lower.
+    grow = math.ceil(5 * size * 4.9) - (box.y + box.h - 4 - notes.y)
+    bottom = box.y + box.h
     for o in label.objs:
-        if o.name == "ObsDest":
-            o.y -= 8
+        if o.y >= bottom:
+            o.y += grow
+    box.h += grow
+    notes.h = box.y + box.h - 4 - notes.y
+    label.h += grow
+    label.h_used += grow
     return readable(label, 0.8)
 
 
@@ -865,11 +885,26 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     whole declaration in narrow 5-point type: the five item rows (four with
     the marketplace's row; one line each) and the sum of the others, the
     sender, the statement with the invoice or observation box, and
-    place, date and signature."""
+    place, date and signature. On the sheets (`scale` under 1) the type is
+    larger, so that it is 5 points as drawn too."""
+    on_sheet = scale < 1
     label = postal_label("new", marketplace=marketplace, receiver=False, sender=False,
-                         integrated=True, scale=scale)
+                         integrated=True, scale=scale, short_head=on_sheet)
+    fine = least(scale)
+    if on_sheet:
+        legible_at(label.objs, scale)
+        # The fill sets the recipient's type in points, not scaled with the
+        # sheet's cell: a narrower face keeps the name in capitals to two
+        # lines, so that the block's seven lines hold it.
+        for x in label.objs:
+            if x.name == "txtDestinatario":
+                x.attrs["font"] = "Arial Narrow"
     o = list(label.objs)
     narrow = {"font": "Arial Narrow"}
+    # Wrapped lines and a line of its own of the declaration's type (the
+    # sheets' cell has room for no more than the face's own line height).
+    line = fine * (4.9 if on_sheet else LINE)
+    fixed = int(fine * LINE) + 3
     y = label.h_used + 4
     # The title stands in the table's heading.
     y -= 5
@@ -880,32 +915,32 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     # narrow type at the fill's 5 points (6 points up to 60 bytes). The
     # items after the rows (five, four under the marketplace's row) are
     # summed on the line under them.
-    # On the sheets the rows hold the fill's 5 points at 93 %, the other rows
-    # the template's own type, which the sheet scales.
-    rows, y = item_table(30, y, 940, 4 if marketplace else 5, prefix="txtCtt", fs=5,
-                         row=26 if scale >= 1 else 27, head_row=26 if scale >= 1 else 25,
-                         rest=True, cols=(40, 70, 56) if scale >= 1 else (38, 64, 56),
+    # On the sheets the rows hold the fill's 5 points at 93 %.
+    rows, y = item_table(30, y, 940, 4 if marketplace else 5, prefix="txtCtt", fs=fine,
+                         row=27 if on_sheet else 26, head_row=27 if on_sheet else 26,
+                         rest=True, cols=(40, 70, 52) if on_sheet else (40, 70, 56),
                          font="Arial Narrow", pad=3, totals_across=True,
                          heading="DECLARAÇÃO DE CONTEÚDO")
     o += rows
     # The sender: its own names, which the neighbour strip does not move.
     # One paragraph: three lines hold the longest name and address.
-    o.append(T("txtRemDc", 30, y, 940, 75,
+    o.append(T("txtRemDc", 30, y, 940, math.ceil(3 * line),
                "REMETENTE: [rem_nom] - [rem_log], [rem_nro] [rem_cpl] - [rem_brr] - "
-               "CEP: [rem_cep]  [rem_cid] / [rem_uf]", size=5, wrap=True, **narrow))
-    y += 75
+               "CEP: [rem_cep]  [rem_cid] / [rem_uf]", size=fine, wrap=True, **narrow))
+    y += math.ceil(3 * line)
     o.append(L("DivDecl", 30, y, 940, lineWidth=2))
-    o.append(T("txtDeclaracao", 30, y, 540, 50,
+    statement = math.ceil(2 * line)
+    o.append(T("txtDeclaracao", 30, y, 540, statement,
                "Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não postei "
-               "conteúdo perigoso.", size=5, wrap=True, **narrow))
-    o += [T("txtNroNfeObs", 30, y + 50, 250, 0, "Observação", size=5, bold=True),
-          T("CodRast", 290, y + 50, 280, 0, "Rastreio do cliente: [cod_rast]", size=5,
-            visible=False, **narrow),
-          T("TxtObs", 30, y + 78, 540, 50, "[vol_obs1] [vol_obs2] [vol_obs3]", size=5,
-            wrap=True, **narrow),
-          B("CodBarDecCont", 30, y + 78, 480, 28, "[not_num]", visible=False)]
+               "conteúdo perigoso.", size=fine, wrap=True, **narrow))
+    o += [T("txtNroNfeObs", 30, y + statement, 250, 0, "Observação", size=fine, bold=True),
+          T("CodRast", 290, y + statement, 280, 0, "Rastreio do cliente: [cod_rast]",
+            size=fine, visible=False, **narrow),
+          T("TxtObs", 30, y + statement + fixed, 540, math.ceil(2 * line),
+            "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow),
+          B("CodBarDecCont", 30, y + statement + fixed, 480, 28, "[not_num]", visible=False)]
     o += small_signature(590, y, 380, 24,
-                         "Assinatura do Declarante/Remetente", **narrow)
+                         "Assinatura do Declarante/Remetente", size=fine, **narrow)
     return Layout(1000, 1500, o)
 
 
