@@ -853,9 +853,10 @@ def label_at_80():
     notes = next(o for o in label.objs if o.name == "ObsDest")
     notes.y -= 8
     notes.attrs["size"] = size
-    # Five lines (three observations, the posting agency and the date) down
-    # to the box's rule: the box and what is under it go that much lower.
-    grow = math.ceil(5 * size * 4.9) - (box.y + box.h - 4 - notes.y)
+    # Three observations, the posting agency's name (two lines when long)
+    # and the date, down to the box's rule: the box and what is under it go
+    # that much lower.
+    grow = math.ceil(6 * size * 4.9) - (box.y + box.h - 4 - notes.y)
     bottom = box.y + box.h
     for o in label.objs:
         if o.y >= bottom:
