@@ -233,13 +233,13 @@ def sender_block(x, y, w, address_w=None, size=6, prefix="", k=1.0):
               size=size, wrap=True)]
 
 
-def marketplace_row(x, y, w):
+def marketplace_row(x, y, w, size=5):
     """The marketplace's stock unit, quantity and buyer on one line."""
-    return [T("mlivre_sku", x, y, w * 40 // 100, 0, "SKU: [mlivre_sku]", size=5),
+    return [T("mlivre_sku", x, y, w * 40 // 100, 0, "SKU: [mlivre_sku]", size=size),
             T("mlivre_quantidade", x + w * 40 // 100, y, w * 12 // 100, 0,
-              "Qtd: [mlivre_quantidade]", size=5),
+              "Qtd: [mlivre_quantidade]", size=size),
             T("mlivre_des_nick_email", x + w * 52 // 100, y, w * 48 // 100, 0,
-              "[mlivre_des_nick_email]", size=5, align="right")]
+              "[mlivre_des_nick_email]", size=size, align="right")]
 
 
 def danfe_strip(x, y, w, bar_h=75):
@@ -264,7 +264,7 @@ QUARTER_BLOCK = 44 + 2 + 38 + 2 + 135 + 6
 
 def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
                  receiver=True, sender=True, integrated=False, scale=1.0, notes=False,
-                 more_lines=0):
+                 more_lines=0, notes_room=0):
     """model "old": the four service pictures and txtData; "new": the
     record's service symbol. Both have the neighbour strip, shown when the
     recipient block and the sender are drawn VIZ lower.
@@ -275,7 +275,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     leaves the observation box to that document, unless `notes` asks for it
     beside the CEP bar code (the date line with it). `scale` is the scale the
     label is printed at: the recipient block holds the fill's 8-point type
-    (seven lines) at that scale too."""
+    (seven lines) at that scale too. `notes_room` makes the recipient's box
+    that much taller under the CEP line, for observations in larger type."""
     old = model == "old"
     # Seven lines of 8 points once scaled; the narrower box of the 90 % and
     # 80 % labels wraps the care-of line and the address once more, and so
@@ -283,6 +284,9 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     # beside the CEP bar code from the city's second line on. `more_lines`
     # gives the block that much more room (units once scaled).
     quarter = scale == SHEET4 and not integrated
+    # The marketplace's and the posting agency's rows, at 5 points as drawn.
+    row_size = least(scale) if quarter else 5
+    row_h = int(row_size * LINE) + 3 if quarter else 28
     dest_h = max(296, round((281 if scale > 0.9 and not quarter else 322) / scale)) + round(
         more_lines / scale)
     o = []
@@ -314,8 +318,14 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     # also at 93 % on the sheets.
     o.append(T("lblservico", 640, 162, 340, 118, "[ser_dsc]", size=9, bold=True, align="center",
                wrap=True))
-    o.append(T("chancelacontrato", 640, 280, 340, 50, "[nomechancela]", size=5,
-               align="center", wrap=True))
+    if quarter:
+        # The franking holder's two lines at 5 points as drawn, under the
+        # service's two lines, which the fill sets at 9 points unscaled.
+        o.append(T("chancelacontrato", 640, 260, 340, 60, "[nomechancela]", size=least(scale),
+                   align="center", wrap=True))
+    else:
+        o.append(T("chancelacontrato", 640, 280, 340, 50, "[nomechancela]", size=5,
+                   align="center", wrap=True))
     if integrated:
         # The tracking code, with invoice and volume lines on either side of
         # its bar code.
@@ -343,7 +353,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         if quarter:
             # What the cell's height leaves above the recipient and the
             # sender, also when the neighbour strip moves them down.
-            rows = (33 if receiver else 0) + 28 * (sender and marketplace) + 28 * (sender and m2)
+            rows = (33 if receiver else 0) + row_h * ((sender and marketplace) +
+                                                      (sender and m2))
             # (The strip moves them by the same units at every scale.)
             bar_h = min(bar_h, 1500 - round(VIZ / scale) - 230 - (dest_h + QUARTER_BLOCK) - rows
                         - 514 - head)
@@ -359,11 +370,11 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     # The marketplace's row and the posting agency's name above the
     # recipient, clear of the neighbour strip's move.
     if sender and marketplace:
-        o += marketplace_row(30, top, 940)
-        top += 28
+        o += marketplace_row(30, top, 940, size=row_size)
+        top += row_h
     if sender and m2:
-        o.append(T("NomAcf", 30, top, 940, 0, "[nom_acf]", size=5))
-        top += 28
+        o.append(T("NomAcf", 30, top, 940, 0, "[nom_acf]", size=row_size))
+        top += row_h
     # The recipient. The neighbour strip shows only when the recipient block
     # and the sender are drawn VIZ lower, so it takes the block's place. (The
     # old model is printed with the new models' rules too when both are on.)
@@ -372,7 +383,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     o.append(T("EndViz", 370, top, 600, 0, "[nro_viz]", size=6, bold=True, valign="center",
                visible=False))
     o.append(L("DivDest", 30, top, 940))
-    block = (478 if integrated else 552) + dest_h - 296  # the recipient block's height
+    # The recipient block's height.
+    block = (478 if integrated else 552) + dest_h - 296 + notes_room
     if quarter:
         block = dest_h + QUARTER_BLOCK
     if integrated:
@@ -409,8 +421,11 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         o.append(T("ObsDest", 480, c + 2, 480, 135, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=least(scale), wrap=True))
     else:
-        o.append(T("ObsDest", 480, c + 48, 480, 125, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
-                   size=5, wrap=True))
+        # Three observations, the posting agency and the date: on the label
+        # itself they start under the city's second line, so that the fifth
+        # clears the box's rule.
+        o.append(T("ObsDest", 480, c + (41 if scale == 1.0 else 48), 480, 125,
+                   "[vol_obs1]\n[vol_obs2]\n[vol_obs3]", size=5, wrap=True))
     s = top + block
     lay = Layout(1000, max(1500, s + 230 + VIZ) if sender else 1500, o)
     # Where an integrated document may begin: below the recipient block,
@@ -451,7 +466,9 @@ def small_label(model="new", marketplace=False, sender=True, scale=1.0):
     # Below the invoice's five lines beside the symbol.
     o.append(T("lblservico", 535, 165, 440, 98, "[ser_dsc]", size=9, bold=True,
                align="center", wrap=True))
-    o.append(T("chancelacontrato", 535, 264, 440, 52, "[nomechancela]", size=5,
+    # The franking holder's two lines at 5 points as drawn, down to the
+    # tracking code.
+    o.append(T("chancelacontrato", 535, 263, 440, 55, "[nomechancela]", size=fine,
                align="center", wrap=True))
     o.append(T("txtNF", 765, 25, 210, 140, "", size=fine, wrap=True))
     o.append(T("txtRastreio", 25, 318, 950, 0, "[ect_reg]", size=14, bold=True, align="center"))
