@@ -223,8 +223,6 @@ constexpr AindaAberto kAindaAbertos[] = {
     {24, false,
      "the declaration's rows and totals drawn at 4.7 pt, the recipient's district under "
      "the CEP line"},
-    {25, false, "the observations under the label drawn at 4.5 pt"},
-    {46, false, "the observations under the label drawn at 4.5 pt"},
 };
 
 const AindaAberto* aindaAberto(int tipo, bool declaracao4) {
@@ -321,6 +319,40 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
         abertos.removeDuplicates();
         GTEST_SKIP() << "kind " << tipo
                      << ", layout still open: " << abertos.join("; ").toStdString();
+    }
+}
+
+// The postal label above an integrated return receipt prints its recipient
+// from the columns, as the label has it: the receipt's rules, which cut the
+// receipt's own copy of the name and the care-of line to 50 bytes, must not
+// reach the label's block.
+class IntegratedReceipt : public ::testing::Test, public testing::BancadaPdf {};
+
+TEST_F(IntegratedReceipt, TheLabelPrintsTheWholeNameAndCareOfLine) {
+    struct Caso {
+        int tipo;
+        const char* sigla;  // three letters: the symbol's template; two: the box's
+    };
+    const QStringList esperadas = (testing::pior::kNomeDes + ' ' + testing::pior::kAcd)
+                                      .toUpper()
+                                      .split(' ', Qt::SkipEmptyParts);
+    for (const Caso c : {Caso{3, "TST"}, Caso{8, "TST"}, Caso{8, "SP"}}) {
+        SCOPED_TRACE("kind " + std::to_string(c.tipo) + ", sigla " + c.sigla);
+        const QString pdf = imprimeTeste(c.tipo, [&c](QByteArray xml) {
+            return testing::piorCaso(std::move(xml), Caixa::Alta)
+                .replace("<sigla_AD>TST</sigla_AD>",
+                         QByteArray("<sigla_AD>") + c.sigla + "</sigla_AD>");
+        });
+        ASSERT_FALSE(pdf.isEmpty());
+        QStringList naPagina;
+        for (const Palavra& p : palavrasDaPrimeiraPagina(pdf))
+            naPagina << p.texto;
+        QStringList faltam;
+        for (const QString& palavra : esperadas) {
+            if (!naPagina.contains(palavra))
+                faltam << palavra;
+        }
+        EXPECT_TRUE(faltam.isEmpty()) << "missing: " << faltam.join(' ').toStdString();
     }
 }
 

@@ -866,8 +866,21 @@ def label_at_80():
 
 def label_and_declaration(items, marketplace=False):
     """A4 sideways: the postal label on the left, the declaration beside it,
-    wide enough for one line per item."""
-    label = readable(postal_label("new", marketplace=marketplace, scale=0.9), 0.9)
+    wide enough for one line per item. The label's observations (three, the
+    posting agency and the date) are set at 5 points as drawn, from the
+    city's second line down into a recipient box made taller for them (the
+    sheet has room under the label)."""
+    notes = least(0.9)
+    label = postal_label("new", marketplace=marketplace, scale=0.9, notes_room=18)
+    for o in label.objs:
+        if o.name == "ObsDest":
+            o.y -= 7
+            o.h = int(5 * notes * LINE) + 3
+            o.attrs["size"] = notes
+        elif o.name == "chancelacontrato":
+            # Its two lines in the larger type, under the service's two.
+            o.y, o.h = 260, 60
+    label = readable(label, 0.9)
     dec = declaration(w=1820, items=items)
     return label.beside(dec, dx=940)
 
@@ -1143,7 +1156,10 @@ def ar_label(electronic=True):
 def label_printing_itself(label):
     """The postal label for a report whose fill has no label rules: the
     texts those rules would write print from the columns, and what only a
-    rule can fill (symbol, logo, mark) is left out."""
+    rule can fill (symbol, logo, mark) is left out. The recipient block
+    gets a name of its own, which the receipt's rules (they rewrite a
+    "txtDestinatario" with the name and care-of line cut to 50 bytes) do
+    not know."""
     own = {"txtNF": "NF: [not_num]\nPLP: [plp_num]\nPed: [nro_pedido]",
            "txtVolumePeso": "Volume: [vol_pos]/[vol_qtd]"}
     o = []
@@ -1153,6 +1169,8 @@ def label_printing_itself(label):
         if x.name in own:
             x.content = own[x.name]
             x.attrs["omitEmpty"] = True
+        if x.name == "txtDestinatario":
+            x.name = "txtDestinatarioEtq"
         o.append(x)
     return Layout(label.w, label.h, o)
 
