@@ -257,6 +257,11 @@ def danfe_strip(x, y, w, bar_h=75):
 # Family: postal label 10 x 15 (ECT4FolhaEnterRect)
 
 
+# Top and height of the franking mark when its type is larger than 5 points:
+# right under the service's two lines, which the fill sets at 9 points also
+# on a scaled label.
+FRANKING_LOW = (260, 60)
+
 # The 4-per-sheet recipient block below its text: the CEP line and the five
 # observation lines beside the CEP bar code, clear of the box's bottom rule.
 QUARTER_BLOCK = 44 + 2 + 38 + 2 + 135 + 6
@@ -318,14 +323,11 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     # also at 93 % on the sheets.
     o.append(T("lblservico", 640, 162, 340, 118, "[ser_dsc]", size=9, bold=True, align="center",
                wrap=True))
-    if quarter:
-        # The franking holder's two lines at 5 points as drawn, under the
-        # service's two lines, which the fill sets at 9 points unscaled.
-        o.append(T("chancelacontrato", 640, 260, 340, 60, "[nomechancela]", size=least(scale),
-                   align="center", wrap=True))
-    else:
-        o.append(T("chancelacontrato", 640, 280, 340, 50, "[nomechancela]", size=5,
-                   align="center", wrap=True))
+    # On the 4-per-sheet label the franking holder's two lines at 5 points
+    # as drawn.
+    fy, fh = FRANKING_LOW if quarter else (280, 50)
+    o.append(T("chancelacontrato", 640, fy, 340, fh, "[nomechancela]",
+               size=least(scale) if quarter else 5, align="center", wrap=True))
     if integrated:
         # The tracking code, with invoice and volume lines on either side of
         # its bar code.
@@ -878,8 +880,7 @@ def label_and_declaration(items, marketplace=False):
             o.h = int(5 * notes * LINE) + 3
             o.attrs["size"] = notes
         elif o.name == "chancelacontrato":
-            # Its two lines in the larger type, under the service's two.
-            o.y, o.h = 260, 60
+            o.y, o.h = FRANKING_LOW
     label = readable(label, 0.9)
     dec = declaration(w=1820, items=items)
     return label.beside(dec, dx=940)
