@@ -323,11 +323,13 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     # also at 93 % on the sheets.
     o.append(T("lblservico", 640, 162, 340, 118, "[ser_dsc]", size=9, bold=True, align="center",
                wrap=True))
-    # On the 4-per-sheet label the franking holder's two lines at 5 points
-    # as drawn.
-    fy, fh = FRANKING_LOW if quarter else (280, 50)
+    # On the sheets' labels at 90 % and more the franking holder's two lines
+    # at 5 points as drawn (at 80 % the service's lines leave no room for
+    # them there).
+    low = 0.9 <= scale < 1
+    fy, fh = FRANKING_LOW if low else (280, 50)
     o.append(T("chancelacontrato", 640, fy, 340, fh, "[nomechancela]",
-               size=least(scale) if quarter else 5, align="center", wrap=True))
+               size=least(scale) if low else 5, align="center", wrap=True))
     if integrated:
         # The tracking code, with invoice and volume lines on either side of
         # its bar code.
@@ -879,8 +881,6 @@ def label_and_declaration(items, marketplace=False):
             o.y -= 7
             o.h = int(5 * notes * LINE) + 3
             o.attrs["size"] = notes
-        elif o.name == "chancelacontrato":
-            o.y, o.h = FRANKING_LOW
     label = readable(label, 0.9)
     dec = declaration(w=1820, items=items)
     return label.beside(dec, dx=940)
