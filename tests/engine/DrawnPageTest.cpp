@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/PrintKinds.h"
 #include "report/Report.h"
@@ -157,36 +158,55 @@ struct Variante {
     bool data;                 // ImprimeData
     bool itensNaNota = true;   // the invoice's items on the label (chkNaoItensDanfe off)
     bool declaracao4 = false;  // DecContInt4Folha
+    // The rows and marks that only some fields and settings bring onto the
+    // labels: the second model (NovosModelos2 alone) with its posting
+    // agency's row, the posting agency under the observations
+    // (chkImprimirPostadora), the franking mark of letters and printed matter
+    // (the franking setting), the marketplace's templates and rows (column
+    // mlivre), and a recipient without a care-of line, whose block the
+    // label rules set in larger type.
+    bool modelos2 = false;
+    bool postadora = false;
+    bool chancela = false;
+    bool mercado = false;
+    bool semAoCuidado = false;
 };
 
 std::string nomeDa(const Variante& v) {
     return std::string(v.caixa == Caixa::Alta ? "capitals" : "mixed case") +
-           (v.modelos ? ", new models" : ", no model") + (v.data ? ", date" : ", no date") +
-           (v.itensNaNota ? "" : ", no invoice items") + (v.declaracao4 ? ", D4" : "");
+           (v.modelos ? ", new models" : ", no model") + (v.modelos2 ? ", second model" : "") +
+           (v.data ? ", date" : ", no date") + (v.itensNaNota ? "" : ", no invoice items") +
+           (v.declaracao4 ? ", D4" : "") + (v.postadora ? ", posting agency" : "") +
+           (v.chancela ? ", franking" : "") + (v.mercado ? ", marketplace" : "") +
+           (v.semAoCuidado ? ", no care-of line" : "");
+}
+
+std::string arquivoDa(int tipo, const Variante& v) {
+    return "drawn" + std::to_string(tipo) + (v.caixa == Caixa::Alta ? "-caps" : "-mixed") +
+           (v.modelos ? "" : "-nomodel") + (v.modelos2 ? "-m2" : "") + (v.data ? "" : "-nodate") +
+           (v.itensNaNota ? "" : "-ni") + (v.declaracao4 ? "-d4" : "") +
+           (v.postadora ? "-agency" : "") + (v.chancela ? "-franking" : "") +
+           (v.mercado ? "-ml" : "") + (v.semAoCuidado ? "-noacd" : "") + ".png";
+}
+
+// The long record as the variant has it.
+QByteArray registroDa(const Variante& v, QByteArray xml) {
+    QString s = QString::fromLatin1(testing::piorCaso(std::move(xml), v.caixa));
+    if (v.mercado)
+        s.replace(QStringLiteral("</RECORD>"), QStringLiteral("<mlivre>1</mlivre></RECORD>"));
+    if (v.semAoCuidado)
+        s.remove(QRegularExpression(QStringLiteral("<des_acd>[^<]*</des_acd>")));
+    if (v.chancela) {
+        // A franking holder's name that takes the mark's two lines.
+        const QString titular = QStringLiteral("Comercial de Utilidades Domesticas Santa Barbara");
+        s.replace(QRegularExpression(QStringLiteral("<nomechancela>[^<]*</nomechancela>")),
+                  "<nomechancela>" + (v.caixa == Caixa::Alta ? titular.toUpper() : titular) +
+                      "</nomechancela>");
+    }
+    return s.toLatin1();
 }
 
 class DrawnPage : public ::testing::TestWithParam<int>, public testing::BancadaPdf {};
-
-// Pages whose layout is known still to fail this check, with what a person
-// sees on them. Each one is reported as skipped with its reason, so the
-// fault stays in sight, and the entry goes when the template is mended.
-struct AindaAberto {
-    int tipo;
-    bool soComDeclaracao4;  // only the variant with the sheet declaration
-    const char* motivo;
-};
-constexpr AindaAberto kAindaAbertos[] = {
-    {25, false, "the observations under the label drawn at 4.5 pt"},
-    {46, false, "the observations under the label drawn at 4.5 pt"},
-};
-
-const AindaAberto* aindaAberto(int tipo, bool declaracao4) {
-    for (const AindaAberto& a : kAindaAbertos) {
-        if (a.tipo == tipo && (!a.soComDeclaracao4 || declaracao4))
-            return &a;
-    }
-    return nullptr;
-}
 
 TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
     const int tipo = GetParam();
@@ -201,34 +221,37 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
         variantes.push_back({Caixa::Alta, true, true, true, true});
     if (tipo == 38 || tipo == 39 || tipo == 41 || tipo == 42)
         variantes.push_back({Caixa::Alta, true, true, false});
+    for (const bool modelos2 : {false, true}) {
+        Variante campos{Caixa::Alta, !modelos2, true};
+        campos.modelos2 = modelos2;
+        campos.postadora = campos.chancela = true;
+        campos.mercado = !modelos2;  // the marketplace's templates take the second model's place
+        variantes.push_back(campos);
+    }
+    Variante semAoCuidado{Caixa::Alta, true, true};
+    semAoCuidado.semAoCuidado = true;
+    variantes.push_back(semAoCuidado);
     ImprimePeso = true;
     options.numerarImpressao = true;
-    QStringList abertos;
     for (const Variante& v : variantes) {
-        if (const AindaAberto* aberto = aindaAberto(tipo, v.declaracao4)) {
-            abertos << QStringLiteral("%1: %2").arg(QString::fromStdString(nomeDa(v)),
-                                                    QLatin1String(aberto->motivo));
-            continue;
-        }
         SCOPED_TRACE("kind " + std::to_string(tipo) + ", " + nomeDa(v));
         NovosModelos = v.modelos;
+        NovosModelos2 = v.modelos2;
         ImprimeData = v.data;
         DecContInt4Folha = v.declaracao4;
         options.naoItensDanfe = !v.itensNaNota;
+        options.imprimirPostadora = v.postadora;
+        GravaIni("Impressao", "Chancela", v.chancela ? "1" : "0");
         const QString pdf =
-            imprimeTeste(tipo, [&v](QByteArray xml) { return testing::piorCaso(xml, v.caixa); });
+            imprimeTeste(tipo, [&v](QByteArray xml) { return registroDa(v, std::move(xml)); });
         ASSERT_FALSE(pdf.isEmpty());
 
         const QImage inteira = rasteriza(pdf, false, install.path("inteira.png"));
         const QImage fundo = rasteriza(pdf, true, install.path("fundo.png"));
         if (qEnvironmentVariableIsSet("QLK_TEMPLATE_PNG")) {
             // For a person to look at: the page as the check saw it.
-            inteira.save(qEnvironmentVariable("QLK_TEMPLATE_PNG") +
-                         QStringLiteral("/drawn%1-%2%3%4")
-                             .arg(tipo)
-                             .arg(v.caixa == Caixa::Alta ? "caps" : "mixed",
-                                  v.modelos ? "" : "-nomodel", v.data ? "" : "-nodate") +
-                         (v.itensNaNota ? "" : "-ni") + (v.declaracao4 ? "-d4" : "") + ".png");
+            inteira.save(qEnvironmentVariable("QLK_TEMPLATE_PNG") + "/" +
+                         QString::fromStdString(arquivoDa(tipo, v)));
         }
         ASSERT_FALSE(inteira.isNull());
         ASSERT_EQ(inteira.size(), fundo.size());
@@ -261,10 +284,39 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
         miudos.removeDuplicates();
         EXPECT_TRUE(miudos.isEmpty()) << miudos.join(", ").toStdString();
     }
-    if (!abertos.isEmpty()) {
-        abertos.removeDuplicates();
-        GTEST_SKIP() << "kind " << tipo
-                     << ", layout still open: " << abertos.join("; ").toStdString();
+}
+
+// The postal label above an integrated return receipt prints its recipient
+// from the columns, as the label has it: the receipt's rules, which cut the
+// receipt's own copy of the name and the care-of line to 50 bytes, must not
+// reach the label's block.
+class IntegratedReceipt : public ::testing::Test, public testing::BancadaPdf {};
+
+TEST_F(IntegratedReceipt, TheLabelPrintsTheWholeNameAndCareOfLine) {
+    struct Caso {
+        int tipo;
+        const char* sigla;  // three letters: the symbol's template; two: the box's
+    };
+    const QStringList esperadas = (testing::pior::kNomeDes + ' ' + testing::pior::kAcd)
+                                      .toUpper()
+                                      .split(' ', Qt::SkipEmptyParts);
+    for (const Caso c : {Caso{3, "TST"}, Caso{8, "TST"}, Caso{8, "SP"}}) {
+        SCOPED_TRACE("kind " + std::to_string(c.tipo) + ", sigla " + c.sigla);
+        const QString pdf = imprimeTeste(c.tipo, [&c](QByteArray xml) {
+            return testing::piorCaso(std::move(xml), Caixa::Alta)
+                .replace("<sigla_AD>TST</sigla_AD>",
+                         QByteArray("<sigla_AD>") + c.sigla + "</sigla_AD>");
+        });
+        ASSERT_FALSE(pdf.isEmpty());
+        QStringList naPagina;
+        for (const Palavra& p : palavrasDaPrimeiraPagina(pdf))
+            naPagina << p.texto;
+        QStringList faltam;
+        for (const QString& palavra : esperadas) {
+            if (!naPagina.contains(palavra))
+                faltam << palavra;
+        }
+        EXPECT_TRUE(faltam.isEmpty()) << "missing: " << faltam.join(' ').toStdString();
     }
 }
 

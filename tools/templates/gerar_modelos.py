@@ -233,13 +233,13 @@ def sender_block(x, y, w, address_w=None, size=6, prefix="", k=1.0):
               size=size, wrap=True)]
 
 
-def marketplace_row(x, y, w):
+def marketplace_row(x, y, w, size=5):
     """The marketplace's stock unit, quantity and buyer on one line."""
-    return [T("mlivre_sku", x, y, w * 40 // 100, 0, "SKU: [mlivre_sku]", size=5),
+    return [T("mlivre_sku", x, y, w * 40 // 100, 0, "SKU: [mlivre_sku]", size=size),
             T("mlivre_quantidade", x + w * 40 // 100, y, w * 12 // 100, 0,
-              "Qtd: [mlivre_quantidade]", size=5),
+              "Qtd: [mlivre_quantidade]", size=size),
             T("mlivre_des_nick_email", x + w * 52 // 100, y, w * 48 // 100, 0,
-              "[mlivre_des_nick_email]", size=5, align="right")]
+              "[mlivre_des_nick_email]", size=size, align="right")]
 
 
 def danfe_strip(x, y, w, bar_h=75):
@@ -257,6 +257,11 @@ def danfe_strip(x, y, w, bar_h=75):
 # Family: postal label 10 x 15 (ECT4FolhaEnterRect)
 
 
+# Top and height of the franking mark when its type is larger than 5 points:
+# right under the service's two lines, which the fill sets at 9 points also
+# on a scaled label.
+FRANKING_LOW = (260, 60)
+
 # The 4-per-sheet recipient block below its text: the CEP line and the five
 # observation lines beside the CEP bar code, clear of the box's bottom rule.
 QUARTER_BLOCK = 44 + 2 + 38 + 2 + 135 + 6
@@ -264,7 +269,7 @@ QUARTER_BLOCK = 44 + 2 + 38 + 2 + 135 + 6
 
 def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=False,
                  receiver=True, sender=True, integrated=False, scale=1.0, notes=False,
-                 more_lines=0, short_head=False):
+                 more_lines=0, short_head=False, notes_room=0):
     """model "old": the four service pictures and txtData; "new": the
     record's service symbol. Both have the neighbour strip, shown when the
     recipient block and the sender are drawn VIZ lower.
@@ -277,7 +282,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     label is printed at: the recipient block holds the fill's 8-point type
     (seven lines) at that scale too. `short_head` sets the integrated
     label's tracking code and invoice lines smaller, leaving the document
-    under it that much more room."""
+    under it that much more room. `notes_room` makes the recipient's box
+    that much taller under the CEP line, for observations in larger type."""
     old = model == "old"
     # Seven lines of 8 points once scaled; the narrower box of the 90 % and
     # 80 % labels wraps the care-of line and the address once more, and so
@@ -285,6 +291,9 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     # beside the CEP bar code from the city's second line on. `more_lines`
     # gives the block that much more room (units once scaled).
     quarter = scale == SHEET4 and not integrated
+    # The marketplace's and the posting agency's rows, at 5 points as drawn.
+    row_size = least(scale) if quarter else 5
+    row_h = int(row_size * LINE) + 3 if quarter else 28
     dest_h = max(296, round((281 if scale > 0.9 and not quarter else 322) / scale)) + round(
         more_lines / scale)
     o = []
@@ -316,8 +325,13 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     # also at 93 % on the sheets.
     o.append(T("lblservico", 640, 162, 340, 118, "[ser_dsc]", size=9, bold=True, align="center",
                wrap=True))
-    o.append(T("chancelacontrato", 640, 280, 340, 50, "[nomechancela]", size=5,
-               align="center", wrap=True))
+    # On the sheets' labels at 90 % and more the franking holder's two lines
+    # at 5 points as drawn (at 80 % the service's lines leave no room for
+    # them there).
+    low = 0.9 <= scale < 1
+    fy, fh = FRANKING_LOW if low else (280, 50)
+    o.append(T("chancelacontrato", 640, fy, 340, fh, "[nomechancela]",
+               size=least(scale) if low else 5, align="center", wrap=True))
     if integrated:
         # The tracking code, with invoice and volume lines on either side of
         # its bar code.
@@ -348,7 +362,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         if quarter:
             # What the cell's height leaves above the recipient and the
             # sender, also when the neighbour strip moves them down.
-            rows = (33 if receiver else 0) + 28 * (sender and marketplace) + 28 * (sender and m2)
+            rows = (33 if receiver else 0) + row_h * ((sender and marketplace) +
+                                                      (sender and m2))
             # (The strip moves them by the same units at every scale.)
             bar_h = min(bar_h, 1500 - round(VIZ / scale) - 230 - (dest_h + QUARTER_BLOCK) - rows
                         - 514 - head)
@@ -364,11 +379,11 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     # The marketplace's row and the posting agency's name above the
     # recipient, clear of the neighbour strip's move.
     if sender and marketplace:
-        o += marketplace_row(30, top, 940)
-        top += 28
+        o += marketplace_row(30, top, 940, size=row_size)
+        top += row_h
     if sender and m2:
-        o.append(T("NomAcf", 30, top, 940, 0, "[nom_acf]", size=5))
-        top += 28
+        o.append(T("NomAcf", 30, top, 940, 0, "[nom_acf]", size=row_size))
+        top += row_h
     # The recipient. The neighbour strip shows only when the recipient block
     # and the sender are drawn VIZ lower, so it takes the block's place. (The
     # old model is printed with the new models' rules too when both are on.)
@@ -377,7 +392,8 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     o.append(T("EndViz", 370, top, 600, 0, "[nro_viz]", size=6, bold=True, valign="center",
                visible=False))
     o.append(L("DivDest", 30, top, 940))
-    block = (478 if integrated else 552) + dest_h - 296  # the recipient block's height
+    # The recipient block's height.
+    block = (478 if integrated else 552) + dest_h - 296 + notes_room
     if quarter:
         block = dest_h + QUARTER_BLOCK
     if integrated:
@@ -414,8 +430,11 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         o.append(T("ObsDest", 480, c + 2, 480, 135, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
                    size=least(scale), wrap=True))
     else:
-        o.append(T("ObsDest", 480, c + 48, 480, 125, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
-                   size=5, wrap=True))
+        # Three observations, the posting agency and the date: on the label
+        # itself they start under the city's second line, so that the fifth
+        # clears the box's rule.
+        o.append(T("ObsDest", 480, c + (41 if scale == 1.0 else 48), 480, 125,
+                   "[vol_obs1]\n[vol_obs2]\n[vol_obs3]", size=5, wrap=True))
     s = top + block
     lay = Layout(1000, max(1500, s + 230 + VIZ) if sender else 1500, o)
     # Where an integrated document may begin: below the recipient block,
@@ -456,7 +475,9 @@ def small_label(model="new", marketplace=False, sender=True, scale=1.0):
     # Below the invoice's five lines beside the symbol.
     o.append(T("lblservico", 535, 165, 440, 98, "[ser_dsc]", size=9, bold=True,
                align="center", wrap=True))
-    o.append(T("chancelacontrato", 535, 264, 440, 52, "[nomechancela]", size=5,
+    # The franking holder's two lines at 5 points as drawn, down to the
+    # tracking code.
+    o.append(T("chancelacontrato", 535, 263, 440, 55, "[nomechancela]", size=fine,
                align="center", wrap=True))
     o.append(T("txtNF", 765, 25, 210, 140, "", size=fine, wrap=True))
     o.append(T("txtRastreio", 25, 318, 950, 0, "[ect_reg]", size=14, bold=True, align="center"))
@@ -865,13 +886,28 @@ def label_at_80():
     notes.h = box.y + box.h - 4 - notes.y
     label.h += grow
     label.h_used += grow
+    # The franking holder's two lines, raised to 5 points as drawn, start
+    # right under the service's two lines so that they end above the volume
+    # line.
+    mark = next(o for o in label.objs if o.name == "chancelacontrato")
+    mark.y, mark.h = 262, math.ceil(2 * least(0.8) * LINE) + 1
     return readable(label, 0.8)
 
 
 def label_and_declaration(items, marketplace=False):
     """A4 sideways: the postal label on the left, the declaration beside it,
-    wide enough for one line per item."""
-    label = readable(postal_label("new", marketplace=marketplace, scale=0.9), 0.9)
+    wide enough for one line per item. The label's observations (three, the
+    posting agency and the date) are set at 5 points as drawn, from the
+    city's second line down into a recipient box made taller for them (the
+    sheet has room under the label)."""
+    notes = least(0.9)
+    label = postal_label("new", marketplace=marketplace, scale=0.9, notes_room=18)
+    for o in label.objs:
+        if o.name == "ObsDest":
+            o.y -= 7
+            o.h = int(5 * notes * LINE) + 3
+            o.attrs["size"] = notes
+    label = readable(label, 0.9)
     dec = declaration(w=1820, items=items)
     return label.beside(dec, dx=940)
 
@@ -1162,7 +1198,10 @@ def ar_label(electronic=True):
 def label_printing_itself(label):
     """The postal label for a report whose fill has no label rules: the
     texts those rules would write print from the columns, and what only a
-    rule can fill (symbol, logo, mark) is left out."""
+    rule can fill (symbol, logo, mark) is left out. The recipient block
+    gets a name of its own, which the receipt's rules (they rewrite a
+    "txtDestinatario" with the name and care-of line cut to 50 bytes) do
+    not know."""
     own = {"txtNF": "NF: [not_num]\nPLP: [plp_num]\nPed: [nro_pedido]",
            "txtVolumePeso": "Volume: [vol_pos]/[vol_qtd]"}
     o = []
@@ -1172,6 +1211,8 @@ def label_printing_itself(label):
         if x.name in own:
             x.content = own[x.name]
             x.attrs["omitEmpty"] = True
+        if x.name == "txtDestinatario":
+            x.name = "txtDestinatarioEtq"
         o.append(x)
     return Layout(label.w, label.h, o)
 
