@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package on a machine that never had QLK: builds the .deb as the
 # README says, makes a clean Debian 12 root with debootstrap, installs the
-# package there with apt, and inside that root, with its own CUPS scheduler:
+# package there with apt, without the recommended packages: the root has no
+# init system, so apt starts no service, and the package's set-up step meets
+# no scheduler and says what to do. Inside that root, done as it says, with
+# the root's own CUPS scheduler:
 #   - a member of the group qlk prints a job into a PDF file, and so does a
 #     second member, with nothing set up but the installation's constant;
 #   - a user outside the group cannot look into the program folder;
@@ -69,27 +72,34 @@ debootstrap --variant=minbase --cache-dir=/var/cache/apt/archives bookworm "$roo
 # The root keeps the device files debootstrap made; it gets a /proc of its own.
 mount -t proc proc "$root/proc"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-# The root has no init system: this stands for a booted machine at runlevel
-# 2, so that apt starts the services it installs (CUPS among them) there.
-chroot "$root" dpkg-divert --local --rename --add /sbin/runlevel >/dev/null
-printf '#!/bin/sh\necho N 2\n' >"$root/sbin/runlevel"
-chmod 0755 "$root/sbin/runlevel"
 cp "$deb" "$root/tmp/"
 inroot() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   DEBIAN_FRONTEND=noninteractive "$@"; }
 
 # The packages are fetched first; everything from the installation on runs
 # in a network of its own, so that nothing in the root can reach the host's
-# scheduler on localhost:631.
+# scheduler on localhost:631 (the root's CUPS tools and the program reach
+# the root's scheduler by its socket, a file of the root). What the package
+# depends on must be enough.
 inroot apt-get update -qq
-inroot apt-get install -y -qq --download-only "/tmp/${deb##*/}" >/dev/null
+inroot apt-get install -y -qq --no-install-recommends --download-only "/tmp/${deb##*/}" >/dev/null
 apart() { unshare --net -- sh -c 'ip link set lo up 2>/dev/null || true; exec "$@"' - "$@"; }
 apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/${deb##*/}" \
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/${deb##*/}" \
   >"$work/install.log" 2>&1 ||
   { tail -n 30 "$work/install.log"; fail "apt install of the package"; }
 installed=$(date +%s)
-grep -i 'qlk:' "$work/install.log" && fail "the set-up step complained"
+
+# No scheduler ran during the set-up: the step said so and what to do, and
+# nothing else. Done as it says, it makes the printers and says nothing.
+said=$(grep '^qlk:' "$work/install.log" || true)
+grep -q '^qlk: CUPS is not running.*dpkg-reconfigure qlk$' <<<"$said" && [ "$(wc -l <<<"$said")" -eq 1 ] ||
+  fail "the set-up step without a scheduler said: ${said:-nothing}"
+apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin service cups start >/dev/null ||
+  fail "CUPS did not start in the root"
+apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+  dpkg-reconfigure qlk >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "dpkg-reconfigure qlk"; }
+! grep '^qlk:' "$work/configure.log" || fail "the set-up step with a scheduler complained"
 
 # The printers of the PDF output, and no test queue or open spool folder.
 queues=$(apart chroot "$root" lpstat -v 2>&1)
@@ -98,7 +108,8 @@ for queue in SALVAR_EM_ARQUIVO_PDF PDF_10x15 PDF_Carta; do
 done
 grep -q 'Zebra_\|Laser_A4\|qlkarquivo' <<<"$queues" && fail "test printers installed: $queues"
 [ ! -e "$root/var/spool/qlk-print" ] || fail "a test spool folder was made"
-apart chroot "$root" lpstat -l -p SALVAR_EM_ARQUIVO_PDF | grep -q 'Description: SALVAR EM ARQUIVO PDF' ||
+described=$(apart chroot "$root" lpstat -l -p SALVAR_EM_ARQUIVO_PDF)
+grep -q 'Description: SALVAR EM ARQUIVO PDF' <<<"$described" ||
   fail "the PDF printer is not shown as \"SALVAR EM ARQUIVO PDF\""
 grep -q '^\*DefaultPageSize: 100x150mm' "$root/etc/cups/ppd/PDF_10x15.ppd" ||
   fail "PDF_10x15 has another page"
@@ -141,9 +152,22 @@ for user in ana carla; do
   [ -n "$made" ] && [ "$(find "$root/opt/qlk/pdf" -name '*.pdf' | wc -l)" -gt "$before" ] ||
     { cat "$work/print-$user.log"; fail "$user printed no PDF (status $status)"; }
   # A page of 10 x 15 cm: 283.46 x 425.2 points, which the PDF may give whole.
-  pdfinfo "$made" | grep -Eq 'Page size: *28[34](\.[0-9]+)? x 42[45](\.[0-9]+)? pts' ||
-    fail "$made: $(pdfinfo "$made" | grep 'Page size')"
-  pdftotext "$made" - | grep -qi 'destinat' || fail "$made holds no label"
+  # The tools' output is read whole: a grep that stops at its first match
+  # would end their writing of the rest with SIGPIPE, a failure under
+  # pipefail.
+  info=$(pdfinfo "$made")
+  grep -Eq 'Page size: *28[34](\.[0-9]+)? x 42[45](\.[0-9]+)? pts' <<<"$info" ||
+    fail "$made: $(grep 'Page size' <<<"$info")"
+  # Every page a label, with its recipient and its sender, in the root's
+  # stand-in for the templates' Arial, embedded: no fallback font, whose
+  # wider letters would not fit the label's boxes.
+  pages=$(sed -n 's/^Pages: *//p' <<<"$info")
+  text=$(pdftotext "$made" -)
+  [ "$(grep -c '^DESTINATÁRIO$' <<<"$text")" -eq "$pages" ] &&
+    [ "$(grep -c '^REMETENTE$' <<<"$text")" -eq "$pages" ] || fail "$made: not a label on each page: $text"
+  fonts=$(pdffonts "$made" | tail -n +3)
+  [ -n "$fonts" ] && ! awk '$1 !~ /^NimbusSans/ || $(NF-4) != "yes" { bad = 1 } END { exit !bad }' <<<"$fonts" ||
+    fail "$made: fonts other than Arial's stand-in, or not embedded: $fonts"
   # The next member's print may take the same name within the same second.
   sleep 1
 done
@@ -152,7 +176,7 @@ printed=$(date +%s)
 for probe in "ls /opt/qlk" "cat /opt/qlk/ini/QLK.ini" "ls /opt/qlk/pdf"; do
   as bruno sh -c "$probe" >/dev/null 2>&1 && fail "a user outside the group ran: $probe"
 done
-as ana sh -c 'cat /opt/qlk/ini/QLK.ini' | grep -q "$constant" || fail "a member cannot read the settings"
+grep -q "$constant" <<<"$(as ana sh -c 'cat /opt/qlk/ini/QLK.ini')" || fail "a member cannot read the settings"
 
 # A private file of a member, and a file the group shares, keep their modes
 # and access lists through a package configure.
@@ -172,7 +196,7 @@ diff "$work/before" "$work/after" >&2 || fail "a package configure changed the f
 apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
   apt-get purge -y -qq qlk >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "purge"; }
 [ ! -e "$root/opt/qlk" ] || fail "left after a purge: $(find "$root/opt/qlk" | head)"
-inroot dpkg-query -W -f='${Status}' qlk 2>/dev/null | grep -q installed && fail "the package is still known"
+grep -q installed <<<"$(inroot dpkg-query -W -f='${Status}' qlk 2>/dev/null)" && fail "the package is still known"
 queues=$(apart chroot "$root" lpstat -v 2>&1 || true)
 grep -q 'SALVAR_EM_ARQUIVO_PDF\|PDF_10x15\|PDF_Carta' <<<"$queues" && fail "printers left: $queues"
 done_at=$(date +%s)

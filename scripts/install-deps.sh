@@ -35,7 +35,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The number patterns are tested under a Brazilian locale as well as under C.
-if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf8$'; then
+# The list is read whole: a grep that stops at its first match could end
+# locale's writing with SIGPIPE, which pipefail takes for a missing locale.
+if ! grep -qi '^pt_BR\.utf8$' <<<"$(locale -a 2>/dev/null)"; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO sed -i 's/^# *pt_BR.UTF-8 UTF-8/pt_BR.UTF-8 UTF-8/' /etc/locale.gen

@@ -3,7 +3,9 @@
 # the folders become the group's and closed to others, the files already
 # there keep their modes and access lists, and a fresh installation gets its
 # first settings (the PDF folder) while a settings file in use stays as it is.
-# CUPS is stood in for by a stub that reports no scheduler.
+# CUPS is stood in for by stubs: the machine's own scheduler is not running,
+# while the client's default server (one named in its settings, or the
+# host's scheduler on localhost:631 as seen from a root) answers.
 set -euo pipefail
 postinst_in=$1
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -23,7 +25,14 @@ if ! getent group qlk >/dev/null; then
   made_group=1
 fi
 mkdir -p "$work/bin"
-printf '#!/bin/sh\nexit 1\n' >"$work/bin/lpstat"
+cat >"$work/bin/lpstat" <<'STUB'
+#!/bin/sh
+case " $* " in
+*" -h /run/cups/cups.sock "*) echo "scheduler is not running"; exit 1 ;;
+*" -r "*) echo "scheduler is running" ;;
+*) exit 1 ;;
+esac
+STUB
 printf '#!/bin/sh\necho "lpadmin $*" >>%s/lpadmin\n' "$work" >"$work/bin/lpadmin"
 chmod +x "$work/bin/"*
 
@@ -42,8 +51,9 @@ ini=$folder/ini/QLK.ini
 grep -qx "CaminhoPDF=$folder/pdf" "$ini" || fail "no PDF folder in the first settings: $(cat "$ini")"
 grep -qx 'PrtZebra=SALVAR EM ARQUIVO PDF' "$ini" || fail "the label side does not print into PDF"
 [ "$(stat -c %G "$folder/relatorios/AR.lrf")" = qlk ] || fail "the installation's files are not the group's"
-[ ! -e "$work/lpadmin" ] || fail "a printer was made with no scheduler"
+[ ! -e "$work/lpadmin" ] || fail "a printer was made with no scheduler of this machine: $(cat "$work/lpadmin")"
 grep -q 'CUPS is not running' "$work/err" || fail "no word of the missing scheduler"
+grep -q 'dpkg-reconfigure qlk' "$work/err" || fail "the user is not told what to do: $(cat "$work/err")"
 
 # The folder in use: a user's private session file, a file the group reads,
 # a settings file of its own and a folder made later.
