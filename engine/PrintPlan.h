@@ -14,64 +14,58 @@ namespace qlk::engine {
 // template) stops the call, and the PDF export ends it on its own.
 namespace step {
 
-struct BuildSymbols {  // the symbol builder of the kind
+// The kind's symbol builder.
+struct BuildSymbols {
     Simbolo symbol;
-    bool operator==(const BuildSymbols&) const = default;
 };
-struct MeasureLabel {           // the label printer's paper, in whole centimetres
+// The label printer's paper, in whole centimetres.
+struct MeasureLabel {
     bool keepDefaultOnFailure;  // a printer that cannot be measured leaves 10 x 15
-    bool operator==(const MeasureLabel&) const = default;
 };
-struct CheckSize {  // the measured label against the kind's rule
+// The measured label against the kind's rule.
+struct CheckSize {
     SizeRule rule;
-    bool operator==(const CheckSize&) const = default;
 };
-struct EnsureTemplates {  // the template variants in force, fetched when missing
+// The template variants in force, fetched when missing.
+struct EnsureTemplates {
     bool mayFetch;
-    bool operator==(const EnsureTemplates&) const = default;
 };
-struct LoadTemplate {  // into the report object, with its fill handler
-    bool operator==(const LoadTemplate&) const = default;
-};
-struct SetVisible {  // a template object shown or hidden, when the template has it
+// The template into the kind's report object, with its fill handler.
+struct LoadTemplate {};
+// A template object shown or hidden, when the template has it.
+struct SetVisible {
     std::string_view object;
     bool visible;
-    bool operator==(const SetVisible&) const = default;
 };
-struct CloseProgress {
-    bool operator==(const CloseProgress&) const = default;
-};
-struct SetRebuildable {  // whether the preview may prepare the report again
+struct CloseProgress {};
+// Whether the preview may prepare the report again.
+struct SetRebuildable {
     bool on;
-    bool operator==(const SetRebuildable&) const = default;
 };
-struct TurnPage {          // the label page's orientation and custom paper
+// The label page's orientation and custom paper.
+struct TurnPage {
     bool pointAtMeasured;  // the report then prints on the printer measured before
-    bool operator==(const TurnPage&) const = default;
 };
-struct ApplyMargins {  // the section's margins, when it is active
+// The section's margins, when the section is active.
+struct ApplyMargins {
     std::string_view section;
-    bool operator==(const ApplyMargins&) const = default;
 };
-struct PointAtPrinter {  // the side's printer choice
+// The report on the side's printer choice.
+struct PointAtPrinter {
     bool labelPrinter;
-    bool operator==(const PointAtPrinter&) const = default;
 };
-struct LandscapeSheetMargins {  // landscape 1000 x 1500, margins off, the sheet's margins stored
-    bool operator==(const LandscapeSheetMargins&) const = default;
-};
-struct LeftPositionWhenLabelMargins {  // left position 50 when the label margins are active
-    bool operator==(const LeftPositionWhenLabelMargins&) const = default;
-};
-struct Print {          // the printer path's output: preview, or print without it
+// Landscape 1000 x 1500, the page's margins off, the sheet's margins stored.
+struct LandscapeSheetMargins {};
+// The left position 50, when the label margins are active.
+struct LeftPositionWhenLabelMargins {};
+// The printer path's output: the preview, or a print without it.
+struct Print {
     bool inBatches;     // through the batch printing of the side
     bool direct;        // without preview: the side's flag
     bool failureShown;  // a failure is shown and the call goes on to its ending
-    bool operator==(const Print&) const = default;
 };
-struct ExportPdf {  // the PDF path, which ends the call
-    bool operator==(const ExportPdf&) const = default;
-};
+// The PDF path, which ends the call.
+struct ExportPdf {};
 
 }  // namespace step
 

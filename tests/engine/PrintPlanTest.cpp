@@ -1,28 +1,37 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/PrintPlan.h"
 
 namespace qlk::engine {
 
-namespace step {
+namespace {
 
-// A step as the failure messages show it.
-void PrintTo(const PrintStep& s, std::ostream* os) {
+using namespace step;
+using enum SizeRule;
+using enum Simbolo;
+
+// A plan as the failures show it, one step a line, every field told.
+std::vector<std::string> describe(const PrintPlan& plan) {
     struct Describe {
+        static std::string on(bool yes, const char* what) { return yes ? what : ""; }
         std::string operator()(const BuildSymbols& x) const {
-            return "BuildSymbols " + std::to_string(int(x.symbol));
+            static const char* const names[] = {"none", "DM", "QR", "DMAR"};
+            return std::string("BuildSymbols ") + names[int(x.symbol)];
         }
         std::string operator()(const MeasureLabel& x) const {
-            return std::string("MeasureLabel") + (x.keepDefaultOnFailure ? " keeping 10x15" : "");
+            return "MeasureLabel" + on(x.keepDefaultOnFailure, " keeping 10x15");
         }
         std::string operator()(const CheckSize& x) const {
-            return "CheckSize " + std::to_string(int(x.rule));
+            static const char* const names[] = {
+                "NoCheck",       "AnySize",          "AtLeast10x15", "AtLeast10x15EitherWay",
+                "AtLeast15High", "AtLeast10x15Only", "AtLeast13High"};
+            return std::string("CheckSize ") + names[int(x.rule)];
         }
         std::string operator()(const EnsureTemplates& x) const {
-            return std::string("EnsureTemplates") + (x.mayFetch ? "" : " never fetched");
+            return "EnsureTemplates" + on(!x.mayFetch, " never fetched");
         }
         std::string operator()(const LoadTemplate&) const { return "LoadTemplate"; }
         std::string operator()(const SetVisible& x) const {
@@ -33,7 +42,7 @@ void PrintTo(const PrintStep& s, std::ostream* os) {
             return std::string("SetRebuildable") + (x.on ? " on" : " off");
         }
         std::string operator()(const TurnPage& x) const {
-            return std::string("TurnPage") + (x.pointAtMeasured ? " at the measured printer" : "");
+            return "TurnPage" + on(x.pointAtMeasured, " at the measured printer");
         }
         std::string operator()(const ApplyMargins& x) const {
             return "ApplyMargins " + std::string(x.section);
@@ -48,21 +57,17 @@ void PrintTo(const PrintStep& s, std::ostream* os) {
             return "LeftPositionWhenLabelMargins";
         }
         std::string operator()(const Print& x) const {
-            return std::string("Print") + (x.inBatches ? " in batches" : "") +
-                   (x.direct ? " direct" : " preview") + (x.failureShown ? " failure shown" : "");
+            return "Print" + on(x.inBatches, " in batches") + (x.direct ? " direct" : " preview") +
+                   on(x.failureShown, ", failure shown");
         }
         std::string operator()(const ExportPdf&) const { return "ExportPdf"; }
     };
-    *os << std::visit(Describe{}, s);
+    std::vector<std::string> lines;
+    for (const PrintStep& s : plan) {
+        lines.push_back(std::visit(Describe{}, s));
+    }
+    return lines;
 }
-
-}  // namespace step
-
-namespace {
-
-using namespace step;
-using enum SizeRule;
-using enum Simbolo;
 
 // Both sides into PDF files; both on printers; one side each.
 PrintContext sides(const char* label, const char* sheet) {
@@ -197,7 +202,7 @@ TEST(PrintPlan, KindsIntoSteps) {
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + ", " + c.what);
-        EXPECT_EQ(planFor(*tipoImpressao(c.kind), c.context), c.plan);
+        EXPECT_EQ(describe(planFor(*tipoImpressao(c.kind), c.context)), describe(c.plan));
     }
 }
 
