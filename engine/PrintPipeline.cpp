@@ -21,7 +21,6 @@
 #include "engine/LabelDataSet.h"
 #include "engine/Numbers.h"
 #include "engine/ProgramEnd.h"
-#include "engine/ProgramState.h"
 #include "engine/Progress.h"
 #include "engine/Settings.h"
 #include "engine/Symbols.h"
@@ -101,13 +100,21 @@ void defineMargens(report::Report& relatorio, const QString& secao) {
 
 // What one call of imprimir carries through its kind block.
 struct PrintPipeline::Chamada {
+    Chamada(const TipoImpressao& row, const PrintContext& contexto, bool fim)
+        : kind(row), context(contexto), encerrar(fim) {}
+
+    const TipoImpressao& kind;
+    const PrintContext& context;
     bool encerrar = false;
     int largura = 10;
     int altura = 15;
     bool pequena = false;
+    Modelos templates;                 // the variants in force, once ensured
+    report::Report* report = nullptr;  // the kind's report object, once loaded
 };
 
-PrintPipeline::PrintPipeline() : dados_(nomesColunasLista()), fabrica_(criaManipulador) {
+PrintPipeline::PrintPipeline()
+    : dados_(nomesColunasLista()), fabrica_(criaManipulador), contextSource_(programPrintContext) {
     for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
         auto report = std::make_unique<report::Report>(QString::fromLatin1(objeto.nome));
         report->setTitle(QString::fromUtf8(objeto.titulo));
@@ -134,7 +141,7 @@ void PrintPipeline::imprimir(const QString& arquivo, int tipo, bool encerrar) {
     const auto terminada = qScopeGuard([this] { imprimindo_ = false; });
     arquivoMantido_ = false;
     try {
-        imprimirProtegido(arquivo, tipo, encerrar);
+        imprimirProtegido(arquivo, tipo, encerrar, contextSource_());
     } catch (const std::exception& failure) {
         // A failure that no step catches: the application's default error
         // report, after which the program goes on.
@@ -142,14 +149,14 @@ void PrintPipeline::imprimir(const QString& arquivo, int tipo, bool encerrar) {
     }
 }
 
-bool PrintPipeline::guardaDuplicidade(const QString& arquivo) {
+bool PrintPipeline::guardaDuplicidade(const QString& arquivo, const OpcoesImpressao& opcoes) {
     // Any failure of the guard (an unreadable job, a settings file that
     // cannot be read or written) skips it, and the print goes on.
     try {
         const QString stored =
             LeIni(QStringLiteral("UltimoArquivo"), QStringLiteral("ShaArq"), QString());
         const QString digest = md5DoArquivo(arquivo);
-        if (opcoesAtuais().impressoAntes && stored == digest) {
+        if (opcoes.impressoAntes && stored == digest) {
             const int answer = platform::dialogs().ask(
                 {QStringLiteral("Confirme:"),
                  QStringLiteral("Este Arquivo Foi Impresso Recentemente, Imprimir Novamente?"),
@@ -166,34 +173,53 @@ bool PrintPipeline::guardaDuplicidade(const QString& arquivo) {
     return true;
 }
 
-void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool encerrar) {
+void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool encerrar,
+                                      const PrintContext& contexto) {
     // The printers are asked of the print system once for the whole job.
     const platform::PrinterSnapshot impressoras;
     ProgressView& janela = progress();
-    if (arquivo.isEmpty()) {
+    if (arquivo.isEmpty() || !guardaDuplicidade(arquivo, contexto.options) ||
+        !confirmPrinters(contexto.options) || !readJob(arquivo, tipo, contexto.bulk)) {
         return;
     }
-    if (!guardaDuplicidade(arquivo)) {
+    deleteJobFile(arquivo);
+    const int kind = openDataSet(tipo);
+    showProgress(janela, contexto.options);
+    if (kind < 1 || kind > 48) {
+        janela.close();
+        platform::showError(
+            QStringLiteral("Modelo De Relatório Não Localizado, Atualize O QLK, E Se O Erro "
+                           "Persistir, Entre Em Contato Com A Morvane"));
+        requestProgramEnd();
+    } else if (runKind(kind, encerrar, contexto) == Fim::Para) {
         return;
     }
-
-    const OpcoesImpressao opcoes = opcoesAtuais();
-    if (opcoes.impressoraZebra.trimmed().isEmpty() || opcoes.impressoraLaser.trimmed().isEmpty()) {
-        const int answer = platform::dialogs().ask(
-            {QStringLiteral("Confirme:"),
-             QStringLiteral("Você Não Tem As Impressoras Configuradas Corretamente, Isso Pode "
-                            "Causar Um Erro No Momento Da Impressão/Visualização. Deseja "
-                            "Continuar Assim Mesmo?"),
-             MessageBox::Icon::Question,
-             {kSim, kCancelar},
-             1});
-        if (answer == 1) {
-            return;
-        }
+    janela.close();
+    removeDataSet();
+    if (encerrar) {
+        requestProgramEnd();
     }
+}
 
+bool PrintPipeline::confirmPrinters(const OpcoesImpressao& opcoes) {
+    if (!opcoes.impressoraZebra.trimmed().isEmpty() &&
+        !opcoes.impressoraLaser.trimmed().isEmpty()) {
+        return true;
+    }
+    const int answer = platform::dialogs().ask(
+        {QStringLiteral("Confirme:"),
+         QStringLiteral("Você Não Tem As Impressoras Configuradas Corretamente, Isso Pode "
+                        "Causar Um Erro No Momento Da Impressão/Visualização. Deseja "
+                        "Continuar Assim Mesmo?"),
+         MessageBox::Icon::Question,
+         {kSim, kCancelar},
+         1});
+    return answer != 1;
+}
+
+bool PrintPipeline::readJob(const QString& arquivo, int tipo, bool emMassa) {
     dados_.close();
-    const RetornoXml lido = LerXml(arquivo, EmMassa, tipo);
+    const RetornoXml lido = LerXml(arquivo, emMassa, tipo);
     if (!lido.Ok) {
         platform::showOk(
             kAtencao,
@@ -201,7 +227,7 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
                                         "Se Permanecer Com Dúvidas, Entre em contato com o "
                                         "Suporte Morvane"),
             MessageBox::Icon::Information);
-        return;
+        return false;
     }
     if (!QFileInfo::exists(caminhoDataSet())) {
         platform::showOk(
@@ -214,19 +240,26 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
                                "Persistir Após Correção Das Permissões, Entre Em Contato Com "
                                "O Suporte Da Morvane"),
             MessageBox::Icon::Information);
-        return;
+        return false;
     }
+    return true;
+}
+
+void PrintPipeline::deleteJobFile(const QString& arquivo) {
     // The job's name as it came, byte for byte, also when it is not UTF-8.
     if (::unlink(platform::localBytes(arquivo).constData()) != 0 && errno != ENOENT) {
         arquivoMantido_ = true;
     }
+}
 
+int PrintPipeline::openDataSet(int tipo) {
     dados_.open(caminhoDataSet());
     dados_.setRangeAll();
-    const int kind =
-        tipo > 0 ? tipo
-                 : inteiroOuZero(dados_.value(0, dados_.fieldIndex(QStringLiteral("tip_rel"))));
+    return tipo > 0 ? tipo
+                    : inteiroOuZero(dados_.value(0, dados_.fieldIndex(QStringLiteral("tip_rel"))));
+}
 
+void PrintPipeline::showProgress(ProgressView& janela, const OpcoesImpressao& opcoes) {
     janela.setMessage(QStringLiteral("Preparando Impressão ..."));
     janela.setBarPosition(0);
     janela.setBarStyle(ProgressView::BarStyle::Running);
@@ -235,42 +268,29 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
         ::mkdir(platform::localBytes(opcoes.caminhoPdf).constData(), 0777);
     }
     janela.show();
-
-    if (kind >= 1 && kind <= 48) {
-        if (const TipoImpressao* row = tipoImpressao(kind)) {
-            Chamada chamada;
-            chamada.encerrar = encerrar;
-            if (executaBloco(*row, chamada) == Fim::Para) {
-                return;
-            }
-        }
-    } else {
-        janela.close();
-        platform::showError(
-            QStringLiteral("Modelo De Relatório Não Localizado, Atualize O QLK, E Se O Erro "
-                           "Persistir, Entre Em Contato Com A Morvane"));
-        requestProgramEnd();
-    }
-
-    janela.close();
-    removeDataSet();
-    if (encerrar) {
-        requestProgramEnd();
-    }
 }
 
-std::uint16_t PrintPipeline::condicoes(bool pequena) const {
+PrintPipeline::Fim PrintPipeline::runKind(int kind, bool encerrar, const PrintContext& contexto) {
+    const TipoImpressao* row = tipoImpressao(kind);
+    if (row == nullptr) {
+        return Fim::Retorna;  // a kind without a block prints nothing
+    }
+    Chamada chamada(*row, contexto, encerrar);
+    return carryOut(planFor(*row, contexto), chamada);
+}
+
+std::uint16_t PrintPipeline::condicoes(bool pequena, const PrintContext& contexto) const {
     std::uint16_t estado = 0;
     if (pequena) {
         estado |= kPequena;
     }
-    if (NovosModelos && !NovosModelos2) {
+    if (contexto.newModels && !contexto.newModels2) {
         estado |= kM1;
     }
-    if (!NovosModelos && NovosModelos2) {
+    if (!contexto.newModels && contexto.newModels2) {
         estado |= kM2;
     }
-    if (NovosModelos || NovosModelos2) {
+    if (contexto.newModels || contexto.newModels2) {
         estado |= kM;
     }
     if (dados_.value(0, dados_.fieldIndex(QStringLiteral("mlivre"))) == QLatin1String("1")) {
@@ -279,10 +299,10 @@ std::uint16_t PrintPipeline::condicoes(bool pequena) const {
     if (dados_.value(0, dados_.fieldIndex(QStringLiteral("sigla_AD"))).size() == 2) {
         estado |= kS2;
     }
-    if (opcoesAtuais().naoItensDanfe) {
+    if (contexto.options.naoItensDanfe) {
         estado |= kNI;
     }
-    if (DecContInt4Folha) {
+    if (contexto.declaration4PerSheet) {
         estado |= kD4;
     }
     return estado;
@@ -359,9 +379,8 @@ bool PrintPipeline::aplicaRegraTamanho(SizeRule regra, int w, int h) {
     return false;
 }
 
-void PrintPipeline::DetectarPapel(int* largura, int* altura) {
-    const OpcoesImpressao opcoes = opcoesAtuais();
-    const QString escolha = opcoes.impressoraZebra;
+void PrintPipeline::DetectarPapel(const OpcoesImpressao& opcoes, int* largura, int* altura) {
+    const QString& escolha = opcoes.impressoraZebra;
     if (escolha == kSalvarEmPdf) {
         *largura = 10;
         *altura = 15;
@@ -382,9 +401,10 @@ void PrintPipeline::DetectarPapel(int* largura, int* altura) {
     impressoraSelecionada_ = escolha;
 }
 
-void PrintPipeline::passoOrientacao(report::Report& relatorio, bool apontaMedida) {
-    orientacaoImpressora_ = opcoesAtuais().orientacaoZebra == 1 ? report::Orientation::Landscape
-                                                                : report::Orientation::Portrait;
+void PrintPipeline::passoOrientacao(report::Report& relatorio, bool apontaMedida,
+                                    const OpcoesImpressao& opcoes) {
+    orientacaoImpressora_ = opcoes.orientacaoZebra == 1 ? report::Orientation::Landscape
+                                                        : report::Orientation::Portrait;
     relatorio.setCustomPaper(800, 2000);
     relatorio.setOrientation(orientacaoImpressora_);
     if (apontaMedida) {
@@ -392,8 +412,7 @@ void PrintPipeline::passoOrientacao(report::Report& relatorio, bool apontaMedida
     }
 }
 
-void PrintPipeline::aplicaMargens(report::Report& relatorio, const char* secao) {
-    const QString section = QLatin1String(secao);
+void PrintPipeline::aplicaMargens(report::Report& relatorio, const QString& section) {
     if (LeIni(section, QStringLiteral("ativo"), QStringLiteral("0")) != QLatin1String("1")) {
         return;
     }
@@ -401,152 +420,166 @@ void PrintPipeline::aplicaMargens(report::Report& relatorio, const char* secao) 
     defineMargens(relatorio, section);
 }
 
-PrintPipeline::Fim PrintPipeline::executaBloco(const TipoImpressao& tipo, Chamada& chamada) {
-    const OpcoesImpressao opcoes = opcoesAtuais();
-    const bool pdf = (tipo.lado == Lado::Etiqueta ? opcoes.impressoraZebra
-                                                  : opcoes.impressoraLaser) == kSalvarEmPdf;
+// Carries out the steps of a plan on the pipeline, one call at a time. Each
+// step answers whether the block goes on: a refusal has shown its message,
+// and the PDF path has ended the call itself.
+class PrintPipeline::StepRunner {
+public:
+    StepRunner(PrintPipeline& pipeline, Chamada& chamada) : p_(pipeline), c_(chamada) {}
 
-    if (tipo.momento == Momento::AntesDoTamanho && !geraSimbolos(tipo.simbolo)) {
-        return Fim::Para;
-    }
-    if (tipo.regra != SizeRule::NoCheck) {
-        if ((tipo.notas & kMedidaGuardada) != 0) {
+    bool operator()(const step::BuildSymbols& s) { return p_.geraSimbolos(s.symbol); }
+
+    bool operator()(const step::MeasureLabel& s) {
+        if (s.keepDefaultOnFailure) {
             try {
-                DetectarPapel(&chamada.largura, &chamada.altura);
+                p_.DetectarPapel(c_.context.options, &c_.largura, &c_.altura);
             } catch (const EngineError&) {
-                chamada.largura = 10;
-                chamada.altura = 15;
+                c_.largura = 10;
+                c_.altura = 15;
             }
         } else {
-            DetectarPapel(&chamada.largura, &chamada.altura);
+            p_.DetectarPapel(c_.context.options, &c_.largura, &c_.altura);
         }
-        chamada.pequena = etiquetaPequena(chamada.altura);
-        if (!aplicaRegraTamanho(tipo.regra, chamada.largura, chamada.altura)) {
-            return Fim::Para;
-        }
-    }
-    const std::uint16_t estado = condicoes(chamada.pequena);
-    const bool antes = tipo.momento == Momento::Antes ||
-                       (tipo.momento == Momento::AntesComModelo && (estado & kM) != 0);
-    if (antes && !geraSimbolos(tipo.simbolo)) {
-        return Fim::Para;
+        c_.pequena = etiquetaPequena(c_.altura);
+        return true;
     }
 
-    const Modelos modelos = escolheModelos(tipo, estado);
-    for (const QString& nome : modelos.garantir) {
-        if (!garantirModelo(nome, (tipo.notas & kNuncaBaixa) == 0)) {
-            return Fim::Para;
-        }
-    }
-    report::Report* relatorio = this->relatorio(modelos.objeto);
-    relatorio->loadFromFile(platform::programFolder() + QStringLiteral("relatorios/") +
-                            modelos.usado);
-    for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
-        if (relatorio->name() == QLatin1String(objeto.nome)) {
-            relatorio->setFillHandler(
-                fabrica_ ? fabrica_(QString::fromLatin1(objeto.manipulador), dados_)
-                         : report::FillHandler());
-        }
-    }
-    dados_.first();
-
-    const auto visivel = [relatorio](const char* name, bool on) {
-        if (report::ReportObject* object = relatorio->findObject(QLatin1String(name))) {
-            object->setVisible(on);
-        }
-    };
-    if ((tipo.notas & kTxtData) != 0) {
-        visivel("txtData", ImprimeData);
-    }
-    if ((tipo.notas & kOcultaTxtDataAR) != 0) {
-        visivel("txtDataAR", false);
-    }
-    if ((tipo.notas & kMostraTxtData) != 0) {
-        visivel("txtData", true);
+    bool operator()(const step::CheckSize& s) {
+        return p_.aplicaRegraTamanho(s.rule, c_.largura, c_.altura);
     }
 
-    if (tipo.momento == Momento::Depois && !geraSimbolos(tipo.simbolo)) {
-        return Fim::Para;
+    bool operator()(const step::EnsureTemplates& s) {
+        c_.templates = escolheModelos(c_.kind, p_.condicoes(c_.pequena, c_.context));
+        for (const QString& nome : c_.templates.garantir) {
+            if (!p_.garantirModelo(nome, s.mayFetch)) {
+                return false;
+            }
+        }
+        return true;
     }
-    if ((tipo.notas & kFechaAposSimbolos) != 0) {
+
+    bool operator()(const step::LoadTemplate&) {
+        report::Report* relatorio = p_.relatorio(c_.templates.objeto);
+        relatorio->loadFromFile(platform::programFolder() + QStringLiteral("relatorios/") +
+                                c_.templates.usado);
+        for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
+            if (relatorio->name() == QLatin1String(objeto.nome)) {
+                relatorio->setFillHandler(
+                    p_.fabrica_ ? p_.fabrica_(QString::fromLatin1(objeto.manipulador), p_.dados_)
+                                : report::FillHandler());
+            }
+        }
+        p_.dados_.first();
+        c_.report = relatorio;
+        return true;
+    }
+
+    bool operator()(const step::SetVisible& s) {
+        if (report::ReportObject* object = c_.report->findObject(latin1(s.object))) {
+            object->setVisible(s.visible);
+        }
+        return true;
+    }
+
+    bool operator()(const step::CloseProgress&) {
         progress().close();
+        return true;
     }
 
-    relatorio->setRebuildable((tipo.notas & kRefazivel) != 0);
-    if (pdf) {
-        if ((tipo.notas & kOrientacaoNosDois) != 0) {
-            passoOrientacao(*relatorio, false);
-        }
-        if ((tipo.notas & kMargensNosDois) != 0) {
-            aplicaMargens(*relatorio, tipo.margens);
-        }
-        SaidaPDF(tipo, *relatorio, chamada.encerrar);
-        return Fim::Para;
+    bool operator()(const step::SetRebuildable& s) {
+        c_.report->setRebuildable(s.on);
+        return true;
     }
-    caminhoImpressora(tipo, *relatorio);
+
+    bool operator()(const step::TurnPage& s) {
+        p_.passoOrientacao(*c_.report, s.pointAtMeasured, c_.context.options);
+        return true;
+    }
+
+    bool operator()(const step::ApplyMargins& s) {
+        p_.aplicaMargens(*c_.report, latin1(s.section));
+        return true;
+    }
+
+    bool operator()(const step::PointAtPrinter& s) {
+        const OpcoesImpressao& opcoes = c_.context.options;
+        const QString& escolha = s.labelPrinter ? opcoes.impressoraZebra : opcoes.impressoraLaser;
+        if (!c_.report->setPrinterIndex(platform::printerIndex(escolha))) {
+            // Not installed: printing fails, and its message names the printer.
+            c_.report->setPrinterName(nomeImpressora(opcoes, s.labelPrinter));
+        }
+        return true;
+    }
+
+    bool operator()(const step::LandscapeSheetMargins&) {
+        p_.orientacaoImpressora_ = report::Orientation::Landscape;
+        c_.report->setCustomPaper(1000, 1500);
+        c_.report->setOrientation(report::Orientation::Landscape);
+        c_.report->setUseMargins(false);
+        defineMargens(*c_.report, QStringLiteral("MargemLaser"));
+        return true;
+    }
+
+    bool operator()(const step::LeftPositionWhenLabelMargins&) {
+        if (LeIni(QStringLiteral("MargemZebra"), QStringLiteral("ativo"), QStringLiteral("0")) ==
+            QLatin1String("1")) {
+            c_.report->setUseMargins(true);
+            c_.report->setLeftPosition(fill::emUnidades(50));
+        }
+        return true;
+    }
+
+    bool operator()(const step::Print& s) {
+        report::Report& relatorio = *c_.report;
+        const auto saida = [&] {
+            if (s.inBatches) {
+                p_.imprimePaginado(relatorio.name(), s.direct, c_.context.options);
+                return;
+            }
+            if (!s.direct) {
+                progress().close();
+            }
+            saidaUnica(relatorio, s.direct);
+        };
+        if (s.failureShown) {
+            try {
+                saida();
+            } catch (const std::exception& failure) {
+                progress().close();
+                platform::showError(platform::messageOf(failure));
+            }
+        } else {
+            saida();
+        }
+        return true;
+    }
+
+    bool operator()(const step::ExportPdf&) {
+        p_.SaidaPDF(c_.kind, *c_.report, c_.encerrar, c_.context.options);
+        return false;
+    }
+
+private:
+    static QLatin1String latin1(std::string_view text) {
+        return QLatin1String(text.data(), qsizetype(text.size()));
+    }
+
+    PrintPipeline& p_;
+    Chamada& c_;
+};
+
+PrintPipeline::Fim PrintPipeline::carryOut(const PrintPlan& plan, Chamada& chamada) {
+    StepRunner run(*this, chamada);
+    for (const PrintStep& step : plan) {
+        if (!std::visit(run, step)) {
+            return Fim::Para;
+        }
+    }
     return Fim::Retorna;
 }
 
-void PrintPipeline::caminhoImpressora(const TipoImpressao& tipo, report::Report& relatorio) {
-    const OpcoesImpressao opcoes = opcoesAtuais();
-    const bool zebra = tipo.saida == Saida::DiretoZebra || tipo.saida == Saida::LotesZebra;
-    const QString escolha = zebra ? opcoes.impressoraZebra : opcoes.impressoraLaser;
-    if (!relatorio.setPrinterIndex(platform::printerIndex(escolha))) {
-        // Not installed: printing fails, and its message names the printer.
-        relatorio.setPrinterName(nomeImpressora(opcoes, zebra));
-    }
-
-    if ((tipo.notas & kPaisagemEspecial) != 0) {
-        orientacaoImpressora_ = report::Orientation::Landscape;
-        relatorio.setCustomPaper(1000, 1500);
-        relatorio.setOrientation(report::Orientation::Landscape);
-        relatorio.setUseMargins(false);
-        defineMargens(relatorio, QStringLiteral("MargemLaser"));
-    } else {
-        if ((tipo.notas & (kOrientacaoNaImpressora | kOrientacaoNosDois)) != 0) {
-            passoOrientacao(relatorio, (tipo.notas & kApontaMedida) != 0);
-        }
-        aplicaMargens(relatorio, tipo.margens);
-        if ((tipo.notas & kEsquerda50) != 0 &&
-            LeIni(QStringLiteral("MargemZebra"), QStringLiteral("ativo"), QStringLiteral("0")) ==
-                QLatin1String("1")) {
-            relatorio.setUseMargins(true);
-            relatorio.setLeftPosition(fill::emUnidades(50));
-        }
-    }
-
-    const auto saida = [&] {
-        switch (tipo.saida) {
-            case Saida::LotesZebra:
-                ImprimePaginadoZebra(relatorio.name());
-                return;
-            case Saida::LotesLaser:
-                ImprimePaginadoLaser(relatorio.name());
-                return;
-            case Saida::DiretoZebra:
-            case Saida::DiretoLaser:
-                break;
-        }
-        const bool direto = zebra ? ImpDiretoZebra : ImpDiretoLaser;
-        if (!direto) {
-            progress().close();
-        }
-        saidaUnica(relatorio, direto);
-    };
-    if ((tipo.notas & kFalhaImpressaoMostrada) != 0) {
-        try {
-            saida();
-        } catch (const std::exception& failure) {
-            progress().close();
-            platform::showError(platform::messageOf(failure));
-        }
-    } else {
-        saida();
-    }
-}
-
-void PrintPipeline::SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar) {
-    const OpcoesImpressao opcoes = opcoesAtuais();
+void PrintPipeline::SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar,
+                             const OpcoesImpressao& opcoes) {
     const bool fechaJanela = (tipo.notas & kExportacaoGuardada) != 0 && tipo.tipo != 9;
     // A page printer that is not installed leaves the report as it was.
     relatorio.setPrinterIndex(platform::printerIndex(QString::fromLatin1(tipo.impressoraPdf)));
@@ -607,14 +640,17 @@ void PrintPipeline::SaidaPDF(const TipoImpressao& tipo, report::Report& relatori
 }
 
 void PrintPipeline::ImprimePaginadoLaser(const QString& NomeRelatorio) {
-    imprimePaginado(NomeRelatorio, ImpDiretoLaser);
+    const PrintContext contexto = contextSource_();
+    imprimePaginado(NomeRelatorio, contexto.directSheet, contexto.options);
 }
 
 void PrintPipeline::ImprimePaginadoZebra(const QString& NomeRelatorio) {
-    imprimePaginado(NomeRelatorio, ImpDiretoZebra);
+    const PrintContext contexto = contextSource_();
+    imprimePaginado(NomeRelatorio, contexto.directLabel, contexto.options);
 }
 
-void PrintPipeline::imprimePaginado(const QString& nome, bool direto) {
+void PrintPipeline::imprimePaginado(const QString& nome, bool direto,
+                                    const OpcoesImpressao& opcoes) {
     report::Report* relatorio = this->relatorio(nome);
     if (relatorio == nullptr) {
         return;
@@ -622,7 +658,6 @@ void PrintPipeline::imprimePaginado(const QString& nome, bool direto) {
     const auto umaSaida = [relatorio, direto] { saidaUnica(*relatorio, direto); };
     try {
         progress().close();
-        const OpcoesImpressao opcoes = opcoesAtuais();
         const int k = opcoes.quantidade;
         const int n = dados_.recordCount();
         if (!opcoes.paginar || k <= 0 || n <= k) {

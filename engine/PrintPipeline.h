@@ -5,11 +5,15 @@
 #include <map>
 #include <memory>
 
+#include "engine/PrintContext.h"
 #include "engine/PrintKinds.h"
+#include "engine/PrintPlan.h"
 #include "report/DataSource.h"
 #include "report/Report.h"
 
 namespace qlk::engine {
+
+class ProgressView;
 
 // Makes the fill handler of a report object for one print: the handler's
 // name ("ZebraEnterRect", ...) and the data set it reads. An empty function
@@ -20,7 +24,8 @@ using FabricaManipuladores =
 // The print engine of the main window: its report objects, the label data set
 // they read, and the one way in, imprimir. Not re-entrant: there is one data
 // set file and one set of report objects, so a call made while a print runs
-// is refused quietly.
+// is refused quietly. Each print takes its context once, when it starts, and
+// runs its kind's block as the plan of that kind under that context.
 class PrintPipeline {
 public:
     PrintPipeline();
@@ -48,28 +53,40 @@ public:
 
     // The handlers come from criaManipulador unless something else is set.
     void setFabricaManipuladores(FabricaManipuladores fabrica) { fabrica_ = std::move(fabrica); }
+    // The context comes from programPrintContext unless something else is set.
+    void setContextSource(PrintContextSource source) { contextSource_ = std::move(source); }
 
 private:
     struct Chamada;
+    class StepRunner;
     enum class Fim { Retorna, Para };
 
-    void imprimirProtegido(const QString& arquivo, int tipo, bool encerrar);
-    bool guardaDuplicidade(const QString& arquivo);
-    Fim executaBloco(const TipoImpressao& tipo, Chamada& chamada);
+    void imprimirProtegido(const QString& arquivo, int tipo, bool encerrar,
+                           const PrintContext& contexto);
+    bool guardaDuplicidade(const QString& arquivo, const OpcoesImpressao& opcoes);
+    bool confirmPrinters(const OpcoesImpressao& opcoes);
+    bool readJob(const QString& arquivo, int tipo, bool emMassa);
+    void deleteJobFile(const QString& arquivo);
+    int openDataSet(int tipo);
+    void showProgress(ProgressView& janela, const OpcoesImpressao& opcoes);
+    Fim runKind(int kind, bool encerrar, const PrintContext& contexto);
+    Fim carryOut(const PrintPlan& plan, Chamada& chamada);
     bool geraSimbolos(Simbolo simbolo);
     bool garantirModelo(const QString& nome, bool podeBaixar);
     bool aplicaRegraTamanho(SizeRule regra, int largura, int altura);
-    std::uint16_t condicoes(bool pequena) const;
-    void DetectarPapel(int* largura, int* altura);
-    void passoOrientacao(report::Report& relatorio, bool apontaMedida);
-    void aplicaMargens(report::Report& relatorio, const char* secao);
-    void caminhoImpressora(const TipoImpressao& tipo, report::Report& relatorio);
-    void SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar);
-    void imprimePaginado(const QString& nome, bool direto);
+    std::uint16_t condicoes(bool pequena, const PrintContext& contexto) const;
+    void DetectarPapel(const OpcoesImpressao& opcoes, int* largura, int* altura);
+    void passoOrientacao(report::Report& relatorio, bool apontaMedida,
+                         const OpcoesImpressao& opcoes);
+    void aplicaMargens(report::Report& relatorio, const QString& secao);
+    void SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar,
+                  const OpcoesImpressao& opcoes);
+    void imprimePaginado(const QString& nome, bool direto, const OpcoesImpressao& opcoes);
 
     report::DataSource dados_;
     std::map<QString, std::unique_ptr<report::Report>> relatorios_;
     FabricaManipuladores fabrica_;
+    PrintContextSource contextSource_;
     bool imprimindo_ = false;
     bool arquivoMantido_ = false;
     // The platform's one printer object: measuring leaves the label printer

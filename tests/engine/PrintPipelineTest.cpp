@@ -14,6 +14,7 @@
 #include <QProcess>
 
 #include "engine/JobReader.h"
+#include "engine/PrintContext.h"
 #include "engine/PrintPipeline.h"
 #include "engine/ProgramEnd.h"
 #include "engine/ProgramState.h"
@@ -81,18 +82,14 @@ protected:
         options.impressoraZebra = kSalvarEmPdf;
         options.impressoraLaser = kSalvarEmPdf;
         options.caminhoPdf = install.path("pdf");
-        setFonteOpcoes([this] { return options; });
-        EmMassa = true;
-        NovosModelos = true;
-        NovosModelos2 = false;
-        ImpDiretoZebra = false;
-        ImpDiretoLaser = false;
+        // The jobs carry no keys. Each print takes the context as the test
+        // has it then; the fill handlers read the program's own options.
+        context.bulk = true;
+        motor.setContextSource([this] { return context; });
     }
     ~PrintPipelineTest() override {
         setProgramEndHandler({});
         platform::setShellOpenHook({});
-        setFonteOpcoes({});
-        EmMassa = false;
     }
 
     // A job of `count` records of print kind `kind`.
@@ -115,7 +112,8 @@ protected:
 
     test::TempInstall install;
     test::ScriptedDialogs dialogs;
-    OpcoesImpressao options;
+    PrintContext context;
+    OpcoesImpressao& options = context.options;
     int endRequests = 0;
     QStringList opened;
     PrintPipeline motor;
@@ -304,7 +302,7 @@ TEST_F(PrintPipelineTest, AJobThatCannotBeDeletedPrintsAndIsReportedKept) {
 }
 
 TEST_F(PrintPipelineTest, ARefusedJobIsRememberedAndStays) {
-    EmMassa = false;
+    context.bulk = false;
     install.writeFile("r.qlk",
                       test::jobXml({{{"tip_rel", "4"}, {"ect_reg", "X"}, {"aut_key", "bad"}}}));
     motor.imprimir(install.path("r.qlk"), 0, true);
@@ -457,11 +455,10 @@ TEST_F(PrintPipelineTest, ObjectSettingsFollowTheDateFlag) {
     templates({"AR.lrf"});
     QDir().mkpath(options.caminhoPdf);
     for (const bool on : {false, true}) {
-        ImprimeData = on;
+        context.printDate = on;
         motor.imprimir(job(1, "5", QString("d%1.qlk").arg(on)), 0, false);
         EXPECT_EQ(motor.relatorio("AR")->findObject("txtData")->visible(), on);
     }
-    ImprimeData = false;
 }
 
 TEST_F(PrintPipelineTest, BatchesAskBeforeEachPreviewAndStopAtCancel) {
@@ -584,8 +581,8 @@ TEST_F(PrintPipelineCupsTest, SizeRulesAgainstTheLabelPrinters) {
 // comes first).
 TEST_F(PrintPipelineCupsTest, AnUnknownPrinterIsNamedInTheMessage) {
     templates({"NelkATM.lrf", "Nelk.lrf", "AR.lrf"});
-    ImpDiretoZebra = true;
-    ImpDiretoLaser = true;
+    context.directLabel = true;
+    context.directSheet = true;
     struct Case {
         const char* kind;
         const char* zebra;
@@ -617,8 +614,6 @@ TEST_F(PrintPipelineCupsTest, AnUnknownPrinterIsNamedInTheMessage) {
         EXPECT_EQ(dialogs.shown().last().caption, "Erro:");
         EXPECT_EQ(dialogs.shown().last().text, c.message);
     }
-    ImpDiretoZebra = false;
-    ImpDiretoLaser = false;
 }
 
 // Records the first page's request and where the first record's first
@@ -680,13 +675,12 @@ TEST_F(PrintPipelineCupsTest, DirectPrintReachesTheLabelQueue) {
     templates({"Nelk.lrf"});
     options.impressoraZebra = "Zebra_10x15";
     options.impressoraLaser = "Laser_A4";
-    ImpDiretoZebra = true;
+    context.directLabel = true;
     // Whichever report the kind prints, its job carries this test's title.
     const QString title = test::uniqueJobTitle(QStringLiteral("DirectPrint"));
     for (const ObjetoRelatorio& objeto : objetosRelatorio())
         motor.relatorio(QString::fromLatin1(objeto.nome))->setTitle(title);
     motor.imprimir(job(2, "4"), 0, false);
-    ImpDiretoZebra = false;
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
     const QByteArray printed = test::waitForJob("Zebra_10x15", title);
     ASSERT_FALSE(printed.isEmpty()) << "no job of this test reached the queue";

@@ -1,0 +1,18 @@
+#include "engine/PrintContext.h"
+
+namespace qlk::engine {
+
+PrintContext programPrintContext() {
+    PrintContext context;
+    context.options = opcoesAtuais();
+    context.directLabel = ImpDiretoZebra;
+    context.directSheet = ImpDiretoLaser;
+    context.printDate = ImprimeData;
+    context.newModels = NovosModelos;
+    context.newModels2 = NovosModelos2;
+    context.declaration4PerSheet = DecContInt4Folha;
+    context.bulk = EmMassa;
+    return context;
+}
+
+}  // namespace qlk::engine
