@@ -4,6 +4,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Numbers.h"
+#include "engine/TextHelpers.h"
 
 namespace qlk::engine {
 namespace {
@@ -336,7 +337,7 @@ const char* descricaoLongaDe(const QString& code) {
 // The first 40 bytes of a text, trimmed.
 QString corta40(const QString& text) {
     const QByteArray bytes = text.toUtf8().left(40);
-    return aparaControle(QString::fromUtf8(bytes));
+    return trimControls(QString::fromUtf8(bytes));
 }
 
 }  // namespace
