@@ -27,7 +27,7 @@ struct DescricaoLonga {
     const char* texto;
 };
 
-// Table 1: service code to service data. Codes are separated by blanks.
+// The main table: service code to service data. Codes are separated by blanks.
 constexpr Servico kServicos[] = {
     {"76678", "2", "OBJETO CARGO", "1", "Cargo.png", "1", "", "0", false, false},
     {"4014 40010", "2", "SEDEX", "0", "Expressa.png", "1", "", "0", false, false},
