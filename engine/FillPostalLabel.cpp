@@ -5,6 +5,8 @@
 
 #include "engine/FillRules.h"
 
+#include "engine/TextHelpers.h"
+
 #include <QFileInfo>
 
 #include <array>
@@ -23,7 +25,7 @@ bool terceiraVia(const CurrentRow& r) {
 }
 
 bool servicoCarta(const CurrentRow& r) {
-    return apara(r("ctt_cbo")) == QLatin1String("3");
+    return trimControls(r("ctt_cbo")) == QLatin1String("3");
 }
 
 // Moves are given in designer pixels (emUnidades).
@@ -349,8 +351,8 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
          v.clearText();
          if (!r("des_acd").isEmpty())
              v.addLine(primeirosBytes(r("des_acd"), 30));
-         v.addLine(apara(r("des_log") + QLatin1Char(' ') + r("des_cpl") + QLatin1Char(' ') +
-                         r("des_brr")));
+         v.addLine(trimControls(r("des_log") + QLatin1Char(' ') + r("des_cpl") + QLatin1Char(' ') +
+                                r("des_brr")));
      }},
     {NameMatch::Exact, {"txtData"}, mostraData},
     {NameMatch::Exact, {"txtPeso"}, mostraPeso},

@@ -4,6 +4,8 @@
 
 #include "engine/FillRules.h"
 
+#include "engine/TextHelpers.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -21,7 +23,7 @@ QString cepComHifen(const CurrentRow& r) {
 }
 
 bool siglaLonga(const CurrentRow& r) {
-    return tamanhoEmBytes(apara(r("sigla_AD"))) > 2;
+    return tamanhoEmBytes(trimControls(r("sigla_AD"))) > 2;
 }
 
 void destinatarioAr(const Evento& e, ReportObject& v) {
@@ -42,7 +44,7 @@ const std::array<ObjectRule, 5> kRegrasArDataMatrix = {{
          // the symbol of the receipt before it.
          v.clearPicture();
          carregaSimbolo(v, e.registro("ect_reg"));
-         const QString tipo = apara(e.registro("tip_rel"));
+         const QString tipo = trimControls(e.registro("tip_rel"));
          v.setVisible(siglaLonga(e.registro) || tipo == QLatin1String("44") ||
                       tipo == QLatin1String("45"));
      }},

@@ -2,6 +2,7 @@
 
 #include "engine/Downloads.h"
 #include "engine/Symbols.h"
+#include "engine/TextHelpers.h"
 #include "engine/Urls.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -39,27 +40,8 @@ int tamanhoEmBytes(const QString& texto) {
     return static_cast<int>(texto.toUtf8().size());
 }
 
-QString apara(const QString& texto) {
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto[inicio].unicode() <= 0x20)
-        ++inicio;
-    while (fim > inicio && texto[fim - 1].unicode() <= 0x20)
-        --fim;
-    return texto.mid(inicio, fim - inicio);
-}
-
 bool ehBranco(const QString& texto) {
-    return apara(texto).isEmpty();
-}
-
-QString maiusculasAscii(const QString& texto) {
-    QString saida = texto;
-    for (QChar& c : saida) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return saida;
+    return trimControls(texto).isEmpty();
 }
 
 QString cepDestino(const CurrentRow& r) {
@@ -119,11 +101,11 @@ QStringList linhasNome(const CurrentRow& r, FormaNome forma) {
     };
     QStringList linhas;
     const QString nome = corta(r("des_nom"), forma.bytesNome);
-    linhas << (forma.aparaNome ? apara(nome) : nome);
+    linhas << (forma.aparaNome ? trimControls(nome) : nome);
     const QString acd = r("des_acd");
     if (!ehBranco(acd)) {
-        const QString cuidados = maiusculasAscii(corta(acd, forma.bytesAcd));
-        linhas << (forma.aparaAcd ? apara(cuidados) : cuidados);
+        const QString cuidados = upperAscii(corta(acd, forma.bytesAcd));
+        linhas << (forma.aparaAcd ? trimControls(cuidados) : cuidados);
     }
     return linhas;
 }
@@ -154,7 +136,7 @@ void linhaServico(report::ReportObject& view, const CurrentRow& r, FormaServico 
     }
     // A long service name takes a smaller type; a short one sits a little
     // lower, centred on the symbol beside it.
-    if (tamanhoEmBytes(apara(descricao)) >= 12) {
+    if (tamanhoEmBytes(trimControls(descricao)) >= 12) {
         view.setFontSize(9);
     } else {
         view.setTop(view.top() + emUnidades(5));

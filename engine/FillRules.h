@@ -48,11 +48,8 @@ int emUnidades(int pixels);
 QString primeirosBytes(const QString& texto, int bytes);
 QString bytesDe(const QString& texto, int primeiro, int ultimo);  // 1-based, inclusive
 int tamanhoEmBytes(const QString& texto);
-// Blanks and control characters cut from both ends.
-QString apara(const QString& texto);
+// Nothing but blanks and control characters.
 bool ehBranco(const QString& texto);
-// Only a to z become capitals; accented letters stay as they are.
-QString maiusculasAscii(const QString& texto);
 // The recipient's CEP without the hyphen a job may write it with
 // ("04567-890" gives "04567890"). The lines that cut the CEP into its first
 // five and last three digits cut this; the data set keeps what the job wrote.

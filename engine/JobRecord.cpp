@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "engine/Numbers.h"
+#include "engine/TextHelpers.h"
 
 namespace qlk::engine {
 namespace {
@@ -161,7 +162,7 @@ QString LerTag(const JobRecord* registro, QStringView nome, const QString& padra
     if (!text) {
         return padrao;
     }
-    const QString trimmed = aparaControle(*text);
+    const QString trimmed = trimControls(*text);
     return trimmed.isEmpty() ? padrao : trimmed;
 }
 

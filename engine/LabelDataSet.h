@@ -25,7 +25,7 @@ constexpr int kColunasDataSet = 232;
 const std::array<const char*, kColunasDataSet>& nomesColunas();
 QStringList nomesColunasLista();
 
-// Column number (1-based, as the column table counts) of a name; 0 when the
+// Column number (1-based: the first column is 1) of a name; 0 when the
 // data set has no such column.
 int numeroColuna(const QString& nome);
 

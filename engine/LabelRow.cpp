@@ -55,15 +55,6 @@ const QString& nome(const char* literal) {
     return *found;
 }
 
-QString upperAsciiLetters(QString text) {
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
-            c = QChar(c.unicode() - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 // The description of a content item: lower case, then a capital a-z at the
 // start of every blank-separated word.
 QString itemDescription(const QString& text) {
@@ -109,7 +100,7 @@ void addContentItems(Row& row, const JobRecord& r) {
 
         QString valueText = part(2);
         valueText.remove(QLatin1Char('.'));
-        const double value = lerDecimal(aparaControle(valueText), QLatin1Char(',')).value_or(0);
+        const double value = lerDecimal(trimControls(valueText), QLatin1Char(',')).value_or(0);
 
         row.add(part(0));
         row.add(itemDescription(part(1)));
@@ -149,7 +140,7 @@ QString servicosAdicionais(const JobRecord& r, bool marcaGF) {
         declared.remove(QLatin1Char('.'));
         const std::optional<int> value = lerInteiro(declared);
         if (value && *value > 0) {
-            services = aparaControle(services + QLatin1String(" VD"));
+            services = trimControls(services + QLatin1String(" VD"));
         }
     }
     services.remove(QLatin1String("PR"));
@@ -186,7 +177,7 @@ QByteArray montaLinha(const JobRecord& r, const OpcoesLinha& o) {
     const QString complement = tag("des_cpl");
     const QByteArray streetBytes = street.toUtf8();
     if (streetBytes.size() <= 49) {
-        row.add(upperAsciiLetters(street) + QLatin1String(", ") + number);
+        row.add(upperAscii(street) + QLatin1String(", ") + number);
         row.add(number);
         row.add(complement);
     } else {

@@ -180,16 +180,4 @@ QString formataBrasileiro(double value, int decimals) {
     return result;
 }
 
-QString aparaControle(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32) {
-        ++begin;
-    }
-    while (end > begin && text[end - 1].unicode() <= 32) {
-        --end;
-    }
-    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
-}
-
 }  // namespace qlk::engine

@@ -25,7 +25,4 @@ std::optional<double> lerDecimal(const QString& text, QChar separator);
 // decimals, halves rounded away from zero ("1.230,50" for 1230.5 and 2).
 QString formataBrasileiro(double value, int decimals);
 
-// Removes characters with a code of 32 or less from both ends.
-QString aparaControle(const QString& text);
-
 }  // namespace qlk::engine

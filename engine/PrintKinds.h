@@ -35,16 +35,15 @@ struct Escolha {
 
 enum class Lado { Etiqueta, Folha };  // label printer, sheet printer
 // What a kind asks of the label the label printer measures (in whole
-// centimetres, width x height), named after what it checks; the comments
-// give the rule's number in the print-kind tables.
+// centimetres, width x height), named after what it checks.
 enum class SizeRule {
     NoCheck,                // no size check
-    AnySize,                // R1: any label; a small one takes the 10 x 10 templates
-    AtLeast10x15,           // R2: at least 10 wide and 15 high
-    AtLeast10x15EitherWay,  // R3: at least 10 x 15, upright or lying
-    AtLeast15High,          // R4: at least 15 high
-    AtLeast10x15Only,       // R5: the check of R2, with a message of its own
-    AtLeast13High,          // R6: at least 13 high
+    AnySize,                // any label; a small one takes the 10 x 10 templates
+    AtLeast10x15,           // at least 10 wide and 15 high
+    AtLeast10x15EitherWay,  // at least 10 x 15, upright or lying
+    AtLeast15High,          // at least 15 high
+    AtLeast10x15Only,       // the check of AtLeast10x15, with a message of its own
+    AtLeast13High,          // at least 13 high
 };
 enum class Simbolo { Nenhum, DM, QR, DMAR };
 enum class Momento {

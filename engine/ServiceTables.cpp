@@ -4,6 +4,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Numbers.h"
+#include "engine/TextHelpers.h"
 
 namespace qlk::engine {
 namespace {
@@ -26,7 +27,7 @@ struct DescricaoLonga {
     const char* texto;
 };
 
-// Table 1: service code to service data. Codes are separated by blanks.
+// The main table: service code to service data. Codes are separated by blanks.
 constexpr Servico kServicos[] = {
     {"76678", "2", "OBJETO CARGO", "1", "Cargo.png", "1", "", "0", false, false},
     {"4014 40010", "2", "SEDEX", "0", "Expressa.png", "1", "", "0", false, false},
@@ -336,7 +337,7 @@ const char* descricaoLongaDe(const QString& code) {
 // The first 40 bytes of a text, trimmed.
 QString corta40(const QString& text) {
     const QByteArray bytes = text.toUtf8().left(40);
-    return aparaControle(QString::fromUtf8(bytes));
+    return trimControls(QString::fromUtf8(bytes));
 }
 
 }  // namespace

@@ -27,10 +27,31 @@ bool startsWord(QChar previous) {
 // decimal number.
 std::optional<double> lerComPonto(QString text) {
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return lerDecimal(aparaControle(text), QLatin1Char('.'));
+    return lerDecimal(trimControls(text), QLatin1Char('.'));
 }
 
 }  // namespace
+
+QString trimControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32) {
+        ++begin;
+    }
+    while (end > begin && text[end - 1].unicode() <= 32) {
+        --end;
+    }
+    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+}
+
+QString upperAscii(QString text) {
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+            c = QChar(c.unicode() - 'a' + 'A');
+        }
+    }
+    return text;
+}
 
 QString Capitaliza(const QString& Frase) {
     const QString lower = Frase.toLower();
@@ -85,7 +106,7 @@ QString ServicosAdicionaisDM(const QString& Servicos, const QString& ValorDeclar
     }
     const std::optional<double> declared = lerComPonto(ValorDeclarado);
     if (declared && *declared > 0) {
-        result += aparaControle(CodigoVD).isEmpty() ? QStringLiteral("19") : CodigoVD;
+        result += trimControls(CodigoVD).isEmpty() ? QStringLiteral("19") : CodigoVD;
     }
     if (has("AD")) {
         result += QLatin1String("37");

@@ -8,6 +8,13 @@ namespace qlk::engine {
 // Small routines that prepare field values for the labels and the postal
 // symbols. None keeps state or touches a process-wide setting.
 
+// The text without the characters of code 32 or less (blanks and control
+// characters) at either end; a no-break space and everything above stays.
+QString trimControls(const QString& text);
+
+// Only a to z become capitals; accented and other letters stay as they are.
+QString upperAscii(QString text);
+
 // Word capitals: lower-cases everything, then upper-cases the first character
 // and every character that follows " ", "(", ")", "[" or "]".
 QString Capitaliza(const QString& Frase);

@@ -28,18 +28,6 @@ QByteArray formEncoded(const QString& value) {
     return encoded;
 }
 
-QString trimmedBelow33(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].unicode() < 33) {
-        ++start;
-    }
-    while (end > start && text[end - 1].unicode() < 33) {
-        --end;
-    }
-    return text.mid(start, end - start);
-}
-
 void FormBody::separate() {
     if (!bytes_.isEmpty()) {
         bytes_.append('&');

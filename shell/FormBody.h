@@ -10,10 +10,6 @@ namespace qlk::shell {
 // every other byte as "%" and two upper-case hexadecimal digits.
 QByteArray formEncoded(const QString& value);
 
-// The text without the characters below 33 (blanks and control characters)
-// at both ends; other white space, such as a no-break space, stays.
-QString trimmedBelow33(const QString& text);
-
 // Builds a form body field by field, in the order the fields are added:
 // "name=value" joined by "&", nothing else between them. Names and fixed
 // fields are plain ASCII and go as they are; values are encoded.

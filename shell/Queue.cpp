@@ -1,11 +1,9 @@
 #include "shell/Queue.h"
 
+#include "engine/TextHelpers.h"
+
 namespace qlk::shell {
 namespace {
-
-char16_t asciiUpper(char16_t c) {
-    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
-}
 
 bool dentro(int indice, std::size_t tamanho) {
     return indice >= 0 && std::size_t(indice) < tamanho;
@@ -29,15 +27,7 @@ int quantidadeDaFila(int indice) {
 }
 
 bool mesmoRegistro(const QString& a, const QString& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (asciiUpper(a[i].unicode()) != asciiUpper(b[i].unicode())) {
-            return false;
-        }
-    }
-    return true;
+    return a.size() == b.size() && engine::upperAscii(a) == engine::upperAscii(b);
 }
 
 bool FilaImpressao::contem(const QString& registro) const {

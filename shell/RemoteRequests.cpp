@@ -5,6 +5,7 @@
 #include <QJsonParseError>
 
 #include "engine/Settings.h"
+#include "engine/TextHelpers.h"
 #include "engine/Urls.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
@@ -40,7 +41,8 @@ QByteArray firstLine(const QByteArray& body) {
 }
 
 void addCredentials(FormBody& form, const RemoteSearch& search) {
-    form.field("Usr", trimmedBelow33(search.user)).field("Pwd", trimmedBelow33(search.password));
+    form.field("Usr", engine::trimControls(search.user))
+        .field("Pwd", engine::trimControls(search.password));
 }
 
 void addFilter(FormBody& form, const RemoteSearch& search) {
@@ -93,8 +95,8 @@ QString automaticFetchUrl(int saida, bool newModels) {
 
 QByteArray loginBody(const QString& login, const QString& password) {
     return FormBody()
-        .field("Login", trimmedBelow33(login))
-        .field("Senha", trimmedBelow33(password))
+        .field("Login", engine::trimControls(login))
+        .field("Senha", engine::trimControls(password))
         .bytes();
 }
 
@@ -186,8 +188,8 @@ RemoteAnswer fetchQueue(const RemoteSearch& search, const QStringList& queue, co
 QByteArray automaticFetchBody(const AutomaticFetch& fetch, int saida, const QDate& today) {
     const QString format = QStringLiteral("yyyyMMdd");
     FormBody form;
-    form.field("Usr", trimmedBelow33(fetch.user))
-        .field("Pwd", trimmedBelow33(fetch.password))
+    form.field("Usr", engine::trimControls(fetch.user))
+        .field("Pwd", engine::trimControls(fetch.password))
         .number("Ordem", fetch.order)
         .number("Saida", saida)
         .field("DataInicio", today.addDays(-5).toString(format))

@@ -15,6 +15,7 @@
 #include "engine/Errors.h"
 #include "engine/Numbers.h"
 #include "engine/Settings.h"
+#include "engine/TextHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "shell/FormBody.h"
@@ -205,8 +206,8 @@ void SearchPage::mostra(const QString& texto, const QColor& cor) {
 }
 
 void SearchPage::mostraResposta(const QString& motivo, const QColor& cor) {
-    mostra(QStringLiteral("Registro: ") + trimmedBelow33(txtRegistro->text()) + QLatin1Char('\r') +
-               motivo,
+    mostra(QStringLiteral("Registro: ") + engine::trimControls(txtRegistro->text()) +
+               QLatin1Char('\r') + motivo,
            cor);
 }
 
@@ -228,7 +229,7 @@ RemoteSearch SearchPage::busca() const {
 }
 
 void SearchPage::IncluirRegistro() {
-    const QString registro = trimmedBelow33(txtRegistro->text());
+    const QString registro = engine::trimControls(txtRegistro->text());
     if (fila_.contem(registro)) {
         mostra(QStringLiteral("Registro ") + registro + QStringLiteral(" Já inserido nessa lista"),
                kVermelho);

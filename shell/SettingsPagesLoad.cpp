@@ -15,6 +15,7 @@
 #include "engine/Numbers.h"
 #include "engine/ProgramState.h"
 #include "engine/Settings.h"
+#include "engine/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "shell/FormBody.h"
@@ -197,7 +198,7 @@ void Configuracoes::carregaImpressao() {
     p.chkImpressoAntes->setChecked(flag(kUltimoArquivo, "chkImpressoAntes", "0"));
     p.chkNumerarImpressao->setChecked(flag(kImpressao, "chkNumerarImpressao", "0"));
     p.chkImprimirPostadora->setChecked(flag(kImpressao, "chkImprimirPostadora", "0"));
-    p.txtCaminhoPDF->setText(trimmedBelow33(le(kImpressao, "CaminhoPDF")));
+    p.txtCaminhoPDF->setText(engine::trimControls(le(kImpressao, "CaminhoPDF")));
 }
 
 void Configuracoes::carregaPastaMonitorada(bool ativa, const QString& pasta) {
@@ -219,7 +220,7 @@ void Configuracoes::cmdSalvarImpressaoClick(bool doBotao) {
     // Both sides export into the PDF folder, so either side's PDF choice needs one.
     const bool pdf = p.lst_implazer->currentText() == engine::kSalvarEmPdf ||
                      p.lst_impzebra->currentText() == engine::kSalvarEmPdf;
-    if (pdf && trimmedBelow33(p.txtCaminhoPDF->text()).isEmpty()) {
+    if (pdf && engine::trimControls(p.txtCaminhoPDF->text()).isEmpty()) {
         platform::showError(
             QStringLiteral("Para Salvar As Impressões Em PDF, É Necessário "
                            "Informar O Local Onde Os Arquivos Serão Salvos"));
@@ -230,7 +231,7 @@ void Configuracoes::cmdSalvarImpressaoClick(bool doBotao) {
     for (const auto& [chave, valor] :
          {std::pair{"txtImpDirPer",
                     p.chkImpDirPer->isChecked() ? p.txtImpDirPer->text() : QString()},
-          std::pair{"CaminhoPDF", trimmedBelow33(p.txtCaminhoPDF->text())}}) {
+          std::pair{"CaminhoPDF", engine::trimControls(p.txtCaminhoPDF->text())}}) {
         const QString recusa = engine::recusaDeValor(QLatin1String(chave), valor);
         if (!recusa.isEmpty()) {
             platform::showError(recusa);
@@ -275,7 +276,7 @@ void Configuracoes::cmdSalvarImpressaoClick(bool doBotao) {
     grava(kImpressao, "chkNumerarImpressao", p.chkNumerarImpressao->isChecked());
     grava(kImpressao, "chkImprimirPostadora", p.chkImprimirPostadora->isChecked());
     grava(kImpressao, "OpenPDF", p.chkOpenPDF->isChecked());
-    grava(kImpressao, "CaminhoPDF", trimmedBelow33(p.txtCaminhoPDF->text()));
+    grava(kImpressao, "CaminhoPDF", engine::trimControls(p.txtCaminhoPDF->text()));
 
     if (doBotao) {
         gravadoComSucesso();
@@ -312,8 +313,8 @@ void Configuracoes::gravaPastaMonitorada() {
 }
 
 void Configuracoes::cmdSalvarBuscaClick() {
-    const QString usuario = trimmedBelow33(credenciais_.txtUsr->text());
-    const QString senha = trimmedBelow33(credenciais_.txtPwd->text());
+    const QString usuario = engine::trimControls(credenciais_.txtUsr->text());
+    const QString senha = engine::trimControls(credenciais_.txtPwd->text());
     if (!ValidaLoginRemoto(usuario, senha)) {
         loginRecusado();
         return;
@@ -330,8 +331,8 @@ void Configuracoes::cmdSalvarBuscaClick() {
 }
 
 void Configuracoes::cmdSalvarTravikClick() {
-    const QString usuario = trimmedBelow33(travik_.txtUsrAuto->text());
-    const QString senha = trimmedBelow33(travik_.txtPwdAuto->text());
+    const QString usuario = engine::trimControls(travik_.txtUsrAuto->text());
+    const QString senha = engine::trimControls(travik_.txtPwdAuto->text());
     if (!ValidaLoginRemoto(usuario, senha)) {
         loginRecusado();
         return;

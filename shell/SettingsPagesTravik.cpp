@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "engine/TextHelpers.h"
 #include "platform/Dialogs.h"
 #include "shell/FormBody.h"
 #include "shell/MainWindowHints.h"
@@ -164,10 +165,10 @@ void PaginaTravik::optConfirmarAtivacaoChange() {
     if (!optConfirmarAtivacao->isChecked()) {
         return;
     }
-    if (trimmedBelow33(txtUsrAuto->text()).isEmpty()) {
+    if (engine::trimControls(txtUsrAuto->text()).isEmpty()) {
         platform::showError(QStringLiteral("O Usuário Deve Ser Preenchido."));
         optConfirmarAtivacao->setChecked(false);
-    } else if (trimmedBelow33(txtPwdAuto->text()).isEmpty()) {
+    } else if (engine::trimControls(txtPwdAuto->text()).isEmpty()) {
         platform::showError(QStringLiteral("A Senha Deve Ser Preenchida."));
         optConfirmarAtivacao->setChecked(false);
     }

@@ -32,6 +32,34 @@ TEST(Capitaliza, CapitalisesAfterTheFiveWordStarts) {
     }
 }
 
+TEST(TrimControls, CutsCodesUpTo32AtBothEndsOnly) {
+    const TextCase cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {QString(QChar(0)) + " x" + QChar(0x1F), "x"},
+        {" \t\x01 a b \r\n", "a b"},  // blanks and controls inside stay
+        {"a\tb", "a\tb"},
+        {"\x7F x \x7F", "\x7F x \x7F"},  // DEL is above 32
+        {QString::fromUtf8("\u00A0x\u00A0"), QString::fromUtf8("\u00A0x\u00A0")},  // no-break space
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trimControls(c.input), c.expected) << c.input.toStdString();
+    }
+}
+
+TEST(UpperAscii, UpperCasesOnlyAToZ) {
+    const TextCase cases[] = {
+        {"", ""},
+        {"abc xyz", "ABC XYZ"},
+        {"Rua 12-b, apto. 3", "RUA 12-B, APTO. 3"},
+        {QString::fromUtf8("ação José ß ÿ"), QString::fromUtf8("AçãO JOSé ß ÿ")},
+        {"`{@[", "`{@["},  // the neighbours of the letters in the code table
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(upperAscii(c.input), c.expected) << c.input.toStdString();
+    }
+}
+
 TEST(DigitoCep, ChecksEightDigitsAfterOneLeadingZero) {
     const TextCase cases[] = {
         {"02345678", "5"},   {"2345678", "5"}, {"99999999", "8"}, {"10000009", "0"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/TextHelpers.h"
 #include "platform/Http.h"
 #include "shell/FormBody.h"
 #include "shell/RemoteRequests.h"
@@ -160,10 +161,10 @@ TEST(FormEncodingTest, ValuesAreEncodedAsWebFormsDo) {
 }
 
 TEST(FormEncodingTest, TrimmingCutsOnlyCodesBelow33) {
-    EXPECT_EQ(trimmedBelow33(" \t\x01 a b \r\n"), "a b");
-    EXPECT_EQ(trimmedBelow33("   "), "");
+    EXPECT_EQ(engine::trimControls(" \t\x01 a b \r\n"), "a b");
+    EXPECT_EQ(engine::trimControls("   "), "");
     // A no-break space is no blank here.
-    EXPECT_EQ(trimmedBelow33(QString::fromUtf8("\u00A0x\u00A0")),
+    EXPECT_EQ(engine::trimControls(QString::fromUtf8("\u00A0x\u00A0")),
               QString::fromUtf8("\u00A0x\u00A0"));
 }
 
