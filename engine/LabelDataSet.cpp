@@ -291,7 +291,7 @@ GravadorDataSet::~GravadorDataSet() = default;
 void GravadorDataSet::abre() {
     if (!arquivo_) {
         arquivo_ = std::make_unique<platform::NewFile>(caminhoDataSet());
-        const platform::Result aberto = arquivo_->open();
+        const platform::Result<> aberto = arquivo_->open();
         if (!aberto) {
             motivo_ = aberto.error();
         }
@@ -310,7 +310,7 @@ void GravadorDataSet::escreve(const QByteArray& linha) {
 void GravadorDataSet::conclui() {
     abre();
     if (motivo_.isEmpty()) {
-        const platform::Result gravado = arquivo_->commit();
+        const platform::Result<> gravado = arquivo_->commit();
         if (!gravado) {
             motivo_ = gravado.error();
         }

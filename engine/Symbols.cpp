@@ -71,7 +71,7 @@ void checkReadable(const QString& path) {
 void writeBitmap(const QString& path, const QByteArray& bytes) {
     // No half-written picture for the report to load, and never through a
     // link planted at the name.
-    const platform::Result written = platform::writeScratchFile(path, bytes);
+    const platform::Result<> written = platform::writeScratchFile(path, bytes);
     if (!written) {
         throw EngineError(
             QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2").arg(path, written.error()));

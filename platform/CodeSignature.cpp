@@ -335,7 +335,7 @@ bool signFile(const QString& path, const QByteArray& certificate, const QByteArr
     }
     // A signed program must stay runnable: keep the file's permissions.
     const QFileDevice::Permissions permissions = QFile::permissions(path);
-    const Result written = writeFileAtomically(path, signedBytes);
+    const Result<> written = writeFileAtomically(path, signedBytes);
     if (!written) {
         if (error != nullptr) {
             *error = written.error();

@@ -97,38 +97,38 @@ QString Installer::checkProgram(const QString& path, const QString& staged) cons
     return {};
 }
 
-platform::Result Installer::install(const QByteArray& archive) const {
+platform::Result<> Installer::install(const QByteArray& archive) const {
     using platform::Result;
     if (!QFileInfo(folder_).isDir()) {
-        return Result::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
+        return Result<>::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
     }
     WorkFolder work;
     QString error;
     if (!work.create(folder_, &error)) {
-        return Result::failure(error);
+        return Result<>::failure(error);
     }
     QFile file(work.archivePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() ||
         !file.flush()) {
-        return Result::failure(cannotWrite(file.fileName(), file.errorString()));
+        return Result<>::failure(cannotWrite(file.fileName(), file.errorString()));
     }
     file.close();
     return install(work);
 }
 
-platform::Result Installer::install(WorkFolder& work) const {
+platform::Result<> Installer::install(WorkFolder& work) const {
     using platform::Result;
     if (!QFileInfo(folder_).isDir()) {
-        return Result::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
+        return Result<>::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
     }
     QString error;
     const std::unique_ptr<ZipArchive> archive = ZipArchive::open(work.archivePath(), &error);
     if (!archive) {
-        return Result::failure(error);
+        return Result<>::failure(error);
     }
     const std::optional<QList<ArchiveEntry>> entries = archive->entries(limits_, &error);
     if (!entries) {
-        return Result::failure(error);
+        return Result<>::failure(error);
     }
 
     // By name, before anything is written: only what an installation ships.
@@ -137,7 +137,7 @@ platform::Result Installer::install(WorkFolder& work) const {
     // settings, and whatever would change the code the programs load.
     for (const ArchiveEntry& entry : *entries) {
         if (entry.directory ? !isInstallationFolder(entry.path) : !isInstallationFile(entry.path)) {
-            return Result::failure(
+            return Result<>::failure(
                 QStringLiteral("Arquivo não permitido no arquivo de atualização: %1")
                     .arg(entry.path));
         }
@@ -150,14 +150,14 @@ platform::Result Installer::install(WorkFolder& work) const {
         const QString staged = QDir(staging).filePath(entry.path);
         const QString folder = entry.directory ? staged : QFileInfo(staged).path();
         if (!QDir().mkpath(folder)) {
-            return Result::failure(cannotWrite(folder, QStringLiteral("não é uma pasta")));
+            return Result<>::failure(cannotWrite(folder, QStringLiteral("não é uma pasta")));
         }
         if (entry.directory) {
             folders.append(entry.path);
             continue;
         }
         if (!archive->extract(entry, staged, &error)) {
-            return Result::failure(error);
+            return Result<>::failure(error);
         }
         const bool executable = installationPrograms().contains(entry.path) ||
                                 (entry.unixMode >= 0 && (entry.unixMode & 0111) != 0) ||
@@ -165,17 +165,17 @@ platform::Result Installer::install(WorkFolder& work) const {
                                 installedProgram(QDir(folder_).filePath(entry.path));
         if (executable) {
             if (trustedCertificate_.isEmpty()) {
-                return Result::failure(refusedExecutable(
+                return Result<>::failure(refusedExecutable(
                     QStringLiteral("o atualizador não tem assinatura digital válida"), entry.path));
             }
             QFile program(staged);
             if (!program.open(QIODevice::ReadOnly) || !platform::hasElfMagic(program.read(4))) {
-                return Result::failure(
+                return Result<>::failure(
                     refusedExecutable(QStringLiteral("não é um programa ELF"), entry.path));
             }
             program.close();
             if (const QString refused = checkProgram(entry.path, staged); !refused.isEmpty()) {
-                return Result::failure(refused);
+                return Result<>::failure(refused);
             }
         }
         // Archives made on Windows carry no permissions; a program must stay
@@ -184,7 +184,7 @@ platform::Result Installer::install(WorkFolder& work) const {
         const int recorded = entry.unixMode >= 0 ? entry.unixMode : 0644;
         const int mode = executable ? 0755 : ((recorded & 0644) | 0600);
         if (!setMode(staged, mode)) {
-            return Result::failure(cannotWrite(staged, QStringLiteral("permissões")));
+            return Result<>::failure(cannotWrite(staged, QStringLiteral("permissões")));
         }
         files.append(entry.path);
     }
@@ -195,7 +195,7 @@ platform::Result Installer::install(WorkFolder& work) const {
     if (recoverable) {
         work.keep();  // the next start completes or rolls back what is left
     }
-    return switched ? Result::success() : Result::failure(error);
+    return switched ? Result<>::success() : Result<>::failure(error);
 }
 
 }  // namespace qlk::updater
