@@ -304,12 +304,9 @@ bool PrintPipeline::geraSimbolos(Simbolo simbolo) {
             built = GeraDataMatrixAR(csv);
             break;
     }
+    // The builder has shown why it failed: one box for one failure.
     if (!built) {
         progress().close();
-        platform::showError(
-            simbolo == Simbolo::DMAR
-                ? QStringLiteral("Não Foi Possivel Gerar O Código De Barras Data Matrix.")
-                : QStringLiteral("Não Foi Possivel Criar O Data Matrix."));
     }
     return built;
 }

@@ -453,6 +453,21 @@ TEST_F(PrintPipelineTest, MissingTemplatesAreFetchedOrRefused) {
     EXPECT_TRUE(dialogs.shown().last().text.contains("DeclaracaoConteudo15.lrf"));
 }
 
+// A symbol that cannot be built stops the print with one box, the builder's,
+// which names what failed; nothing is printed.
+TEST_F(PrintPipelineTest, ASymbolThatCannotBeBuiltIsToldOnce) {
+    templates({"Ect10x15R2.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    install.writeFile("TempDM", "in the way");
+
+    motor.imprimir(job(1, "1"), 0, false);
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("AB000000000BR.bmp"));
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_EQ(endRequests, 0);
+}
+
 TEST_F(PrintPipelineTest, ObjectSettingsFollowTheDateFlag) {
     templates({"AR.lrf"});
     QDir().mkpath(options.caminhoPdf);
