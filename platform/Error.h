@@ -54,9 +54,9 @@ public:
     bool succeeded() const { return value_.has_value(); }
     bool failed() const { return !value_.has_value(); }
     explicit operator bool() const { return succeeded(); }
-    // The value; only on success.
-    const T& value() const& { return *value_; }
-    T&& value() && { return std::move(*value_); }
+    // The value; asking a failed result for it throws std::bad_optional_access.
+    const T& value() const& { return value_.value(); }
+    T&& value() && { return std::move(value_.value()); }
     const T& operator*() const& { return *value_; }
     const T* operator->() const { return &*value_; }
     FailureKind kind() const { return kind_; }
