@@ -121,14 +121,14 @@ platform::Result<> Installer::install(WorkFolder& work) const {
     if (!QFileInfo(folder_).isDir()) {
         return Result<>::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
     }
-    QString error;
-    const std::unique_ptr<ZipArchive> archive = ZipArchive::open(work.archivePath(), &error);
-    if (!archive) {
-        return Result<>::failure(error);
+    Result<std::unique_ptr<ZipArchive>> opened = ZipArchive::open(work.archivePath());
+    if (!opened) {
+        return Result<>::failure(opened.error());
     }
-    const std::optional<QList<ArchiveEntry>> entries = archive->entries(limits_, &error);
+    const std::unique_ptr<ZipArchive> archive = std::move(opened).value();
+    const Result<QList<ArchiveEntry>> entries = archive->entries(limits_);
     if (!entries) {
-        return Result<>::failure(error);
+        return Result<>::failure(entries.error());
     }
 
     // By name, before anything is written: only what an installation ships.
@@ -156,8 +156,8 @@ platform::Result<> Installer::install(WorkFolder& work) const {
             folders.append(entry.path);
             continue;
         }
-        if (!archive->extract(entry, staged, &error)) {
-            return Result<>::failure(error);
+        if (const Result<> extracted = archive->extract(entry, staged); !extracted) {
+            return extracted;
         }
         const bool executable = installationPrograms().contains(entry.path) ||
                                 (entry.unixMode >= 0 && (entry.unixMode & 0111) != 0) ||
@@ -189,6 +189,7 @@ platform::Result<> Installer::install(WorkFolder& work) const {
         files.append(entry.path);
     }
 
+    QString error;
     bool recoverable = false;
     Switch change(folder_, work.path());
     const bool switched = change.run(folders, files, &error, &recoverable);
