@@ -103,9 +103,8 @@ platform::Result<> Installer::install(const QByteArray& archive) const {
         return Result<>::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
     }
     WorkFolder work;
-    QString error;
-    if (!work.create(folder_, &error)) {
-        return Result<>::failure(error);
+    if (const Result<> created = work.create(folder_); !created) {
+        return created;
     }
     QFile file(work.archivePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() ||
@@ -189,14 +188,13 @@ platform::Result<> Installer::install(WorkFolder& work) const {
         files.append(entry.path);
     }
 
-    QString error;
     bool recoverable = false;
     Switch change(folder_, work.path());
-    const bool switched = change.run(folders, files, &error, &recoverable);
+    const Result<> switched = change.run(folders, files, &recoverable);
     if (recoverable) {
         work.keep();  // the next start completes or rolls back what is left
     }
-    return switched ? Result<>::success() : Result<>::failure(error);
+    return switched;
 }
 
 }  // namespace qlk::updater

@@ -20,7 +20,8 @@ bool isUsableArchiveName(const QString& name) {
            !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
 }
 
-platform::Result<> runUpdate(const Options& options, const Environment& environment, StepView& view) {
+platform::Result<> runUpdate(const Options& options, const Environment& environment,
+                             StepView& view) {
     using platform::Result;
     const QString name = archiveName(options.url);
     if (!isUsableArchiveName(name)) {
@@ -31,13 +32,12 @@ platform::Result<> runUpdate(const Options& options, const Environment& environm
     }
     // One update at a time here: a second updater ends before it changes
     // anything, so the installation is wholly one archive.
-    QString error;
     InstallationLock lock;
-    if (!lock.acquire(options.diretorio, &error)) {
-        return Result<>::failure(error);
+    if (const Result<> locked = lock.acquire(options.diretorio); !locked) {
+        return locked;
     }
-    if (!recoverLeftoverSwitches(options.diretorio, &error)) {
-        return Result<>::failure(error);
+    if (const Result<> recovered = recoverLeftoverSwitches(options.diretorio); !recovered) {
+        return recovered;
     }
 
     // The archive goes into the work folder, never into the folder under its
@@ -45,14 +45,14 @@ platform::Result<> runUpdate(const Options& options, const Environment& environm
     // the check or stay behind after a refusal. It is streamed there, so its
     // size costs no memory.
     WorkFolder work;
-    if (!work.create(options.diretorio, &error)) {
-        return Result<>::failure(error);
+    if (const Result<> created = work.create(options.diretorio); !created) {
+        return created;
     }
     view.showStep(1, QStringLiteral("Baixando arquivo ..."));
     QFile archive(work.archivePath());
     if (!archive.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return Result<>::failure(QStringLiteral("Não foi possível gravar %1: %2")
-                                   .arg(archive.fileName(), archive.errorString()));
+                                     .arg(archive.fileName(), archive.errorString()));
     }
     platform::HttpClient client;
     client.setLowSpeedLimit(environment.lowSpeedBytesPerSecond, environment.lowSpeedPeriod);
@@ -67,13 +67,14 @@ platform::Result<> runUpdate(const Options& options, const Environment& environm
     }
     if (!response.completed() && archive.error() != QFileDevice::NoError) {
         return Result<>::failure(QStringLiteral("Não foi possível gravar %1: %2")
-                                   .arg(archive.fileName(), response.errorText));
+                                     .arg(archive.fileName(), response.errorText));
     }
     // A transfer that broke off counts as no answer at all, even when its
     // status line had arrived: half an archive is never used.
     const int status = response.completed() ? response.status : 500;
     if (status < 100 || status > 299) {
-        return Result<>::failure(QStringLiteral("HTTP Error (%1) - %2").arg(status).arg(options.url));
+        return Result<>::failure(
+            QStringLiteral("HTTP Error (%1) - %2").arg(status).arg(options.url));
     }
 
     view.showStep(2, QStringLiteral("Descompactando ..."));

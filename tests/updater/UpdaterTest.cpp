@@ -500,8 +500,8 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
 TEST_F(UpdaterTest, ASecondUpdateOfTheSameInstallationEndsWithAMessage) {
     serve(ZipBuilder().file("relatorios/Zebra.lrf", "<template/>").bytes());
     InstallationLock running;
-    QString error;
-    ASSERT_TRUE(running.acquire(folder, &error)) << error.toStdString();
+    const platform::Result<> locked = running.acquire(folder);
+    ASSERT_TRUE(locked.succeeded()) << locked.error().toStdString();
     const auto before = snapshot(install.path());
 
     const auto window = run(server.url("/arq/qlk.zip"), folder);
