@@ -29,8 +29,9 @@ bool installedProgram(const QString& path) {
     return QFileInfo(path).isFile() && platform::isExecutable(path);
 }
 
-QString refusedExecutable(const QString& why, const QString& path) {
-    return QStringLiteral("Executável recusado (%1): %2").arg(why, path);
+platform::Result<> refusedExecutable(const QString& why, const QString& path) {
+    return platform::Result<>::failure(
+        QStringLiteral("Executável recusado (%1): %2").arg(why, path));
 }
 
 // The version a signature names, when it is one: four numbers of 16 bits.
@@ -62,7 +63,7 @@ Installer::Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLi
       limits_(limits),
       ownVersion_(std::move(ownVersion)) {}
 
-QString Installer::checkProgram(const QString& path, const QString& staged) const {
+platform::Result<> Installer::checkProgram(const QString& path, const QString& staged) const {
     platform::SignedProgram program;
     const platform::SignatureStatus status =
         platform::verifyFileSignature(staged, trustedCertificate_, &program);
@@ -94,7 +95,7 @@ QString Installer::checkProgram(const QString& path, const QString& staged) cons
                                      path);
         }
     }
-    return {};
+    return platform::Result<>::success();
 }
 
 platform::Result<> Installer::install(const QByteArray& archive) const {
@@ -164,17 +165,16 @@ platform::Result<> Installer::install(WorkFolder& work) const {
                                 installedProgram(QDir(folder_).filePath(entry.path));
         if (executable) {
             if (trustedCertificate_.isEmpty()) {
-                return Result<>::failure(refusedExecutable(
-                    QStringLiteral("o atualizador não tem assinatura digital válida"), entry.path));
+                return refusedExecutable(
+                    QStringLiteral("o atualizador não tem assinatura digital válida"), entry.path);
             }
             QFile program(staged);
             if (!program.open(QIODevice::ReadOnly) || !platform::hasElfMagic(program.read(4))) {
-                return Result<>::failure(
-                    refusedExecutable(QStringLiteral("não é um programa ELF"), entry.path));
+                return refusedExecutable(QStringLiteral("não é um programa ELF"), entry.path);
             }
             program.close();
-            if (const QString refused = checkProgram(entry.path, staged); !refused.isEmpty()) {
-                return Result<>::failure(refused);
+            if (const Result<> accepted = checkProgram(entry.path, staged); !accepted) {
+                return accepted;
             }
         }
         // Archives made on Windows carry no permissions; a program must stay

@@ -43,8 +43,8 @@ public:
     const QString& folder() const { return folder_; }
 
 private:
-    // Why the staged program may not take the place `path`; empty when it may.
-    QString checkProgram(const QString& path, const QString& staged) const;
+    // Whether the staged program may take the place `path`; the refusal says why not.
+    platform::Result<> checkProgram(const QString& path, const QString& staged) const;
 
     QString folder_;
     QByteArray trustedCertificate_;
