@@ -149,7 +149,10 @@ void measure(int count) {
     // The symbol builder alone, on the data set that is still there.
     QElapsedTimer timer;
     timer.start();
-    engine::GeraDataMatrix(engine::caminhoDataSet());
+    if (!engine::GeraDataMatrix(engine::caminhoDataSet())) {
+        std::fprintf(stderr, "the symbols could not be built\n");
+        return;
+    }
     const double symbolSeconds = double(timer.nsecsElapsed()) / 1e9;
     std::printf("%6d symbols: %8.0f symbols/s\n", count, count / symbolSeconds);
 }

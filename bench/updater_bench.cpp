@@ -35,7 +35,8 @@ const qlk::test::TestIdentity& identity() {
 void VerifySignature(benchmark::State& state) {
     const QByteArray program(qsizetype(state.range(0)) << 20, 'p');
     const QByteArray signedProgram =
-        qlk::platform::signContent(program, identity().certificatePem, identity().privateKeyPem);
+        qlk::platform::signContent(program, identity().certificatePem, identity().privateKeyPem)
+            .value();
     const QByteArray expected = identity().certificateDer();
     for (auto _ : state) {
         benchmark::DoNotOptimize(qlk::platform::verifySignature(signedProgram, expected));

@@ -26,7 +26,7 @@ void baixa(const QString& address, const QString& path, bool emptyPost) {
     // download that fails leaves what was there. Why it failed goes to the
     // error output, naming the address.
     const platform::HttpClient client;
-    const platform::Result baixado =
+    const platform::Result<> baixado =
         platform::downloadFile(client, address, path, kMaiorArquivoBaixado, emptyPost);
     if (!baixado) {
         qWarning().noquote() << baixado.error();

@@ -291,16 +291,15 @@ GravadorDataSet::~GravadorDataSet() = default;
 void GravadorDataSet::abre() {
     if (!arquivo_) {
         arquivo_ = std::make_unique<platform::NewFile>(caminhoDataSet());
-        const platform::Result aberto = arquivo_->open();
-        if (!aberto) {
-            motivo_ = aberto.error();
+        if (platform::Result<> aberto = arquivo_->open(); !aberto) {
+            gravavel_ = std::move(aberto);
         }
     }
 }
 
 void GravadorDataSet::escreve(const QByteArray& linha) {
     abre();
-    if (motivo_.isEmpty()) {
+    if (gravavel_) {
         // A write that fails keeps its reason for conclui().
         arquivo_->device().write(linha);
     }
@@ -309,16 +308,13 @@ void GravadorDataSet::escreve(const QByteArray& linha) {
 
 void GravadorDataSet::conclui() {
     abre();
-    if (motivo_.isEmpty()) {
-        const platform::Result gravado = arquivo_->commit();
-        if (!gravado) {
-            motivo_ = gravado.error();
-        }
+    if (gravavel_) {
+        gravavel_ = arquivo_->commit();
     }
     arquivo_.reset();
-    if (!motivo_.isEmpty()) {
+    if (!gravavel_) {
         throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
-                              .arg(caminhoDataSet(), motivo_));
+                              .arg(caminhoDataSet(), gravavel_.error()));
     }
 }
 

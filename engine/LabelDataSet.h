@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/Error.h"
+
 namespace qlk::platform {
 class NewFile;
 }
@@ -61,7 +63,7 @@ private:
     void abre();
 
     std::unique_ptr<platform::NewFile> arquivo_;
-    QString motivo_;  // why the file cannot be written; empty while it can
+    platform::Result<> gravavel_;  // fails with the reason once the file cannot be written
     int linhas_ = 0;
 };
 

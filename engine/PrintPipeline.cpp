@@ -26,6 +26,7 @@
 #include "engine/Symbols.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "platform/ShellOpen.h"
@@ -62,9 +63,12 @@ void removeDataSet() {
 void saidaUnica(report::Report& relatorio, bool direto) {
     if (!direto) {
         relatorio.showPreview();
-    } else {
-        relatorio.prepareAndPrint();
+        return;
     }
+    // A report without pages is refused and sends nothing, without a box, as
+    // its preview would show no page; the printer's failures are thrown.
+    const platform::Result<> impresso = relatorio.prepareAndPrint();
+    Q_ASSERT(impresso || impresso.kind() == platform::FailureKind::Refused);
 }
 
 int inteiroOuZero(const QString& text) {
@@ -324,12 +328,9 @@ bool PrintPipeline::geraSimbolos(Simbolo simbolo) {
             built = GeraDataMatrixAR(csv);
             break;
     }
+    // The builder has shown why it failed: one box for one failure.
     if (!built) {
         progress().close();
-        platform::showError(
-            simbolo == Simbolo::DMAR
-                ? QStringLiteral("Não Foi Possivel Gerar O Código De Barras Data Matrix.")
-                : QStringLiteral("Não Foi Possivel Criar O Data Matrix."));
     }
     return built;
 }
@@ -606,24 +607,26 @@ void PrintPipeline::SaidaPDF(const TipoImpressao& tipo, report::Report& relatori
                      agora.addSecs(segundo).toString(QStringLiteral("ddMMyyyy_HHmmss")) +
                      QStringLiteral(".pdf"));
     }
-    QString arquivo = nomes.first();
     const bool mensagens = (tipo.notas & kMensagemPdf) != 0;
     if (mensagens) {
         progress().setMessage(QStringLiteral("Aguarde, Criando Arquivo PDF..."));
         QCoreApplication::processEvents();
     }
-    if ((tipo.notas & kExportacaoGuardada) != 0) {
+    const auto exporta = [&]() -> platform::Result<QString> {
+        if ((tipo.notas & kExportacaoGuardada) == 0) {
+            return relatorio.prepareAndExportPdf(nomes);
+        }
         try {
-            arquivo = relatorio.prepareAndExportPdf(nomes);
+            return relatorio.prepareAndExportPdf(nomes);
         } catch (const std::exception& failure) {
             progress().close();
             platform::showError(platform::messageOf(failure));
+            return platform::Result<QString>::failure(platform::messageOf(failure));
         }
-    } else {
-        arquivo = relatorio.prepareAndExportPdf(nomes);
-    }
-    if (opcoes.abrirPdf) {
-        platform::openFile(arquivo);
+    };
+    // Only the file the export wrote is opened.
+    if (const platform::Result<QString> arquivo = exporta(); arquivo && opcoes.abrirPdf) {
+        platform::openFile(*arquivo);
     }
     if (encerrar) {
         removeDataSet();

@@ -190,25 +190,25 @@ QString LeIni(const QString& secao, const QString& chave, const QString& padrao)
     return value ? platform::textFromLocalBytes(*value) : padrao;
 }
 
-QString recusaDeValor(const QString& chave, const QString& valor) {
+platform::Result<> recusaDeValor(const QString& chave, const QString& valor) {
     for (const QChar c : valor) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) {
-            return QStringLiteral(
-                       "O Valor De %1 Não Pode Conter Quebras De Linha Nem O "
-                       "Caractere Nulo: Nada Foi Gravado")
-                .arg(chave);
+            return platform::Result<>::failure(
+                QStringLiteral("O Valor De %1 Não Pode Conter Quebras De Linha Nem O "
+                               "Caractere Nulo: Nada Foi Gravado")
+                    .arg(chave),
+                platform::FailureKind::Refused);
         }
     }
-    return {};
+    return platform::Result<>::success();
 }
 
 void GravaIni(const QString& secao, const QString& chave, const QString& valor) {
     // A line break would end the value and start lines of its own (another
     // key, another section); the names are checked the same way.
     for (const QString& part : {secao, chave, valor}) {
-        const QString refusal = recusaDeValor(chave, part);
-        if (!refusal.isEmpty()) {
-            throw SettingsError(refusal);
+        if (const platform::Result<> accepted = recusaDeValor(chave, part); !accepted) {
+            throw SettingsError(accepted.error());
         }
     }
     const QString path = caminhoIni();

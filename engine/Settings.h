@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "platform/Error.h"
+
 namespace qlk::engine {
 
 // The settings store: the INI file ini/QLK.ini in the program folder. Each
@@ -25,10 +27,10 @@ QString LeIni(const QString& secao, const QString& chave, const QString& padrao)
 // key is absent. Fails as LeIni does.
 std::optional<QByteArray> LeIniBytes(const QString& secao, const QString& chave);
 
-// Why `valor` cannot be stored under `chave` (a message naming the key), or
-// the empty text when it can: every value is one line, so carriage returns,
-// line feeds and NUL characters are refused.
-QString recusaDeValor(const QString& chave, const QString& valor);
+// Whether `valor` can be stored under `chave`; when it cannot, a refusal whose
+// message names the key: every value is one line, so carriage returns, line
+// feeds and NUL characters are refused.
+platform::Result<> recusaDeValor(const QString& chave, const QString& valor);
 
 // Stores `valor`, creating the file, the section and the key as needed, and
 // keeps every other line of the file as it was. The file is replaced whole

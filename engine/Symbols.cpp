@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <optional>
 
 #include "engine/Errors.h"
 #include "engine/FrmFuncoes.h"
@@ -16,6 +15,7 @@
 #include "engine/SymbolsText.h"
 #include "engine/TextHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
@@ -71,7 +71,7 @@ void checkReadable(const QString& path) {
 void writeBitmap(const QString& path, const QByteArray& bytes) {
     // No half-written picture for the report to load, and never through a
     // link planted at the name.
-    const platform::Result written = platform::writeScratchFile(path, bytes);
+    const platform::Result<> written = platform::writeScratchFile(path, bytes);
     if (!written) {
         throw EngineError(
             QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2").arg(path, written.error()));
@@ -116,13 +116,13 @@ void showSymbol(ProgressView::Symbol display, const QImage& picture) {
 }
 
 // Builds the bitmap of every row of the data set, read one row at a time;
-// the failure's text when a row fails (the rows after it are not processed).
-std::optional<QString> buildAll(const BuildPlan& plan, const QString& csv) {
+// a row that fails is the build's failure (the rows after it are not processed).
+platform::Result<> buildAll(const BuildPlan& plan, const QString& csv) {
     const QString folder = pastaSimbolos() + QLatin1Char('/');
     const qsizetype regColumn = numeroColuna(QStringLiteral("ect_reg")) - 1;
     ProgressView& view = progress();
     BarStepper stepper(ContadorRegistros);
-    std::optional<QString> failure;
+    platform::Result<> built;
     percorreDataSet(csv, [&](const LinhaDataSet& row) {
         const bool tick = stepper.advance();
         if (tick && plan.movesBar) {
@@ -140,12 +140,12 @@ std::optional<QString> buildAll(const BuildPlan& plan, const QString& csv) {
                 writeBitmap(folder + name + QStringLiteral(".bmp"), bmpBytes(picture));
             }
         } catch (const EngineError& error) {
-            failure = error.message();
+            built = platform::Result<>::failure(error.message());
             return false;
         }
         return true;
     });
-    return failure;
+    return built;
 }
 
 }  // namespace
@@ -168,8 +168,8 @@ bool GeraDataMatrix(const QString& ArquivoCsv) {
 
     const BuildPlan plan{SymbolKind::DataMatrix, ProgressView::Symbol::DataMatrix, &textoDataMatrix,
                          true};
-    if (const std::optional<QString> failure = buildAll(plan, ArquivoCsv)) {
-        platform::showError(*failure);
+    if (const platform::Result<> built = buildAll(plan, ArquivoCsv); !built) {
+        platform::showError(built.error());
         view.close();
         return false;
     }
@@ -185,8 +185,8 @@ bool GeraQrCode(const QString& ArquivoCsv) {
     view.setSymbolVisible(ProgressView::Symbol::QrCode, true);
 
     const BuildPlan plan{SymbolKind::QrCode, ProgressView::Symbol::QrCode, &textoQrCode, false};
-    if (const std::optional<QString> failure = buildAll(plan, ArquivoCsv)) {
-        platform::showError(*failure);
+    if (const platform::Result<> built = buildAll(plan, ArquivoCsv); !built) {
+        platform::showError(built.error());
         return false;
     }
     return true;
@@ -204,8 +204,8 @@ bool GeraDataMatrixAR(const QString& ArquivoCsv) {
 
     const BuildPlan plan{SymbolKind::DataMatrix, ProgressView::Symbol::DataMatrix,
                          &textoDataMatrixAR, false};
-    if (const std::optional<QString> failure = buildAll(plan, ArquivoCsv)) {
-        platform::showError(*failure);
+    if (const platform::Result<> built = buildAll(plan, ArquivoCsv); !built) {
+        platform::showError(built.error());
         requestProgramEnd();
         return false;
     }

@@ -16,16 +16,16 @@ namespace qlk::engine {
 // it when missing) and moves the progress bar. A row that cannot be encoded
 // or written shows its failure in an error box, closes the progress window
 // and stops the build: false.
-bool GeraDataMatrix(const QString& ArquivoCsv);
+[[nodiscard]] bool GeraDataMatrix(const QString& ArquivoCsv);
 
 // The ATM labels' QR Code. Makes TempDM afresh. A failed row shows its
 // failure in an error box and stops the build: false.
-bool GeraQrCode(const QString& ArquivoCsv);
+[[nodiscard]] bool GeraQrCode(const QString& ArquivoCsv);
 
 // The digital return receipts' short Data Matrix. Makes TempDM afresh; when
 // it cannot be created, or a row fails, it shows the error box, asks the
 // program to end (requestProgramEnd) and returns false.
-bool GeraDataMatrixAR(const QString& ArquivoCsv);
+[[nodiscard]] bool GeraDataMatrixAR(const QString& ArquivoCsv);
 
 // The folder of the symbol bitmaps (no trailing separator).
 QString pastaSimbolos();

@@ -257,7 +257,7 @@ void GeraXmlTeste(const QString& TipoRel, int ComVizinho) {
     QFile::remove(caminhoXmlTeste());
     QFile::remove(caminhoDataSet());
 
-    const platform::Result written = platform::writeFileAtomically(caminhoXmlTeste(), document);
+    const platform::Result<> written = platform::writeFileAtomically(caminhoXmlTeste(), document);
     if (!written) {
         throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
                               .arg(caminhoXmlTeste(), written.error()));

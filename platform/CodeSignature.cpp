@@ -250,14 +250,9 @@ QByteArray unsignedContent(const QByteArray& content) {
     return parts.kind == Appended::Kind::Present ? parts.content.toByteArray() : content;
 }
 
-QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
-                       const QByteArray& privateKey, QString* error, const SignedProgram& program) {
-    auto fail = [error](const QString& why) {
-        if (error != nullptr) {
-            *error = why;
-        }
-        return QByteArray();
-    };
+Result<QByteArray> signContent(const QByteArray& content, const QByteArray& certificate,
+                               const QByteArray& privateKey, const SignedProgram& program) {
+    const auto fail = [](const QString& why) { return Result<QByteArray>::failure(why); };
     const X509Ptr cert = readCertificate(certificate);
     if (!cert) {
         return fail(QStringLiteral("the certificate cannot be read"));
@@ -320,29 +315,25 @@ QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
     return signedBytes;
 }
 
-bool signFile(const QString& path, const QByteArray& certificate, const QByteArray& privateKey,
-              QString* error, const SignedProgram& program) {
+Result<> signFile(const QString& path, const QByteArray& certificate, const QByteArray& privateKey,
+                  const SignedProgram& program) {
     QByteArray content;
     if (!readFile(path, &content)) {
-        if (error != nullptr) {
-            *error = QStringLiteral("%1 cannot be read").arg(path);
-        }
-        return false;
+        return Result<>::failure(QStringLiteral("%1 cannot be read").arg(path));
     }
-    const QByteArray signedBytes = signContent(content, certificate, privateKey, error, program);
-    if (signedBytes.isEmpty()) {
-        return false;
+    const Result<QByteArray> signedBytes = signContent(content, certificate, privateKey, program);
+    if (!signedBytes) {
+        return Result<>::failure(signedBytes.error());
     }
     // A signed program must stay runnable: keep the file's permissions.
     const QFileDevice::Permissions permissions = QFile::permissions(path);
-    const Result written = writeFileAtomically(path, signedBytes);
-    if (!written) {
-        if (error != nullptr) {
-            *error = written.error();
-        }
-        return false;
+    if (const Result<> written = writeFileAtomically(path, *signedBytes); !written) {
+        return written;
     }
-    return QFile::setPermissions(path, permissions);
+    if (!QFile::setPermissions(path, permissions)) {
+        return Result<>::failure(QStringLiteral("the permissions of %1 cannot be kept").arg(path));
+    }
+    return Result<>::success();
 }
 
 QByteArray signerCertificate(const QByteArray& signedContent, SignatureStatus* status,

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/Error.h"
+
 namespace qlk::platform {
 
 // Code signatures of the program files. A signed file is its original
@@ -47,13 +49,12 @@ struct SignedProgram {
 
 // Appends a signature to `content` (replacing one it already carries),
 // naming `program` when one is given. `certificate` and `privateKey` are PEM
-// or DER. Returns the signed bytes, or an empty array with `error` set.
-QByteArray signContent(const QByteArray& content, const QByteArray& certificate,
-                       const QByteArray& privateKey, QString* error = nullptr,
-                       const SignedProgram& program = {});
+// or DER. The signed bytes, or the failure with its reason.
+Result<QByteArray> signContent(const QByteArray& content, const QByteArray& certificate,
+                               const QByteArray& privateKey, const SignedProgram& program = {});
 // Signs the file in place (all or nothing, its permissions kept).
-bool signFile(const QString& path, const QByteArray& certificate, const QByteArray& privateKey,
-              QString* error = nullptr, const SignedProgram& program = {});
+Result<> signFile(const QString& path, const QByteArray& certificate, const QByteArray& privateKey,
+                  const SignedProgram& program = {});
 
 // The DER certificate of the signer of an intact signature; empty when the
 // content carries none or it does not match the content. `status` (optional)

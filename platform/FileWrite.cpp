@@ -115,7 +115,7 @@ NewFile::NewFile(QString path) : path_(std::move(path)) {}
 
 NewFile::~NewFile() = default;
 
-Result NewFile::open() {
+Result<> NewFile::open() {
     state_ = std::make_unique<State>();
     const QFileInfo info(path_);
     // The path's own bytes, also where they are not UTF-8.
@@ -123,7 +123,7 @@ Result NewFile::open() {
     const QByteArray base = localBytes(info.fileName());
     state_->folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (state_->folder < 0) {
-        return Result::failure(systemReason(errno));
+        return Result<>::failure(systemReason(errno));
     }
     // 0666 less the user's umask, as for any new file.
     state_->fd = ::openat(state_->folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -144,23 +144,23 @@ Result NewFile::open() {
     if (state_->fd < 0) {
         const int reason = errno;
         state_.reset();
-        return Result::failure(systemReason(reason));
+        return Result<>::failure(systemReason(reason));
     }
     state_->device = std::make_unique<DescriptorDevice>(state_->fd);
-    return Result::success();
+    return Result<>::success();
 }
 
 QIODevice& NewFile::device() {
     return *state_->device;
 }
 
-Result NewFile::commit() {
+Result<> NewFile::commit() {
     return commitUnderFirstFree({QFileInfo(path_).fileName()});
 }
 
-Result NewFile::commitUnderFirstFree(const QStringList& names) {
+Result<> NewFile::commitUnderFirstFree(const QStringList& names) {
     if (!state_ || state_->fd < 0) {
-        return Result::failure(systemReason(EBADF));
+        return Result<>::failure(systemReason(EBADF));
     }
     State& state = *state_;
     if (flush_ && state.device->failure() == 0 && ::fsync(state.fd) != 0) {
@@ -169,12 +169,12 @@ Result NewFile::commitUnderFirstFree(const QStringList& names) {
     if (state.device->failure() != 0) {
         const QString reason = state.device->errorString();
         state_.reset();
-        return Result::failure(reason);
+        return Result<>::failure(reason);
     }
     if (mode_ >= 0 && ::fchmod(state.fd, mode_t(mode_)) != 0) {
         const int reason = errno;
         state_.reset();
-        return Result::failure(systemReason(reason));
+        return Result<>::failure(systemReason(reason));
     }
     const QString folder = QFileInfo(path_).absolutePath() + QLatin1Char('/');
     for (const QString& name : names) {
@@ -225,7 +225,7 @@ Result NewFile::commitUnderFirstFree(const QStringList& names) {
         }
         if (error != 0) {
             state_.reset();
-            return Result::failure(systemReason(error));
+            return Result<>::failure(systemReason(error));
         }
         const int closed = ::close(state.fd);
         const int closeError = errno;
@@ -233,19 +233,19 @@ Result NewFile::commitUnderFirstFree(const QStringList& names) {
         path_ = folder + name;
         state_.reset();
         if (closed != 0 && closeError != EINTR) {
-            return Result::failure(systemReason(closeError));
+            return Result<>::failure(systemReason(closeError));
         }
-        return Result::success();
+        return Result<>::success();
     }
     state_.reset();
-    return Result::failure(
+    return Result<>::failure(
         QStringLiteral("o nome já é de um link, uma pasta ou outro arquivo que não é comum"));
 }
 
 namespace {
 
-Result writeWhole(NewFile& file, const QByteArray& content) {
-    if (Result opened = file.open(); !opened) {
+Result<> writeWhole(NewFile& file, const QByteArray& content) {
+    if (Result<> opened = file.open(); !opened) {
         return opened;
     }
     file.device().write(content);
@@ -254,24 +254,24 @@ Result writeWhole(NewFile& file, const QByteArray& content) {
 
 }  // namespace
 
-Result writeFileAtomically(const QString& path, const QByteArray& content, int mode) {
+Result<> writeFileAtomically(const QString& path, const QByteArray& content, int mode) {
     NewFile file(path);
     file.setPermissions(mode);
     return writeWhole(file, content);
 }
 
-Result writeScratchFile(const QString& path, const QByteArray& content) {
+Result<> writeScratchFile(const QString& path, const QByteArray& content) {
     NewFile file(path);
     file.skipDiskFlush();
     return writeWhole(file, content);
 }
 
-Result appendToFile(const QString& path, const QByteArray& content) {
+Result<> appendToFile(const QString& path, const QByteArray& content) {
     const QByteArray name = QFile::encodeName(path);
     const int fd =
         ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return Result::failure(systemReason(errno));
+        return Result<>::failure(systemReason(errno));
     }
     struct stat info {};
     int error = 0;
@@ -291,7 +291,7 @@ Result appendToFile(const QString& path, const QByteArray& content) {
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }
-    return error == 0 ? Result::success() : Result::failure(systemReason(error));
+    return error == 0 ? Result<>::success() : Result<>::failure(systemReason(error));
 }
 
 }  // namespace qlk::platform

@@ -28,7 +28,7 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     // Makes the new file; fails with the system's reason.
-    Result open();
+    Result<> open();
     // The permissions the file gets at commit(), instead of those of the
     // regular file it replaces (or, for a new name, 0666 less the umask).
     void setPermissions(int mode) { mode_ = mode; }
@@ -43,10 +43,10 @@ public:
     // whatever held the name before, with the system's reason of the first
     // write that failed, of the flush, or of the rename, or because the name
     // is held by something other than a regular file.
-    Result commit();
+    Result<> commit();
     // The same, with the first of `names` (file names in the same folder)
     // not held by something other than a regular file.
-    Result commitUnderFirstFree(const QStringList& names);
+    Result<> commitUnderFirstFree(const QStringList& names);
     // The path the file got from the last commit that succeeded.
     const QString& path() const { return path_; }
 
@@ -60,14 +60,14 @@ private:
 
 // Writes `content` to `path` the same all-or-nothing way; `mode`, when not
 // -1, is the file's permissions.
-Result writeFileAtomically(const QString& path, const QByteArray& content, int mode = -1);
+Result<> writeFileAtomically(const QString& path, const QByteArray& content, int mode = -1);
 
 // The same for a scratch file (NewFile::skipDiskFlush()).
-Result writeScratchFile(const QString& path, const QByteArray& content);
+Result<> writeScratchFile(const QString& path, const QByteArray& content);
 
 // Adds `content` at the end of the regular file `path`, made when missing;
 // never through a link.
-Result appendToFile(const QString& path, const QByteArray& content);
+Result<> appendToFile(const QString& path, const QByteArray& content);
 
 // The system's text for an error number.
 QString systemReason(int errorNumber);

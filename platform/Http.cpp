@@ -254,37 +254,37 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     return response;
 }
 
-Result saveBody(const HttpResponse& response, const QString& path) {
+Result<> saveBody(const HttpResponse& response, const QString& path) {
     if (!response.completed()) {
-        return Result::failure(response.errorText);
+        return Result<>::failure(response.errorText);
     }
     return writeFileAtomically(path, response.body);
 }
 
-Result downloadFile(const HttpClient& client, const QString& url, const QString& path,
+Result<> downloadFile(const HttpClient& client, const QString& url, const QString& path,
                     qint64 maxBytes, bool emptyPost) {
     NewFile file(path);
-    const auto onDisk = [&path](const Result& result) {
-        return Result::failure(path + QStringLiteral(": ") + result.error());
+    const auto onDisk = [&path](const Result<>& result) {
+        return Result<>::failure(path + QStringLiteral(": ") + result.error());
     };
-    if (Result opened = file.open(); !opened) {
+    if (Result<> opened = file.open(); !opened) {
         return onDisk(opened);
     }
     const HttpResponse response = emptyPost
                                       ? client.postTo(url, QByteArray(), file.device(), maxBytes)
                                       : client.download(url, file.device(), maxBytes);
     if (!response.completed()) {
-        return Result::failure(response.tooLarge ? response.errorText
+        return Result<>::failure(response.tooLarge ? response.errorText
                                                  : url + QStringLiteral(": ") + response.errorText);
     }
     if (response.status != 200) {
-        return Result::failure(
+        return Result<>::failure(
             QStringLiteral("%1: %2 %3").arg(url).arg(response.status).arg(response.reason));
     }
-    if (Result committed = file.commit(); !committed) {
+    if (Result<> committed = file.commit(); !committed) {
         return onDisk(committed);
     }
-    return Result::success();
+    return Result<>::success();
 }
 
 }  // namespace qlk::platform

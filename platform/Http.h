@@ -100,14 +100,14 @@ private:
 // the same folder that replaces `path` only once every byte is on disk, so a
 // broken transfer or a full disk never leaves half a file. Fails, writing
 // nothing, when the exchange did not complete or the file cannot be written.
-Result saveBody(const HttpResponse& response, const QString& path);
+Result<> saveBody(const HttpResponse& response, const QString& path);
 
 // Fetches `url` (a GET, or with `emptyPost` a POST with an empty body) into
 // `path`: the body streams into a new file in the folder (never held in
 // memory) that takes the name only when the answer completed with status 200
 // and no more than `maxBytes`. Anything else leaves what was at `path` and no
 // other file; the failure names the address.
-Result downloadFile(const HttpClient& client, const QString& url, const QString& path,
+Result<> downloadFile(const HttpClient& client, const QString& url, const QString& path,
                     qint64 maxBytes, bool emptyPost = false);
 
 }  // namespace qlk::platform

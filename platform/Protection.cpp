@@ -73,12 +73,6 @@ std::optional<QByteArray> readKey(const QString& path) {
     return key;
 }
 
-void setError(QString* error, const QString& text) {
-    if (error != nullptr) {
-        *error = text;
-    }
-}
-
 QString systemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
@@ -87,27 +81,25 @@ QString systemError(int code) {
 // and linked into place only when complete; link() never replaces an
 // existing file, so when two instances race, both go on with the one secret
 // that won and no password sealed meanwhile becomes unreadable.
-bool createKeyFile(const QString& folder, const QString& path, QString* error) {
+Result<> createKeyFile(const QString& folder, const QString& path) {
     if (!QDir(folder).exists()) {
         if (!QDir().mkpath(folder)) {
-            setError(error, QStringLiteral("não foi possível criar a pasta %1").arg(folder));
-            return false;
+            return Result<>::failure(
+                QStringLiteral("não foi possível criar a pasta %1").arg(folder));
         }
         ::chmod(fileName(folder).constData(), S_IRWXU);
     }
     unsigned char secret[KeyFileProtection::kKeySize];
     if (RAND_bytes(secret, sizeof secret) != 1) {
-        setError(error, QStringLiteral("não há dados aleatórios para criar a chave"));
-        return false;
+        return Result<>::failure(QStringLiteral("não há dados aleatórios para criar a chave"));
     }
     QByteArray temporary = fileName(path + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(temporary.data());  // mode 0600
     if (fd < 0) {
         const int code = errno;
         OPENSSL_cleanse(secret, sizeof secret);
-        setError(error, QStringLiteral("não foi possível criar a chave em %1: %2")
-                            .arg(folder, systemError(code)));
-        return false;
+        return Result<>::failure(QStringLiteral("não foi possível criar a chave em %1: %2")
+                                     .arg(folder, systemError(code)));
     }
     ::fchmod(fd, S_IRUSR | S_IWUSR);
     const bool written =
@@ -123,11 +115,10 @@ bool createKeyFile(const QString& folder, const QString& path, QString* error) {
     }
     ::unlink(temporary.constData());
     if (!placed) {
-        setError(
-            error,
+        return Result<>::failure(
             QStringLiteral("não foi possível gravar a chave %1: %2").arg(path, systemError(code)));
     }
-    return placed;
+    return Result<>::success();
 }
 
 const Protection*& installedProtection() {
@@ -143,22 +134,23 @@ QString KeyFileProtection::keyFilePath() const {
     return QDir(keyFolder_).filePath(QLatin1String(kKeyFileName));
 }
 
-std::optional<QByteArray> KeyFileProtection::protect(const QByteArray& plain,
-                                                     QString* error) const {
+Result<QByteArray> KeyFileProtection::protect(const QByteArray& plain) const {
     const QString path = keyFilePath();
-    if (!QFile::exists(path) && !createKeyFile(keyFolder_, path, error)) {
-        return std::nullopt;
+    if (!QFile::exists(path)) {
+        if (const Result<> created = createKeyFile(keyFolder_, path); !created) {
+            return Result<QByteArray>::failure(created.error());
+        }
     }
     const std::optional<QByteArray> key = readKey(path);
     if (!key) {
         // A damaged key is left as it is: replacing it would silently make
         // every password sealed with it unreadable.
-        setError(error, QStringLiteral("a chave %1 não pode ser lida ou está danificada. Para "
-                                       "recuperar, apague o arquivo %1: a próxima gravação "
-                                       "cria uma chave nova, e as senhas gravadas antes dela "
-                                       "precisam ser digitadas outra vez")
-                            .arg(path));
-        return std::nullopt;
+        return Result<QByteArray>::failure(
+            QStringLiteral("a chave %1 não pode ser lida ou está danificada. Para "
+                           "recuperar, apague o arquivo %1: a próxima gravação "
+                           "cria uma chave nova, e as senhas gravadas antes dela "
+                           "precisam ser digitadas outra vez")
+                .arg(path));
     }
     const Secret secret(*key);
 
@@ -183,8 +175,7 @@ std::optional<QByteArray> KeyFileProtection::protect(const QByteArray& plain,
         EVP_EncryptFinal_ex(context.get(), cipherText + length, &length) == 1 &&
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
     if (!done) {
-        setError(error, QStringLiteral("a cifra AES-256-GCM falhou"));
-        return std::nullopt;
+        return Result<QByteArray>::failure(QStringLiteral("a cifra AES-256-GCM falhou"));
     }
     return sealed;
 }

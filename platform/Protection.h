@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "platform/Error.h"
+
 namespace qlk::platform {
 
 // The current user's data protection: seals bytes so that only the same user
@@ -14,10 +16,9 @@ class Protection {
 public:
     virtual ~Protection() = default;
 
-    // The sealed block, or nothing when protection is impossible here (then
-    // `error`, when given, says why). Never returns the input unsealed.
-    virtual std::optional<QByteArray> protect(const QByteArray& plain,
-                                              QString* error = nullptr) const = 0;
+    // The sealed block, or the failure saying why protection is impossible
+    // here. Never returns the input unsealed.
+    virtual Result<QByteArray> protect(const QByteArray& plain) const = 0;
     // The original bytes, or nothing when the block was sealed by another
     // user or computer, was altered, or is no sealed block at all.
     virtual std::optional<QByteArray> unprotect(const QByteArray& sealed) const = 0;
@@ -32,8 +33,7 @@ public:
     // `keyFolder` holds the secret; it is created (mode 0700) when missing.
     explicit KeyFileProtection(QString keyFolder);
 
-    std::optional<QByteArray> protect(const QByteArray& plain,
-                                      QString* error = nullptr) const override;
+    Result<QByteArray> protect(const QByteArray& plain) const override;
     std::optional<QByteArray> unprotect(const QByteArray& sealed) const override;
 
     QString keyFilePath() const;

@@ -135,7 +135,7 @@ QString QtPrintOutput::exportPdf(const PreparedReport& pages, const QStringList&
     // half-written file nor a damaged older one, and never writes through a
     // link at the name.
     platform::NewFile file(fileName);
-    if (const platform::Result opened = file.open(); !opened) {
+    if (const platform::Result<> opened = file.open(); !opened) {
         throw ReportError(QStringLiteral("Não foi possível criar o arquivo PDF \"%1\": %2")
                               .arg(fileName, opened.error()));
     }
@@ -170,7 +170,7 @@ QString QtPrintOutput::exportPdf(const PreparedReport& pages, const QStringList&
     for (const QString& path : fileNames) {
         names.append(QFileInfo(path).fileName());
     }
-    if (const platform::Result committed = file.commitUnderFirstFree(names); !committed) {
+    if (const platform::Result<> committed = file.commitUnderFirstFree(names); !committed) {
         throw failed(committed.error());
     }
     return file.path();

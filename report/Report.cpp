@@ -335,19 +335,24 @@ PreparedReport Report::streamedPages(Layout& layout) const {
     return pages;
 }
 
-bool Report::prepareAndPrint() {
-    prepared_ = PreparedReport{};
-    if (pagesToPrepare() == 0)
-        return false;
-    Layout layout(*this);
-    printOutput().print(streamedPages(layout), printer_);
-    return true;
+QString Report::nothingToOutput() const {
+    return QStringLiteral("O relatório %1 não tem páginas: nada foi produzido").arg(name_);
 }
 
-QString Report::prepareAndExportPdf(const QStringList& fileNames) {
+platform::Result<> Report::prepareAndPrint() {
     prepared_ = PreparedReport{};
     if (pagesToPrepare() == 0)
-        return {};
+        return platform::Result<>::failure(nothingToOutput(), platform::FailureKind::Refused);
+    Layout layout(*this);
+    printOutput().print(streamedPages(layout), printer_);
+    return platform::Result<>::success();
+}
+
+platform::Result<QString> Report::prepareAndExportPdf(const QStringList& fileNames) {
+    prepared_ = PreparedReport{};
+    if (pagesToPrepare() == 0)
+        return platform::Result<QString>::failure(nothingToOutput(),
+                                                  platform::FailureKind::Refused);
     Layout layout(*this);
     return printOutput().exportPdf(streamedPages(layout), fileNames, printer_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "report/DataSource.h"
 #include "report/PreparedReport.h"
 #include "report/ReportObject.h"
@@ -115,12 +116,13 @@ public:
     // drawn and let go, so that a job of any size holds one page and its
     // pictures at a time. The fill event runs as in prepare(); a failure of
     // the handler stops the output and passes through, leaving no print and
-    // no file. False, and no output, when nothing would be produced. The
-    // pages of the last prepare() are let go too.
-    bool prepareAndPrint();
+    // no file, as do the output's own failures (ReportError). Refused, and no
+    // output, when nothing would be produced. The pages of the last prepare()
+    // are let go too.
+    platform::Result<> prepareAndPrint();
     // The PDF takes the first of `fileNames` that is free or a regular file
-    // (PrintOutput::exportPdf); its path, or empty when nothing was produced.
-    QString prepareAndExportPdf(const QStringList& fileNames);
+    // (PrintOutput::exportPdf); the path it was written to.
+    platform::Result<QString> prepareAndExportPdf(const QStringList& fileNames);
 
     // The paper the next preparation lays out for.
     PageFormat pageFormat() const;
@@ -128,6 +130,8 @@ public:
 private:
     class Layout;
     PreparedReport streamedPages(Layout& layout) const;
+    // Why a preparation with no pages produced nothing.
+    QString nothingToOutput() const;
 
     QString name_;
     QString title_;

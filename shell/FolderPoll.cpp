@@ -279,9 +279,9 @@ void FolderPoll::cmdImpDirPerClick() {
         return;
     }
     // The folder goes to the settings file at the next Save, as one line.
-    const QString recusa = engine::recusaDeValor(QStringLiteral("txtImpDirPer"), pasta);
-    if (!recusa.isEmpty()) {
-        platform::showError(recusa);
+    const platform::Result<> aceito = engine::recusaDeValor(QStringLiteral("txtImpDirPer"), pasta);
+    if (!aceito) {
+        platform::showError(aceito.error());
         return;
     }
     controles_.txtImpDirPer->setText(pasta);

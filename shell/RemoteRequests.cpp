@@ -167,7 +167,7 @@ RemoteAnswer checkExistence(const RemoteSearch& search, const QString& record) {
 RemoteAnswer fetchQueue(const RemoteSearch& search, const QStringList& queue, const QString& file) {
     // The job file streams to its place; nothing of it is held here.
     platform::NewFile saved(file);
-    if (const platform::Result opened = saved.open(); !opened) {
+    if (const platform::Result<> opened = saved.open(); !opened) {
         RemoteAnswer answer;
         answer.failure = opened.error();
         return answer;
@@ -176,7 +176,7 @@ RemoteAnswer fetchQueue(const RemoteSearch& search, const QStringList& queue, co
     RemoteAnswer answer = classifyAnswer(client.postTo(remotePrintUrl(), queueBody(search, queue),
                                                        saved.device(), kMaiorArquivoRemoto));
     if (answer.succeeded()) {
-        const platform::Result written = saved.commit();
+        const platform::Result<> written = saved.commit();
         if (!written) {
             answer.failure = written.error();
             answer.outcome = Outcome::NoAnswer;

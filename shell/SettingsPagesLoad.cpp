@@ -232,9 +232,9 @@ void Configuracoes::cmdSalvarImpressaoClick(bool doBotao) {
          {std::pair{"txtImpDirPer",
                     p.chkImpDirPer->isChecked() ? p.txtImpDirPer->text() : QString()},
           std::pair{"CaminhoPDF", engine::trimControls(p.txtCaminhoPDF->text())}}) {
-        const QString recusa = engine::recusaDeValor(QLatin1String(chave), valor);
-        if (!recusa.isEmpty()) {
-            platform::showError(recusa);
+        const platform::Result<> aceito = engine::recusaDeValor(QLatin1String(chave), valor);
+        if (!aceito) {
+            platform::showError(aceito.error());
             return;
         }
     }

@@ -49,11 +49,10 @@ QString Criptografa(const QString& senha) {
     if (senha.isEmpty()) {
         return {};
     }
-    QString why;
-    const std::optional<QByteArray> sealed =
-        platform::userProtection().protect(senha.toUtf8(), &why);
+    const platform::Result<QByteArray> sealed = platform::userProtection().protect(senha.toUtf8());
     if (!sealed) {
-        throw ProtectionError(QStringLiteral("Não foi possível proteger a senha: %1").arg(why));
+        throw ProtectionError(
+            QStringLiteral("Não foi possível proteger a senha: %1").arg(sealed.error()));
     }
     return QLatin1String(kMarcaProtegida) + QString::fromLatin1(sealed->toBase64());
 }

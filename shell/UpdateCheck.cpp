@@ -15,6 +15,7 @@
 #include "engine/Urls.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/Http.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -98,10 +99,6 @@ bool arquivoMaisNovo(const RespostaAtualizacao& resposta, long long versao) {
     return numero && *numero > versao;
 }
 
-QString mensagemDe(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
 QString endereco(const char* pagina) {
     QString base = engine::UrlAtualizador();
     // The setting names the server without a final "/"; one left there would
@@ -183,7 +180,8 @@ ResultadoVerificacao VerificaAtualizacao() {
         return ResultadoVerificacao::NovaVersaoOferecida;
     } catch (const std::exception& e) {
         escondeAguarde();
-        platform::showError(QStringLiteral("Erro Na Verificação De Atualizações ") + mensagemDe(e));
+        platform::showError(QStringLiteral("Erro Na Verificação De Atualizações ") +
+                            platform::messageOf(e));
         return ResultadoVerificacao::Falhou;
     }
 }
@@ -275,7 +273,8 @@ void verificarAtualizacoesPeloMenu() {
                 QStringLiteral("A versão Do Seu Sistema Já Está Atualizada."));
         }
     } catch (const std::exception& e) {
-        platform::showError(QStringLiteral("Erro ao verificar atualização:  ") + mensagemDe(e));
+        platform::showError(QStringLiteral("Erro ao verificar atualização:  ") +
+                            platform::messageOf(e));
     }
 }
 
@@ -284,7 +283,7 @@ void forcarAtualizacaoPeloMenu() {
         BaixarAtualizacao();
     } catch (const std::exception& e) {
         // What the application's default error box would show.
-        platform::showError(mensagemDe(e));
+        platform::showError(platform::messageOf(e));
     }
 }
 

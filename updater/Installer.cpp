@@ -29,8 +29,9 @@ bool installedProgram(const QString& path) {
     return QFileInfo(path).isFile() && platform::isExecutable(path);
 }
 
-QString refusedExecutable(const QString& why, const QString& path) {
-    return QStringLiteral("Executável recusado (%1): %2").arg(why, path);
+platform::Result<> refusedExecutable(const QString& why, const QString& path) {
+    return platform::Result<>::failure(
+        QStringLiteral("Executável recusado (%1): %2").arg(why, path));
 }
 
 // The version a signature names, when it is one: four numbers of 16 bits.
@@ -62,7 +63,7 @@ Installer::Installer(QString folder, QByteArray trustedCertificateDer, ArchiveLi
       limits_(limits),
       ownVersion_(std::move(ownVersion)) {}
 
-QString Installer::checkProgram(const QString& path, const QString& staged) const {
+platform::Result<> Installer::checkProgram(const QString& path, const QString& staged) const {
     platform::SignedProgram program;
     const platform::SignatureStatus status =
         platform::verifyFileSignature(staged, trustedCertificate_, &program);
@@ -94,41 +95,40 @@ QString Installer::checkProgram(const QString& path, const QString& staged) cons
                                      path);
         }
     }
-    return {};
+    return platform::Result<>::success();
 }
 
-platform::Result Installer::install(const QByteArray& archive) const {
+platform::Result<> Installer::install(const QByteArray& archive) const {
     using platform::Result;
     if (!QFileInfo(folder_).isDir()) {
-        return Result::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
+        return Result<>::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
     }
     WorkFolder work;
-    QString error;
-    if (!work.create(folder_, &error)) {
-        return Result::failure(error);
+    if (const Result<> created = work.create(folder_); !created) {
+        return created;
     }
     QFile file(work.archivePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() ||
         !file.flush()) {
-        return Result::failure(cannotWrite(file.fileName(), file.errorString()));
+        return Result<>::failure(cannotWrite(file.fileName(), file.errorString()));
     }
     file.close();
     return install(work);
 }
 
-platform::Result Installer::install(WorkFolder& work) const {
+platform::Result<> Installer::install(WorkFolder& work) const {
     using platform::Result;
     if (!QFileInfo(folder_).isDir()) {
-        return Result::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
+        return Result<>::failure(QStringLiteral("Pasta não encontrada: %1").arg(folder_));
     }
-    QString error;
-    const std::unique_ptr<ZipArchive> archive = ZipArchive::open(work.archivePath(), &error);
-    if (!archive) {
-        return Result::failure(error);
+    Result<std::unique_ptr<ZipArchive>> opened = ZipArchive::open(work.archivePath());
+    if (!opened) {
+        return Result<>::failure(opened.error());
     }
-    const std::optional<QList<ArchiveEntry>> entries = archive->entries(limits_, &error);
+    const std::unique_ptr<ZipArchive> archive = std::move(opened).value();
+    const Result<QList<ArchiveEntry>> entries = archive->entries(limits_);
     if (!entries) {
-        return Result::failure(error);
+        return Result<>::failure(entries.error());
     }
 
     // By name, before anything is written: only what an installation ships.
@@ -137,7 +137,7 @@ platform::Result Installer::install(WorkFolder& work) const {
     // settings, and whatever would change the code the programs load.
     for (const ArchiveEntry& entry : *entries) {
         if (entry.directory ? !isInstallationFolder(entry.path) : !isInstallationFile(entry.path)) {
-            return Result::failure(
+            return Result<>::failure(
                 QStringLiteral("Arquivo não permitido no arquivo de atualização: %1")
                     .arg(entry.path));
         }
@@ -150,14 +150,14 @@ platform::Result Installer::install(WorkFolder& work) const {
         const QString staged = QDir(staging).filePath(entry.path);
         const QString folder = entry.directory ? staged : QFileInfo(staged).path();
         if (!QDir().mkpath(folder)) {
-            return Result::failure(cannotWrite(folder, QStringLiteral("não é uma pasta")));
+            return Result<>::failure(cannotWrite(folder, QStringLiteral("não é uma pasta")));
         }
         if (entry.directory) {
             folders.append(entry.path);
             continue;
         }
-        if (!archive->extract(entry, staged, &error)) {
-            return Result::failure(error);
+        if (const Result<> extracted = archive->extract(entry, staged); !extracted) {
+            return extracted;
         }
         const bool executable = installationPrograms().contains(entry.path) ||
                                 (entry.unixMode >= 0 && (entry.unixMode & 0111) != 0) ||
@@ -165,17 +165,16 @@ platform::Result Installer::install(WorkFolder& work) const {
                                 installedProgram(QDir(folder_).filePath(entry.path));
         if (executable) {
             if (trustedCertificate_.isEmpty()) {
-                return Result::failure(refusedExecutable(
-                    QStringLiteral("o atualizador não tem assinatura digital válida"), entry.path));
+                return refusedExecutable(
+                    QStringLiteral("o atualizador não tem assinatura digital válida"), entry.path);
             }
             QFile program(staged);
             if (!program.open(QIODevice::ReadOnly) || !platform::hasElfMagic(program.read(4))) {
-                return Result::failure(
-                    refusedExecutable(QStringLiteral("não é um programa ELF"), entry.path));
+                return refusedExecutable(QStringLiteral("não é um programa ELF"), entry.path);
             }
             program.close();
-            if (const QString refused = checkProgram(entry.path, staged); !refused.isEmpty()) {
-                return Result::failure(refused);
+            if (const Result<> accepted = checkProgram(entry.path, staged); !accepted) {
+                return accepted;
             }
         }
         // Archives made on Windows carry no permissions; a program must stay
@@ -184,18 +183,18 @@ platform::Result Installer::install(WorkFolder& work) const {
         const int recorded = entry.unixMode >= 0 ? entry.unixMode : 0644;
         const int mode = executable ? 0755 : ((recorded & 0644) | 0600);
         if (!setMode(staged, mode)) {
-            return Result::failure(cannotWrite(staged, QStringLiteral("permissões")));
+            return Result<>::failure(cannotWrite(staged, QStringLiteral("permissões")));
         }
         files.append(entry.path);
     }
 
     bool recoverable = false;
     Switch change(folder_, work.path());
-    const bool switched = change.run(folders, files, &error, &recoverable);
+    const Result<> switched = change.run(folders, files, &recoverable);
     if (recoverable) {
         work.keep();  // the next start completes or rolls back what is left
     }
-    return switched ? Result::success() : Result::failure(error);
+    return switched;
 }
 
 }  // namespace qlk::updater

@@ -36,15 +36,15 @@ public:
     // Installs the archive that lies in `work` (at work.archivePath()).
     // Fails with a message when the archive was refused or could not be
     // installed; the folder is then as it was.
-    platform::Result install(WorkFolder& work) const;
+    platform::Result<> install(WorkFolder& work) const;
     // The same for an archive in memory, in a work folder of its own.
-    platform::Result install(const QByteArray& archive) const;
+    platform::Result<> install(const QByteArray& archive) const;
 
     const QString& folder() const { return folder_; }
 
 private:
-    // Why the staged program may not take the place `path`; empty when it may.
-    QString checkProgram(const QString& path, const QString& staged) const;
+    // Whether the staged program may take the place `path`; the refusal says why not.
+    platform::Result<> checkProgram(const QString& path, const QString& staged) const;
 
     QString folder_;
     QByteArray trustedCertificate_;

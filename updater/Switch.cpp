@@ -20,6 +20,8 @@
 namespace qlk::updater {
 namespace {
 
+using platform::Result;
+
 namespace fs = std::filesystem;
 
 const QString kJournal = QStringLiteral("diario");
@@ -62,13 +64,12 @@ bool staysInside(const QString& relative) {
 
 // Writes the file so that it is either absent or whole, and on disk before
 // the call returns: written beside its name, flushed, then renamed.
-bool writeDurably(const QString& path, const QByteArray& content, QString* error) {
+Result<> writeDurably(const QString& path, const QByteArray& content) {
     const QString temporary = path + QStringLiteral(".tmp");
     const QByteArray name = QFile::encodeName(temporary);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *error = cannotWrite(path, systemMessage(errno));
-        return false;
+        return Result<>::failure(cannotWrite(path, systemMessage(errno)));
     }
     qsizetype done = 0;
     int failure = 0;
@@ -92,10 +93,18 @@ bool writeDurably(const QString& path, const QByteArray& content, QString* error
     }
     if (failure != 0) {
         ::unlink(name.constData());
-        *error = cannotWrite(path, systemMessage(failure));
-        return false;
+        return Result<>::failure(cannotWrite(path, systemMessage(failure)));
     }
-    return true;
+    return Result<>::success();
+}
+
+// Takes the journal away once its switch is settled.
+Result<> removeJournal(const QString& work) {
+    QFile journal(QDir(work).filePath(kJournal));
+    if (!journal.remove()) {
+        return Result<>::failure(cannotWrite(journal.fileName(), journal.errorString()));
+    }
+    return Result<>::success();
 }
 
 struct Journal {
@@ -154,15 +163,14 @@ public:
     Moves(QString folder, QString work, Journal journal)
         : folder_(std::move(folder)), work_(std::move(work)), journal_(std::move(journal)) {}
 
-    bool forward(QString* error) const {
+    Result<> forward() const {
         for (const QString& relative : journal_.folders) {
             const QString path = target(relative);
             std::error_code code;
             if (!fs::is_directory(fs::symlink_status(toPath(path), code)) &&
                 !fs::create_directory(toPath(path), code)) {
-                *error = cannotWrite(
-                    path, code ? systemMessage(code) : QStringLiteral("não é uma pasta"));
-                return false;
+                return Result<>::failure(cannotWrite(
+                    path, code ? systemMessage(code) : QStringLiteral("não é uma pasta")));
             }
         }
         for (qsizetype i = 0; i < journal_.files.size(); ++i) {
@@ -182,21 +190,20 @@ public:
                     fs::rename(toPath(path), toPath(backup(i)), code);
                 }
                 if (code) {
-                    *error = cannotWrite(path, systemMessage(code));
-                    return false;
+                    return Result<>::failure(cannotWrite(path, systemMessage(code)));
                 }
             }
             fs::rename(toPath(staged), toPath(path), code);
             if (code) {
-                *error = cannotWrite(path, systemMessage(code));
-                return false;
+                return Result<>::failure(cannotWrite(path, systemMessage(code)));
             }
         }
-        return true;
+        return Result<>::success();
     }
 
-    bool back(QString* error) const {
-        bool whole = true;
+    // Puts back every file it can; the failure names the last that stayed.
+    Result<> back() const {
+        Result<> whole;
         for (qsizetype i = journal_.files.size() - 1; i >= 0; --i) {
             const Journal::File& file = journal_.files.at(i);
             const QString path = target(file.path);
@@ -207,8 +214,7 @@ public:
                 fs::remove(toPath(path), code);
             }
             if (code) {
-                *error = cannotWrite(path, systemMessage(code));
-                whole = false;
+                whole = Result<>::failure(cannotWrite(path, systemMessage(code)));
             }
         }
         for (auto folder = journal_.folders.crbegin(); folder != journal_.folders.crend();
@@ -233,31 +239,27 @@ private:
     Journal journal_;
 };
 
-bool markRollingBack(const QString& work, QString* error) {
-    return writeDurably(QDir(work).filePath(kRollingBack), {}, error);
+Result<> markRollingBack(const QString& work) {
+    return writeDurably(QDir(work).filePath(kRollingBack), {});
 }
 
 // Completes the journal's switch, or rolls it back once completing failed
-// or a roll-back had begun; then the journal goes. False when the files
+// or a roll-back had begun; then the journal goes. A failure when the files
 // could not all be put back (the journal stays).
-bool settle(const QString& folder, const QString& work, const Journal& journal, QString* error) {
+Result<> settle(const QString& folder, const QString& work, const Journal& journal) {
     const Moves moves(folder, work, journal);
     if (!exists(QDir(work).filePath(kRollingBack))) {
-        QString forwardError;
-        if (moves.forward(&forwardError)) {
-            return QFile::remove(QDir(work).filePath(kJournal));
+        if (moves.forward()) {
+            return removeJournal(work);
         }
-        *error = forwardError;
-        if (!markRollingBack(work, error)) {
-            return false;
+        if (const Result<> marked = markRollingBack(work); !marked) {
+            return marked;
         }
     }
-    QString backError;
-    if (!moves.back(&backError)) {
-        *error = backError;
-        return false;
+    if (const Result<> putBack = moves.back(); !putBack) {
+        return putBack;
     }
-    return QFile::remove(QDir(work).filePath(kJournal));
+    return removeJournal(work);
 }
 
 int lockFolder(const QString& path) {
@@ -298,32 +300,30 @@ WorkFolder::~WorkFolder() {
     }
 }
 
-bool WorkFolder::create(const QString& folder, QString* error) {
+Result<> WorkFolder::create(const QString& folder) {
     QByteArray pattern = QFile::encodeName(QDir(folder).filePath(kWorkFolderPrefix + "XXXXXX"));
     if (::mkdtemp(pattern.data()) == nullptr) {
-        *error = cannotWrite(folder, systemMessage(errno));
-        return false;
+        return Result<>::failure(cannotWrite(folder, systemMessage(errno)));
     }
     path_ = QFile::decodeName(pattern);
     lock_ = lockFolder(path_);
     if (lock_ < 0 || !QDir().mkpath(stagingPath()) ||
         !QDir().mkpath(QDir(path_).filePath(kBackups))) {
-        *error = cannotWrite(path_, systemMessage(errno));
+        const QString reason = cannotWrite(path_, systemMessage(errno));
         removeTree(path_);
-        return false;
+        return Result<>::failure(reason);
     }
-    return true;
+    return Result<>::success();
 }
 
 Switch::Switch(QString folder, QString workFolder)
     : folder_(std::move(folder)), work_(std::move(workFolder)) {}
 
-bool Switch::run(const QStringList& folders, const QStringList& files, QString* error,
-                 bool* recoverable) {
+Result<> Switch::run(const QStringList& folders, const QStringList& files, bool* recoverable) {
     *recoverable = false;
     Journal journal;
     QSet<QString> planned;
-    auto planFolder = [&](const QString& relative) {
+    auto planFolder = [&](const QString& relative) -> Result<> {
         QString current;
         for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             current = current.isEmpty() ? part : current + QLatin1Char('/') + part;
@@ -337,51 +337,53 @@ bool Switch::run(const QStringList& folders, const QStringList& files, QString* 
                 continue;
             }
             if (fs::exists(status)) {
-                *error = cannotWrite(path, QStringLiteral("não é uma pasta"));
-                return false;
+                return Result<>::failure(cannotWrite(path, QStringLiteral("não é uma pasta")));
             }
             planned.insert(current);
             journal.folders.append(current);
         }
-        return true;
+        return Result<>::success();
     };
     for (const QString& relative : folders) {
-        if (!planFolder(relative)) {
-            return false;
+        if (const Result<> planFolders = planFolder(relative); !planFolders) {
+            return planFolders;
         }
     }
     for (const QString& relative : files) {
         const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0 && !planFolder(relative.left(slash))) {
-            return false;
+        if (slash > 0) {
+            if (const Result<> planFolders = planFolder(relative.left(slash)); !planFolders) {
+                return planFolders;
+            }
         }
         const QString path = QDir(folder_).filePath(relative);
         std::error_code code;
         const fs::file_status status = fs::symlink_status(toPath(path), code);
         if (fs::is_directory(status)) {
-            *error = cannotWrite(path, QStringLiteral("é uma pasta"));
-            return false;
+            return Result<>::failure(cannotWrite(path, QStringLiteral("é uma pasta")));
         }
         journal.files.append({relative, fs::exists(status)});
     }
 
-    if (!writeDurably(QDir(work_).filePath(kJournal), journal.encode(), error)) {
-        return false;
+    if (const Result<> written = writeDurably(QDir(work_).filePath(kJournal), journal.encode());
+        !written) {
+        return written;
     }
     const Moves moves(folder_, work_, journal);
-    if (moves.forward(error)) {
-        if (!QFile::remove(QDir(work_).filePath(kJournal))) {
+    const Result<> moved = moves.forward();
+    if (moved) {
+        if (!removeJournal(work_)) {
             // Everything is in place; the next start only tidies up.
             *recoverable = true;
         }
-        return true;
+        return moved;
     }
-    QString ignored;
-    if (!markRollingBack(work_, &ignored) || !moves.back(&ignored) ||
-        !QFile::remove(QDir(work_).filePath(kJournal))) {
+    // The forward move's failure is the one to tell; what the roll-back
+    // meets only decides whether the work folder must stay.
+    if (!markRollingBack(work_) || !moves.back() || !removeJournal(work_)) {
         *recoverable = true;
     }
-    return false;
+    return moved;
 }
 
 InstallationLock::~InstallationLock() {
@@ -390,17 +392,17 @@ InstallationLock::~InstallationLock() {
     }
 }
 
-bool InstallationLock::acquire(const QString& folder, QString* error) {
+Result<> InstallationLock::acquire(const QString& folder) {
     fd_ = lockFolder(folder);
     if (fd_ < 0) {
-        *error = QStringLiteral("Outra atualização está em andamento em %1").arg(folder);
-        return false;
+        return Result<>::failure(
+            QStringLiteral("Outra atualização está em andamento em %1").arg(folder));
     }
-    return true;
+    return Result<>::success();
 }
 
-bool recoverLeftoverSwitches(const QString& folder, QString* error) {
-    bool whole = true;
+Result<> recoverLeftoverSwitches(const QString& folder) {
+    Result<> whole;
     const QStringList leftovers = QDir(folder).entryList(
         {kWorkFolderPrefix + QLatin1Char('*')},
         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::CaseSensitive);
@@ -417,26 +419,19 @@ bool recoverLeftoverSwitches(const QString& folder, QString* error) {
             ::close(lock);
             continue;
         }
-        bool settled = true;
+        Result<> settled;
         QFile journalFile(QDir(work).filePath(kJournal));
         if (journalFile.exists()) {
             const std::optional<Journal> journal = journalFile.open(QIODevice::ReadOnly)
                                                        ? Journal::decode(journalFile.readAll())
                                                        : std::nullopt;
             journalFile.close();
-            QString why;
-            if (!journal) {
-                why = QStringLiteral("Diário de atualização ilegível: %1")
-                          .arg(journalFile.fileName());
-                settled = false;
-            } else {
-                settled = settle(folder, work, *journal, &why);
-            }
+            settled = journal
+                          ? settle(folder, work, *journal)
+                          : Result<>::failure(QStringLiteral("Diário de atualização ilegível: %1")
+                                                  .arg(journalFile.fileName()));
             if (!settled) {
-                whole = false;
-                if (error != nullptr) {
-                    *error = why;
-                }
+                whole = settled;
             }
         }
         if (settled) {

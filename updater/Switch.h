@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/Error.h"
+
 namespace qlk::updater {
 
 // The switch of an installation from its old files to the checked new ones.
@@ -21,8 +23,8 @@ inline const QString kWorkFolderPrefix = QStringLiteral(".AtualizadorQLK-");
 
 // One update at a time in an installation: the lock is taken on the
 // installation folder itself (no file is made for it) and held for as long
-// as the object lives. A second updater does not wait; it ends with
-// error() instead, so that the installation is wholly one archive.
+// as the object lives. A second updater does not wait; acquire() fails
+// instead, so that the installation is wholly one archive.
 class InstallationLock {
 public:
     InstallationLock() = default;
@@ -30,7 +32,7 @@ public:
     InstallationLock(const InstallationLock&) = delete;
     InstallationLock& operator=(const InstallationLock&) = delete;
 
-    bool acquire(const QString& folder, QString* error);
+    platform::Result<> acquire(const QString& folder);
     bool isHeld() const { return fd_ >= 0; }
 
 private:
@@ -48,7 +50,7 @@ public:
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
-    bool create(const QString& folder, QString* error);
+    platform::Result<> create(const QString& folder);
     bool isValid() const { return lock_ >= 0; }
     const QString& path() const { return path_; }
     QString archivePath() const { return path_ + QStringLiteral("/arquivo.zip"); }
@@ -69,10 +71,10 @@ public:
 
     // Checks that every file can take its place, writes the journal and
     // moves the files in. On a failure the files already moved are put back
-    // and the journal goes; false with `error` set. When even that fails the
-    // journal stays and `*recoverable` is set, so the work folder must stay.
-    bool run(const QStringList& folders, const QStringList& files, QString* error,
-             bool* recoverable);
+    // and the journal goes. When even that fails the journal stays and
+    // `*recoverable` is set, so the work folder must stay; it is set too when
+    // every file is in place but the journal could not go.
+    platform::Result<> run(const QStringList& folders, const QStringList& files, bool* recoverable);
 
 private:
     QString folder_;
@@ -83,9 +85,9 @@ private:
 // were stopped, and removes their work folders; folders in use by a running
 // updater are left alone. Only folders that an updater made count: the exact
 // name prefix, a real folder (no link) owned by this user that no one else
-// may enter (mkdtemp's 0700); anything else of a like name is not touched. False with `error` set
-// when a leftover switch could neither be completed nor rolled back (its work folder then stays for
-// the next try).
-bool recoverLeftoverSwitches(const QString& folder, QString* error = nullptr);
+// may enter (mkdtemp's 0700); anything else of a like name is not touched. A failure when a
+// leftover switch could neither be completed nor rolled back (its work folder then stays for the
+// next try).
+platform::Result<> recoverLeftoverSwitches(const QString& folder);
 
 }  // namespace qlk::updater

@@ -20,24 +20,24 @@ bool isUsableArchiveName(const QString& name) {
            !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
 }
 
-platform::Result runUpdate(const Options& options, const Environment& environment, StepView& view) {
+platform::Result<> runUpdate(const Options& options, const Environment& environment,
+                             StepView& view) {
     using platform::Result;
     const QString name = archiveName(options.url);
     if (!isUsableArchiveName(name)) {
-        return Result::failure(QStringLiteral("Nome de arquivo inválido: %1").arg(name));
+        return Result<>::failure(QStringLiteral("Nome de arquivo inválido: %1").arg(name));
     }
     if (!QFileInfo(options.diretorio).isDir()) {
-        return Result::failure(QStringLiteral("Pasta não encontrada: %1").arg(options.diretorio));
+        return Result<>::failure(QStringLiteral("Pasta não encontrada: %1").arg(options.diretorio));
     }
     // One update at a time here: a second updater ends before it changes
     // anything, so the installation is wholly one archive.
-    QString error;
     InstallationLock lock;
-    if (!lock.acquire(options.diretorio, &error)) {
-        return Result::failure(error);
+    if (const Result<> locked = lock.acquire(options.diretorio); !locked) {
+        return locked;
     }
-    if (!recoverLeftoverSwitches(options.diretorio, &error)) {
-        return Result::failure(error);
+    if (const Result<> recovered = recoverLeftoverSwitches(options.diretorio); !recovered) {
+        return recovered;
     }
 
     // The archive goes into the work folder, never into the folder under its
@@ -45,14 +45,14 @@ platform::Result runUpdate(const Options& options, const Environment& environmen
     // the check or stay behind after a refusal. It is streamed there, so its
     // size costs no memory.
     WorkFolder work;
-    if (!work.create(options.diretorio, &error)) {
-        return Result::failure(error);
+    if (const Result<> created = work.create(options.diretorio); !created) {
+        return created;
     }
     view.showStep(1, QStringLiteral("Baixando arquivo ..."));
     QFile archive(work.archivePath());
     if (!archive.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return Result::failure(QStringLiteral("Não foi possível gravar %1: %2")
-                                   .arg(archive.fileName(), archive.errorString()));
+        return Result<>::failure(QStringLiteral("Não foi possível gravar %1: %2")
+                                     .arg(archive.fileName(), archive.errorString()));
     }
     platform::HttpClient client;
     client.setLowSpeedLimit(environment.lowSpeedBytesPerSecond, environment.lowSpeedPeriod);
@@ -60,20 +60,21 @@ platform::Result runUpdate(const Options& options, const Environment& environmen
         client.download(options.url, archive, environment.limits.maxArchiveSize);
     archive.close();
     if (response.tooLarge) {
-        return Result::failure(
+        return Result<>::failure(
             QStringLiteral("Arquivo de atualização grande demais (mais de %1 bytes): %2")
                 .arg(environment.limits.maxArchiveSize)
                 .arg(options.url));
     }
     if (!response.completed() && archive.error() != QFileDevice::NoError) {
-        return Result::failure(QStringLiteral("Não foi possível gravar %1: %2")
-                                   .arg(archive.fileName(), response.errorText));
+        return Result<>::failure(QStringLiteral("Não foi possível gravar %1: %2")
+                                     .arg(archive.fileName(), response.errorText));
     }
     // A transfer that broke off counts as no answer at all, even when its
     // status line had arrived: half an archive is never used.
     const int status = response.completed() ? response.status : 500;
     if (status < 100 || status > 299) {
-        return Result::failure(QStringLiteral("HTTP Error (%1) - %2").arg(status).arg(options.url));
+        return Result<>::failure(
+            QStringLiteral("HTTP Error (%1) - %2").arg(status).arg(options.url));
     }
 
     view.showStep(2, QStringLiteral("Descompactando ..."));
@@ -86,7 +87,7 @@ platform::Result runUpdate(const Options& options, const Environment& environmen
         own = {};
     }
     const Installer installer(options.diretorio, ownCertificate, environment.limits, own.version);
-    if (const Result installed = installer.install(work); !installed) {
+    if (const Result<> installed = installer.install(work); !installed) {
         return installed;
     }
 
@@ -104,7 +105,7 @@ platform::Result runUpdate(const Options& options, const Environment& environmen
         } catch (const platform::ProcessStartError&) {
         }
     }
-    return Result::success();
+    return Result<>::success();
 }
 
 }  // namespace qlk::updater

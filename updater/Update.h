@@ -44,6 +44,6 @@ bool isUsableArchiveName(const QString& name);
 // left in `diretorio`. Then downloads the archive into a work folder there,
 // checks it and installs it, and starts the program `executar` again when
 // one is given. On any failure the folder is left as it was.
-platform::Result runUpdate(const Options& options, const Environment& environment, StepView& view);
+platform::Result<> runUpdate(const Options& options, const Environment& environment, StepView& view);
 
 }  // namespace qlk::updater

@@ -62,7 +62,7 @@ void UpdaterWindow::work() {
     progressBar1_->setRange(0, 3);
     progressBar1_->setValue(0);
 
-    const platform::Result updated = runUpdate(options_, environment_, *this);
+    const platform::Result<> updated = runUpdate(options_, environment_, *this);
     if (!updated) {
         const QString text = QStringLiteral("Erro: ") + updated.error();
         label2_->setText(text);

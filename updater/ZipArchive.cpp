@@ -65,7 +65,7 @@ std::optional<QString> safeRelativePath(const QString& entryName) {
     return parts.join(QLatin1Char('/'));
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path, QString* error) {
+platform::Result<std::unique_ptr<ZipArchive>> ZipArchive::open(const QString& path) {
     auto handle = std::make_unique<Handle>();
     int code = 0;
     handle->archive =
@@ -73,22 +73,22 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString& path, QString* error
     if (handle->archive == nullptr) {
         zip_error_t zipError;
         zip_error_init_with_code(&zipError, code);
-        *error =
+        const QString reason =
             QStringLiteral("Arquivo de atualização danificado: %1").arg(libzipError(&zipError));
         zip_error_fini(&zipError);
-        return nullptr;
+        return platform::Result<std::unique_ptr<ZipArchive>>::failure(reason);
     }
     handle->fileSize = QFileInfo(path).size();
     return std::unique_ptr<ZipArchive>(new ZipArchive(std::move(handle)));
 }
 
-std::optional<QList<ArchiveEntry>> ZipArchive::entries(const ArchiveLimits& limits,
-                                                       QString* error) const {
+platform::Result<QList<ArchiveEntry>> ZipArchive::entries(const ArchiveLimits& limits) const {
+    using Entries = platform::Result<QList<ArchiveEntry>>;
     zip_t* archive = handle_->archive;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0 || count > limits.maxEntries) {
-        *error = QStringLiteral("Arquivo de atualização com entradas demais: %1").arg(count);
-        return std::nullopt;
+        return Entries::failure(
+            QStringLiteral("Arquivo de atualização com entradas demais: %1").arg(count));
     }
     QList<ArchiveEntry> list;
     QSet<QString> seen;
@@ -102,8 +102,8 @@ std::optional<QList<ArchiveEntry>> ZipArchive::entries(const ArchiveLimits& limi
         const char* rawName = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
         const QString name = rawName != nullptr ? QString::fromUtf8(rawName) : QString();
         auto refuse = [&](const QString& why) {
-            *error = QStringLiteral("%1 no arquivo de atualização: %2").arg(why, name);
-            return std::nullopt;
+            return Entries::failure(
+                QStringLiteral("%1 no arquivo de atualização: %2").arg(why, name));
         };
         zip_stat_t stat;
         if (rawName == nullptr || zip_stat_index(archive, index, 0, &stat) != 0 ||
@@ -168,11 +168,11 @@ std::optional<QList<ArchiveEntry>> ZipArchive::entries(const ArchiveLimits& limi
     return list;
 }
 
-bool ZipArchive::extract(const ArchiveEntry& entry, const QString& destination,
-                         QString* error) const {
+platform::Result<> ZipArchive::extract(const ArchiveEntry& entry,
+                                       const QString& destination) const {
     auto fail = [&](const QString& why) {
-        *error = QStringLiteral("Não foi possível descompactar %1: %2").arg(entry.path, why);
-        return false;
+        return platform::Result<>::failure(
+            QStringLiteral("Não foi possível descompactar %1: %2").arg(entry.path, why));
     };
     zip_file_t* file = zip_fopen_index(handle_->archive, entry.index, 0);
     if (file == nullptr) {
@@ -233,7 +233,7 @@ bool ZipArchive::extract(const ArchiveEntry& entry, const QString& destination,
         return fail(systemMessage(errno));
     }
     out.done = true;
-    return true;
+    return platform::Result<>::success();
 }
 
 }  // namespace qlk::updater

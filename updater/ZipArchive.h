@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/Error.h"
+
 namespace qlk::updater {
 
 // Bounds that keep a hostile archive (a zip bomb) from filling the disk or
@@ -45,19 +47,19 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // Nothing, with `error` set, when the file is no readable zip archive.
-    static std::unique_ptr<ZipArchive> open(const QString& path, QString* error);
+    // The archive, or the failure when the file is no readable zip archive.
+    static platform::Result<std::unique_ptr<ZipArchive>> open(const QString& path);
 
     // The entries, each checked: a name that leaves the folder, a symbolic
     // link or other special file, a name given twice or sizes beyond the
-    // limits refuse the whole archive (`error` says which entry and why).
-    std::optional<QList<ArchiveEntry>> entries(const ArchiveLimits& limits, QString* error) const;
+    // limits refuse the whole archive (the refusal says which entry and why).
+    platform::Result<QList<ArchiveEntry>> entries(const ArchiveLimits& limits) const;
 
     // Unpacks one file entry to the new file `destination` (its folder must
     // exist), reading no more than the entry declares; a damaged entry (bad
     // CRC, short data) or a failed write (with the system's reason, such as
     // a full disk) is an error and leaves no file behind.
-    bool extract(const ArchiveEntry& entry, const QString& destination, QString* error) const;
+    platform::Result<> extract(const ArchiveEntry& entry, const QString& destination) const;
 
 private:
     struct Handle;

@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
     // while it moved files into place is completed or rolled back. Updates
     // go to the program folder alone; whatever lies in the current folder is
     // the user's and is never touched.
-    QString erroAtualizacao;
-    qlk::updater::recoverLeftoverSwitches(qlk::platform::programFolder(), &erroAtualizacao);
+    const qlk::platform::Result<> atualizacao =
+        qlk::updater::recoverLeftoverSwitches(qlk::platform::programFolder());
 
     // A scheduled start decides before any window system is touched: one
     // that is not due, or finds no display, ends here cleanly.
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     qlk::shell::preparaPortuguesDoBrasil();
     QApplication app(argcQt, argv);
     qlk::shell::usaPortuguesDoBrasil(app);
-    if (!erroAtualizacao.isEmpty() && !agendada) {
-        qlk::platform::showError(erroAtualizacao);  // the next start tries again
+    if (!atualizacao && !agendada) {
+        qlk::platform::showError(atualizacao.error());  // the next start tries again
     }
 
     // Arguments are UTF-8 whatever the session's locale says; bytes that are

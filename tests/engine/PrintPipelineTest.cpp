@@ -237,6 +237,26 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
     }
 }
 
+// A kind whose export failure is shown and whose path goes on opens no file
+// afterwards: neither a name it could not write nor what a link there points to.
+TEST_F(PrintPipelineTest, AnExportThatFailedOpensNoFile) {
+    templates({"Ect10x15R2.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    install.writeFile("pdf/alvo.pdf", "someone else's file");
+    const QDateTime now(QDate(2026, 12, 15), QTime(14, 30, 5));
+    for (int i = 0; i < 60; ++i) {
+        const QString at = "pdf/Zebra_" + now.addSecs(i).toString("ddMMyyyy_HHmmss") + ".pdf";
+        ASSERT_TRUE(QFile::link(install.path("pdf/alvo.pdf"), install.path(at)));
+    }
+    options.abrirPdf = true;
+
+    motor.imprimir(job(1, "1"), 0, false);
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join("|").toStdString();
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("link")) << dialogs.shown()[0].text.toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join("|").toStdString();
+    EXPECT_EQ(install.readFile("pdf/alvo.pdf"), "someone else's file");
+}
+
 TEST_F(PrintPipelineTest, WithoutEndTheDataSetStaysAfterAPdf) {
     templates({"Nelk.lrf"});
     QDir().mkpath(options.caminhoPdf);
@@ -449,6 +469,21 @@ TEST_F(PrintPipelineTest, MissingTemplatesAreFetchedOrRefused) {
     motor.imprimir(job(1, "16"), 0, false);
     EXPECT_EQ(server.seen().size(), requests);
     EXPECT_TRUE(dialogs.shown().last().text.contains("DeclaracaoConteudo15.lrf"));
+}
+
+// A symbol that cannot be built stops the print with one box, the builder's,
+// which names what failed; nothing is printed.
+TEST_F(PrintPipelineTest, ASymbolThatCannotBeBuiltIsToldOnce) {
+    templates({"Ect10x15R2.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    install.writeFile("TempDM", "in the way");
+
+    motor.imprimir(job(1, "1"), 0, false);
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("AB000000000BR.bmp"));
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_EQ(endRequests, 0);
 }
 
 TEST_F(PrintPipelineTest, ObjectSettingsFollowTheDateFlag) {

@@ -130,13 +130,13 @@ TEST_F(SettingsTest, LineBreaksAndNulAreRefusedAndTheFileIsUnchanged) {
             ADD_FAILURE() << "the value was written";
         } catch (const SettingsError& error) {
             EXPECT_TRUE(error.message().contains(c.key)) << error.message().toStdString();
-            EXPECT_EQ(recusaDeValor(c.key, c.section + c.key + c.value), error.message());
+            EXPECT_EQ(recusaDeValor(c.key, c.section + c.key + c.value).error(), error.message());
         }
         EXPECT_EQ(file(), before);
         EXPECT_EQ(LeIni("Impressao", "CaminhoPDF", ""), "/home/pdf");
         EXPECT_EQ(LeIni("Autenticacao", "Constante", "none"), "none");
     }
-    EXPECT_EQ(recusaDeValor("CaminhoPDF", "/home/pasta com ç e\ttab"), "");
+    EXPECT_EQ(recusaDeValor("CaminhoPDF", "/home/pasta com ç e\ttab").error(), "");
 }
 
 // The value's bytes as the file holds them, for values that are no UTF-8.

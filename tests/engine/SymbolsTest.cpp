@@ -483,9 +483,9 @@ TEST_F(SymbolBuilderTest, BitmapThatCannotBeWrittenStopsTheBuild) {
 }
 
 TEST_F(SymbolBuilderTest, MissingDataSetIsThePrintsError) {
-    EXPECT_THROW(GeraDataMatrix(install.path("ImpQlk.csv")), EngineError);
-    EXPECT_THROW(GeraQrCode(install.path("ImpQlk.csv")), EngineError);
-    EXPECT_THROW(GeraDataMatrixAR(install.path("ImpQlk.csv")), EngineError);
+    EXPECT_THROW((void)GeraDataMatrix(install.path("ImpQlk.csv")), EngineError);
+    EXPECT_THROW((void)GeraQrCode(install.path("ImpQlk.csv")), EngineError);
+    EXPECT_THROW((void)GeraDataMatrixAR(install.path("ImpQlk.csv")), EngineError);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(endRequests, 0);
 }

@@ -19,16 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
     }
-    QString error;
-    const std::unique_ptr<updater::ZipArchive> archive = updater::ZipArchive::open(path, &error);
-    if (!archive) {
+    platform::Result<std::unique_ptr<updater::ZipArchive>> opened = updater::ZipArchive::open(path);
+    if (!opened) {
         return 0;
     }
+    const std::unique_ptr<updater::ZipArchive> archive = std::move(opened).value();
     updater::ArchiveLimits limits;
     limits.maxEntrySize = 1 << 20;
     limits.maxTotalSize = 4 << 20;
     limits.maxEntries = 1000;
-    const auto entries = archive->entries(limits, &error);
+    const auto entries = archive->entries(limits);
     if (!entries) {
         return 0;
     }
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QDir().mkpath(scratch.path());
     for (const updater::ArchiveEntry& entry : *entries) {
         if (!entry.directory) {
-            archive->extract(entry, scratch.filePath(QString::number(entry.index)), &error);
+            // A damaged entry is one more case to survive, not a failure here.
+            (void)archive->extract(entry, scratch.filePath(QString::number(entry.index)));
         }
     }
     return 0;

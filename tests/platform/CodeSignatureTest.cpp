@@ -30,11 +30,10 @@ protected:
         delete theirs;
     }
     static QByteArray sign(const QByteArray& content, const TestIdentity& who) {
-        QString error;
-        const QByteArray signedBytes =
-            signContent(content, who.certificatePem, who.privateKeyPem, &error);
-        EXPECT_FALSE(signedBytes.isEmpty()) << error.toStdString();
-        return signedBytes;
+        const Result<QByteArray> signedBytes =
+            signContent(content, who.certificatePem, who.privateKeyPem);
+        EXPECT_TRUE(signedBytes.succeeded()) << signedBytes.error().toStdString();
+        return signedBytes.succeeded() ? *signedBytes : QByteArray();
     }
 
     static TestIdentity* ours;
@@ -217,14 +216,14 @@ TEST_F(CodeSignatureTest, SigningAgainReplacesTheSignature) {
 }
 
 TEST_F(CodeSignatureTest, SigningNeedsAMatchingCertificateAndKey) {
-    QString error;
-    EXPECT_TRUE(
-        signContent(program, ours->certificatePem, theirs->privateKeyPem, &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(signContent(program, "no certificate", ours->privateKeyPem, &error).isEmpty());
-    EXPECT_TRUE(signContent(program, ours->certificatePem, "no key", &error).isEmpty());
+    const Result<QByteArray> mismatched =
+        signContent(program, ours->certificatePem, theirs->privateKeyPem);
+    EXPECT_TRUE(mismatched.failed());
+    EXPECT_FALSE(mismatched.error().isEmpty());
+    EXPECT_TRUE(signContent(program, "no certificate", ours->privateKeyPem).failed());
+    EXPECT_TRUE(signContent(program, ours->certificatePem, "no key").failed());
     // DER certificates serve as well as PEM ones.
-    EXPECT_FALSE(signContent(program, ours->certificateDer(), ours->privateKeyPem).isEmpty());
+    EXPECT_TRUE(signContent(program, ours->certificateDer(), ours->privateKeyPem).succeeded());
     EXPECT_EQ(certificateDer(ours->certificatePem), ours->certificateDer());
     EXPECT_EQ(certificateDer(ours->certificateDer()), ours->certificateDer());
     EXPECT_TRUE(certificateDer("nonsense").isEmpty());
@@ -241,15 +240,15 @@ TEST_F(CodeSignatureTest, FileSigningIsInPlaceAndKeepsPermissions) {
                              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
     ASSERT_TRUE(QFile::setPermissions(path, permissions));
 
-    QString error;
-    ASSERT_TRUE(signFile(path, ours->certificatePem, ours->privateKeyPem, &error))
-        << error.toStdString();
+    const Result<> signedFile = signFile(path, ours->certificatePem, ours->privateKeyPem);
+    ASSERT_TRUE(signedFile.succeeded()) << signedFile.error().toStdString();
     EXPECT_EQ(QFile::permissions(path), permissions);
     EXPECT_EQ(verifyFileSignature(path, ours->certificateDer()), SignatureStatus::Valid);
     EXPECT_EQ(signerCertificateOfFile(path), ours->certificateDer());
     EXPECT_EQ(verifyFileSignature(dir.filePath("absent"), ours->certificateDer()),
               SignatureStatus::Unreadable);
-    EXPECT_FALSE(signFile(dir.filePath("absent"), ours->certificatePem, ours->privateKeyPem));
+    EXPECT_TRUE(
+        signFile(dir.filePath("absent"), ours->certificatePem, ours->privateKeyPem).failed());
 }
 
 TEST(ExecutableTest, NamesMagicNumbersAndExecuteBitsCount) {

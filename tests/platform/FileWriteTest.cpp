@@ -74,7 +74,7 @@ TEST_F(FileWriteTest, OnlyARegularFileAtTheNameIsReplaced) {
         ASSERT_TRUE(QDir().mkpath(dir.path()));
         write("other.txt", "someone else's");
         c.plant();
-        const Result written = writeFileAtomically(path("a.csv"), "new");
+        const Result<> written = writeFileAtomically(path("a.csv"), "new");
         EXPECT_EQ(written.succeeded(), c.written) << written.error().toStdString();
         EXPECT_EQ(read("other.txt"), "someone else's");
         EXPECT_EQ(entries(), c.after) << "no temporary file is left";
@@ -126,7 +126,7 @@ TEST_F(FileWriteTest, AFullDiskGivesTheSystemsReasonAndKeepsTheEarlierFile) {
     for (const qsizetype size : {qsizetype(150), qsizetype(4096), qsizetype(1 << 20)}) {
         SCOPED_TRACE(size);
         write("a.csv", earlier);
-        Result written;
+        Result<> written;
         {
             const test::FileSizeLimit fullDisk(100);
             ASSERT_TRUE(fullDisk.ok());
@@ -165,13 +165,13 @@ TEST_F(FileWriteTest, TheFirstFreeNameIsTaken) {
 }
 
 TEST_F(FileWriteTest, AFolderThatCannotBeWrittenIsReported) {
-    const Result missing = writeFileAtomically(path("no/such/a.csv"), "x");
+    const Result<> missing = writeFileAtomically(path("no/such/a.csv"), "x");
     EXPECT_EQ(missing.error(), "No such file or directory");
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes any folder";
     ASSERT_TRUE(QDir().mkdir(path("ro")));
     ASSERT_EQ(::chmod(QFile::encodeName(path("ro")).constData(), 0555), 0);
-    const Result denied = writeFileAtomically(path("ro/a.csv"), "x");
+    const Result<> denied = writeFileAtomically(path("ro/a.csv"), "x");
     EXPECT_EQ(denied.error(), "Permission denied");
     ::chmod(QFile::encodeName(path("ro")).constData(), 0755);
 }

@@ -361,7 +361,7 @@ TEST_F(SaveBodyTest, BrokenTransferLeavesTheOldFileAndNoTemporary) {
     r.errorText = QStringLiteral("transfer closed");
     r.status = 200;
     r.body = "partial";
-    const Result saved = saveBody(r, path("a.zip"));
+    const Result<> saved = saveBody(r, path("a.zip"));
     EXPECT_FALSE(saved.succeeded());
     EXPECT_EQ(saved.error(), QStringLiteral("transfer closed"));
     EXPECT_EQ(read("a.zip"), "old");
@@ -370,7 +370,7 @@ TEST_F(SaveBodyTest, BrokenTransferLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(SaveBodyTest, AFullDiskGivesTheSystemsReasonAndKeepsTheOldFile) {
     write("a.zip", "old");
-    Result written;
+    Result<> written;
     {
         // Files of this process may grow to 1 MiB: a full disk, seen from here.
         const test::FileSizeLimit fullDisk(1 << 20);
@@ -386,7 +386,7 @@ TEST_F(SaveBodyTest, AFullDiskGivesTheSystemsReasonAndKeepsTheOldFile) {
 TEST_F(SaveBodyTest, UnwritableFolderIsReported) {
     HttpResponse r;
     r.body = "x";
-    const Result saved = saveBody(r, path("no/such/folder/a.zip"));
+    const Result<> saved = saveBody(r, path("no/such/folder/a.zip"));
     EXPECT_FALSE(saved.succeeded());
     EXPECT_FALSE(saved.error().isEmpty());
     EXPECT_TRUE(entries().isEmpty());

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const qlk::updater::Installer installer(QFile::decodeName(argv[1]), {});
-    const qlk::platform::Result installed = installer.install(archive.readAll());
+    const qlk::platform::Result<> installed = installer.install(archive.readAll());
     if (!installed) {
         std::fprintf(stderr, "%s\n", installed.error().toUtf8().constData());
         return 1;

@@ -201,8 +201,8 @@ TEST_F(SwitchTest, AnUpdaterKilledAtAnyRenameLeavesAWholeInstallationAfterTheNex
 
             if (run % 2 == 0) {
                 // QLK's start.
-                QString error;
-                EXPECT_TRUE(recoverLeftoverSwitches(folder, &error)) << error.toStdString();
+                const platform::Result<> recovered = recoverLeftoverSwitches(folder);
+                EXPECT_TRUE(recovered.succeeded()) << recovered.error().toStdString();
             } else {
                 // The next updater, with an update of its own.
                 QProcess next;
@@ -277,12 +277,12 @@ TEST_F(SwitchTest, QLKsStartSettlesASwitchLeftMidway) {
 TEST_F(SwitchTest, AWorkFolderInUseIsLeftAlone) {
     const QString folder = makeOld("busy");
     WorkFolder work;
-    QString error;
-    ASSERT_TRUE(work.create(folder, &error)) << error.toStdString();
+    const platform::Result<> created = work.create(folder);
+    ASSERT_TRUE(created.succeeded()) << created.error().toStdString();
     write(work.path() + "/diario",
           R"({"pastas":[],"arquivos":[{"caminho":"QLK","substitui":true}]})");
 
-    EXPECT_TRUE(recoverLeftoverSwitches(folder, &error));
+    EXPECT_TRUE(recoverLeftoverSwitches(folder).succeeded());
 
     EXPECT_TRUE(QFile::exists(work.path() + "/diario"));
     EXPECT_TRUE(QFile::exists(folder + "QLK"));
@@ -297,10 +297,11 @@ TEST_F(SwitchTest, AJournalThatLeavesTheFolderMovesNothing) {
           R"({"pastas":[],"arquivos":[{"caminho":"../outside","substitui":false}]})");
     ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0700), 0);  // as an updater makes it
 
-    QString error;
-    EXPECT_FALSE(recoverLeftoverSwitches(folder, &error));
+    const platform::Result<> recovered = recoverLeftoverSwitches(folder);
+    EXPECT_FALSE(recovered.succeeded());
 
-    EXPECT_TRUE(error.startsWith("Diário de atualização ilegível")) << error.toStdString();
+    EXPECT_TRUE(recovered.error().startsWith("Diário de atualização ilegível"))
+        << recovered.error().toStdString();
     EXPECT_FALSE(QFile::exists(root.filePath("outside")));
     EXPECT_EQ(installation(folder), before);
 }
@@ -334,15 +335,15 @@ TEST_F(SwitchTest, TheRecoveryActsOnlyOnWorkFoldersThatAnUpdaterMade) {
         plantJournal(folder + c.name, "QLK", c.mode);
         const Tree before = test::snapshot(folder);
 
-        QString error;
-        EXPECT_TRUE(recoverLeftoverSwitches(folder, &error)) << error.toStdString();
+        const platform::Result<> recovered = recoverLeftoverSwitches(folder);
+        EXPECT_TRUE(recovered.succeeded()) << recovered.error().toStdString();
 
         EXPECT_EQ(test::snapshot(folder), before);
     }
     // The updater's own, for contrast: carried out.
     const QString folder = makeOld("made");
     plantJournal(folder + kWorkFolderPrefix + "x5", "relatorios/modelo0.lrf", 0700);
-    EXPECT_TRUE(recoverLeftoverSwitches(folder));
+    EXPECT_TRUE(recoverLeftoverSwitches(folder).succeeded());
     EXPECT_FALSE(QFile::exists(folder + "relatorios/modelo0.lrf"));
     EXPECT_FALSE(QFile::exists(folder + kWorkFolderPrefix + "x5"));
 }

@@ -21,11 +21,16 @@ class UpdaterProgram {
 public:
     explicit UpdaterProgram(const TestIdentity& release) : release_(release) {
         path_ = dir_.filePath("AtualizadorQLK");
-        QString error;
-        if (!QFile::copy(QStringLiteral(QLK_UPDATER_PROGRAM), path_) ||
-            !platform::signFile(path_, release.certificatePem, release.privateKeyPem, &error,
-                                {QStringLiteral("AtualizadorQLK"), kReleaseVersion})) {
-            ADD_FAILURE() << "cannot make the signed updater: " << error.toStdString();
+        if (!QFile::copy(QStringLiteral(QLK_UPDATER_PROGRAM), path_)) {
+            ADD_FAILURE() << "cannot copy the updater to " << path_.toStdString();
+            return;
+        }
+        if (const platform::Result<> signedUpdater =
+                platform::signFile(path_, release.certificatePem, release.privateKeyPem,
+                                   {QStringLiteral("AtualizadorQLK"), kReleaseVersion});
+            !signedUpdater) {
+            ADD_FAILURE() << "cannot make the signed updater: "
+                          << signedUpdater.error().toStdString();
         }
     }
 
@@ -36,7 +41,8 @@ public:
     QByteArray sign(const QByteArray& content, const QString& name = QStringLiteral("QLK"),
                     const QString& version = kReleaseVersion) const {
         return platform::signContent(content, release_.certificatePem, release_.privateKeyPem,
-                                     nullptr, {name, version});
+                                     {name, version})
+            .value();
     }
 
     // Runs `program` (the updater, or a tool that runs it) headless and waits

@@ -109,8 +109,9 @@ protected:
     // Signed for a program of the installation, as a release is.
     static QByteArray signedBy(const TestIdentity& who, const QByteArray& content,
                                const QString& name = "QLK", const QString& version = kInstalled) {
-        return platform::signContent(content, who.certificatePem, who.privateKeyPem, nullptr,
-                                     {name, version});
+        return platform::signContent(content, who.certificatePem, who.privateKeyPem,
+                                     {name, version})
+            .value();
     }
     void writeFile(const QString& relative, const QByteArray& content) const {
         QDir().mkpath(QFileInfo(folder + relative).path());
@@ -257,8 +258,8 @@ struct Refusal {
 
 QByteArray signedWith(const TestIdentity& who, const QByteArray& content,
                       const QString& name = "QLK", const QString& version = "2.6.0.58") {
-    return platform::signContent(content, who.certificatePem, who.privateKeyPem, nullptr,
-                                 {name, version});
+    return platform::signContent(content, who.certificatePem, who.privateKeyPem, {name, version})
+        .value();
 }
 
 // Random bytes of two letters: they pack to about a seventh, as a big
@@ -444,7 +445,8 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
          [](auto& release, auto&) {
              return ZipBuilder()
                  .file("QLK", platform::signContent(elf("any"), release.certificatePem,
-                                                    release.privateKeyPem))
+                                                    release.privateKeyPem)
+                                  .value())
                  .bytes();
          },
          "Executável recusado (a assinatura digital não nomeia o programa e sua versão): QLK"},
@@ -498,8 +500,8 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
 TEST_F(UpdaterTest, ASecondUpdateOfTheSameInstallationEndsWithAMessage) {
     serve(ZipBuilder().file("relatorios/Zebra.lrf", "<template/>").bytes());
     InstallationLock running;
-    QString error;
-    ASSERT_TRUE(running.acquire(folder, &error)) << error.toStdString();
+    const platform::Result<> locked = running.acquire(folder);
+    ASSERT_TRUE(locked.succeeded()) << locked.error().toStdString();
     const auto before = snapshot(install.path());
 
     const auto window = run(server.url("/arq/qlk.zip"), folder);

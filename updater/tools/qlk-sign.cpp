@@ -20,11 +20,11 @@
 
 namespace {
 
-QByteArray readAll(const QString& path, QString* error) {
+qlk::platform::Result<QByteArray> readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return {};
+        return qlk::platform::Result<QByteArray>::failure(
+            QStringLiteral("%1: %2").arg(path, file.errorString()));
     }
     return file.readAll();
 }
@@ -57,18 +57,23 @@ int main(int argc, char** argv) {
                "[--name=<program>] [--version=<a.b.c.d>] <file>...\n";
         return 2;
     }
-    QString error;
-    const QByteArray certificate = readAll(certPath, &error);
-    const QByteArray key = error.isEmpty() ? readAll(keyPath, &error) : QByteArray();
-    if (!error.isEmpty()) {
-        err << "qlk-sign: " << error << '\n';
+    const qlk::platform::Result<QByteArray> certificate = readAll(certPath);
+    if (!certificate) {
+        err << "qlk-sign: " << certificate.error() << '\n';
+        return 1;
+    }
+    const qlk::platform::Result<QByteArray> key = readAll(keyPath);
+    if (!key) {
+        err << "qlk-sign: " << key.error() << '\n';
         return 1;
     }
     for (const QString& file : files) {
         const qlk::platform::SignedProgram program{
             name.isEmpty() ? QFileInfo(file).fileName() : name, version};
-        if (!qlk::platform::signFile(file, certificate, key, &error, program)) {
-            err << "qlk-sign: " << file << ": " << error << '\n';
+        if (const qlk::platform::Result<> signedFile =
+                qlk::platform::signFile(file, *certificate, *key, program);
+            !signedFile) {
+            err << "qlk-sign: " << file << ": " << signedFile.error() << '\n';
             return 1;
         }
     }
