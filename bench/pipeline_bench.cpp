@@ -83,7 +83,7 @@ public:
 };
 
 // Prints the job file `name` made of `count` labels; the seconds it took.
-double printJob(engine::PrintPipeline& motor, const QString& folder, const QString& name,
+double printJob(engine::PrintPipeline& pipeline, const QString& folder, const QString& name,
                 int count) {
     {
         QFile j(folder + "/" + name);
@@ -92,7 +92,7 @@ double printJob(engine::PrintPipeline& motor, const QString& folder, const QStri
     }
     QElapsedTimer timer;
     timer.start();
-    motor.imprimir(folder + "/" + name, 0, false);
+    pipeline.imprimir(folder + "/" + name, 0, false);
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -119,22 +119,22 @@ void measure(int count) {
         t.open(QIODevice::WriteOnly);
         t.write(labelTemplate());
     }
-    engine::OpcoesImpressao options;
+    engine::PrintOptions options;
     options.impressoraZebra = engine::kSalvarEmPdf;
     options.impressoraLaser = engine::kSalvarEmPdf;
     options.caminhoPdf = dir.path() + "/pdf";
-    engine::setFonteOpcoes([options] { return options; });
+    engine::setPrintOptionsSource([options] { return options; });
     engine::EmMassa = true;
 
     // The first job of a process also pays for what a process does once
     // (plugins, fonts, the printer connection); a second one-label job is
     // what every job costs beside its labels. The program prints job after
     // job from the tray, so the labels are timed after both.
-    engine::PrintPipeline motor;
-    const double firstJob = printJob(motor, dir.path(), "first.qlk", 1);
-    const double oneLabelJob = printJob(motor, dir.path(), "one.qlk", 1);
+    engine::PrintPipeline pipeline;
+    const double firstJob = printJob(pipeline, dir.path(), "first.qlk", 1);
+    const double oneLabelJob = printJob(pipeline, dir.path(), "one.qlk", 1);
     takePdf(options.caminhoPdf);
-    const double seconds = printJob(motor, dir.path(), "job.qlk", count);
+    const double seconds = printJob(pipeline, dir.path(), "job.qlk", count);
     const qint64 pdfBytes = takePdf(options.caminhoPdf);
     const double beyond = count > 1 ? (seconds - oneLabelJob) * 1e3 / (count - 1) : 0.0;
     std::printf(

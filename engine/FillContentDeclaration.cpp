@@ -98,7 +98,7 @@ QString itensNaoListados(const CurrentRow& r, int listados) {
 // them from the label rules that every object passes through afterwards.
 const std::array<ObjectRule, 1> kRegrasDeclaracao = {{
     {NameMatch::Exact, kCamposDaData,
-     [](const Evento&, ReportObject& v) {
+     [](const FillEvent&, ReportObject& v) {
          if (ImprimeData)
              parteDaData(v);
          else
@@ -108,7 +108,7 @@ const std::array<ObjectRule, 1> kRegrasDeclaracao = {{
 
 }  // namespace
 
-void DiscConteudoEnterRect(const Evento& e, ReportObject& View) {
+void DiscConteudoEnterRect(const FillEvent& e, ReportObject& View) {
     aplicaRegras(kRegrasDeclaracao, e, View);
     if (const int item = numeroDoItem(View.name(), QLatin1String("txtCtd"), 20))
         fonteDoItem(View, item, e.registro, 8, 7, 85);

@@ -8,9 +8,9 @@
 namespace qlk::engine {
 namespace {
 
-using Evento = void (*)(const fill::Evento&, report::ReportObject&);
+using FillEvent = void (*)(const fill::FillEvent&, report::ReportObject&);
 
-constexpr std::array<std::pair<const char*, Evento>, 6> kManipuladores = {{
+constexpr std::array<std::pair<const char*, FillEvent>, 6> kManipuladores = {{
     {"ECT4FolhaEnterRect", fill::ECT4FolhaEnterRect},
     {"ZebraEnterRect", fill::ZebraEnterRect},
     {"AREnterRect", fill::AREnterRect},
@@ -26,7 +26,7 @@ report::FillHandler criaManipulador(const QString& nomeManipulador, report::Data
         if (nomeManipulador == QLatin1String(nome)) {
             return [evento = evento, &dados](QStringList&, report::ReportObject& view) {
                 // The printing page is read as it is now, at every object.
-                evento(fill::Evento{fill::CurrentRow(dados), opcoesAtuais()}, view);
+                evento(fill::FillEvent{fill::CurrentRow(dados), currentPrintOptions()}, view);
             };
         }
     }

@@ -5,12 +5,12 @@
 
 namespace qlk::engine::fill {
 
-void NelkEnterRect(const Evento& e, report::ReportObject& View) {
+void NelkEnterRect(const FillEvent& e, report::ReportObject& View) {
     const CurrentRow& r = e.registro;
     if (View.name() == QLatin1String("UsrLogo")) {
         // Fetched whatever OFFLINE says; an unusable name leaves the picture
         // as it was (the template's, or an earlier record's logo).
-        carregaLogoCliente(View, r("usr_logo"), {OrigemLogo::PastaDeLogos, false, false});
+        carregaLogoCliente(View, r("usr_logo"), {LogoSource::LogoFolder, false, false});
     } else if (View.name() == QLatin1String("txtDestinatario")) {
         const QString cep = cepDestino(r);
         QStringList linhas = linhasNome(r, {0, false, 0, true});

@@ -39,46 +39,46 @@ void moveEsquerda(ReportObject& view, int pixels) {
 
 // Rows both handlers have.
 
-void mostraRfxIdx(const Evento& e, ReportObject& v) {
+void mostraRfxIdx(const FillEvent& e, ReportObject& v) {
     v.setVisible(rfxidxPreenchido(e.registro));
 }
 
-void mostraSigla(const Evento& e, ReportObject& v) {
+void mostraSigla(const FillEvent& e, ReportObject& v) {
     v.setVisible(e.registro("EtqSigla") != QLatin1String("*"));
 }
 
 // "expressa", "economico", "standard", "premium": the object shows when the
 // record's symbol is exactly its picture (a name spelt in capitals does not
 // count).
-void mostraSimboloDoServico(const Evento& e, ReportObject& v) {
+void mostraSimboloDoServico(const FillEvent& e, ReportObject& v) {
     QString nome = v.name().toLower();
     nome[0] = nome[0].toUpper();
     v.setVisible(e.registro("SimboloRemessa") == nome + QStringLiteral(".png"));
 }
 
-void mostraChancela(const Evento& e, ReportObject& v) {
+void mostraChancela(const FillEvent& e, ReportObject& v) {
     v.setVisible(e.registro("SimboloRemessa").contains(QLatin1String(".jpg")));
 }
 
-void servicoItalico(const Evento& e, ReportObject& v) {
+void servicoItalico(const FillEvent& e, ReportObject& v) {
     v.clearText();
     if (e.registro("ctt_cbo") != QLatin1String("0"))
         v.addLine(e.registro("ser_dsc"));
 }
 
-void mostraData(const Evento&, ReportObject& v) {
+void mostraData(const FillEvent&, ReportObject& v) {
     v.setVisible(ImprimeData);
 }
 
-void mostraPeso(const Evento&, ReportObject& v) {
+void mostraPeso(const FillEvent&, ReportObject& v) {
     v.setVisible(ImprimePeso);
 }
 
-void mostraCodRast(const Evento& e, ReportObject& v) {
+void mostraCodRast(const FillEvent& e, ReportObject& v) {
     v.setVisible(!e.registro("cod_rast").isEmpty());
 }
 
-void fechamento(const Evento& e, ReportObject& v) {
+void fechamento(const FillEvent& e, ReportObject& v) {
     notaFechamento(v, e);
 }
 
@@ -113,23 +113,23 @@ bool desceParaVizinho(const CurrentRow& r) {
     return novosModelos() && !r("nro_viz").isEmpty() && !rfxidxPreenchido(r);
 }
 
-void destinatarioEct4(const Evento& e, ReportObject& v) {
+void destinatarioEct4(const FillEvent& e, ReportObject& v) {
     const CurrentRow& r = e.registro;
     v.clearText();
     QStringList linhas;
     if (novosModelos()) {
         v.setFontSize(ehBranco(r("des_acd")) ? 9 : 8);
         linhas = linhasNome(r, {100, true, 100, true});
-        linhas << linhasEndereco(r, FormaEndereco::UmaLinha);
+        linhas << linhasEndereco(r, AddressLines::OneLine);
     } else {
         linhas = linhasNome(r, {50, true, 48, true});
-        linhas << linhasEndereco(r, FormaEndereco::DuasLinhas);
+        linhas << linhasEndereco(r, AddressLines::TwoLines);
     }
     v.setText(linhas);
 }
 
-const FormaLogo kLogoEct4{OrigemLogo::PastaDeLogos, false, true};
-const FormaLogo kLogoZebra{OrigemLogo::UrlDoSite, true, true};
+const LogoFetch kLogoEct4{LogoSource::LogoFolder, false, true};
+const LogoFetch kLogoZebra{LogoSource::SiteUrl, true, true};
 
 const QStringList kObjetosQueDescemComVizinho = {
     QStringLiteral("DivDest"),         QStringLiteral("TitDest"),   QStringLiteral("ImgDest"),
@@ -144,7 +144,7 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
     {NameMatch::Exact, {"rfx_idx"}, mostraRfxIdx},
     {NameMatch::Exact,
      {"lblcorreios"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          if (servicoCarta(e.registro)) {
              moveAbaixo(v, 6);
              moveEsquerda(v, 4);
@@ -153,13 +153,13 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
      }},
     {NameMatch::Exact,
      {"lblcontrato"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          if (servicoCarta(e.registro))
              moveAbaixo(v, 6);
      }},
     {NameMatch::Exact,
      {"LogoPequeno"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          if (servicoCarta(e.registro)) {
              moveAbaixo(v, 5);
              moveEsquerda(v, 4);
@@ -168,7 +168,7 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
     {NameMatch::Exact, {"txtEtqSigla"}, mostraSigla},
     {NameMatch::Exact,
      {"DataMatrix"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          v.clearPicture();
          if (terceiraVia(e.registro))
              carregaImagem(v, e.registro("SimboloRemessa"));
@@ -178,7 +178,7 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
     {NameMatch::AnyCase, kSimbolosDoServico, mostraSimboloDoServico},
     {NameMatch::Exact,
      {"SimboloRemessa"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          const QString simbolo = e.registro("SimboloRemessa");
          if (simbolo.isEmpty() || terceiraVia(e.registro)) {
              v.clearPicture();
@@ -189,37 +189,37 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
     {NameMatch::AnyCase, {"chancelacontrato"}, mostraChancela},
     {NameMatch::Exact,
      {"UsrLogo"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          carregaLogoCliente(v, e.registro("usr_logo"), kLogoEct4);
      }},
     {NameMatch::Exact,
      {"txtPLP"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          v.clearText();
          if (!ehBranco(e.registro("plp_num")))
              v.addLine(QStringLiteral("PLP: ") + e.registro("plp_num"));
      }},
     {NameMatch::Exact,
      {"lblservico"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          linhaServico(v, e.registro, {8, true});
      }},
     {NameMatch::Exact, {"lblServicoItalico"}, servicoItalico},
     {NameMatch::Exact,
      {"txtNF"},
-     [](const Evento& e, ReportObject& v) { v.setText(linhasNotaPedido(e.registro)); }},
+     [](const FillEvent& e, ReportObject& v) { v.setText(linhasNotaPedido(e.registro)); }},
     {NameMatch::Exact,
      {"txtVolumePeso"},
-     [](const Evento& e, ReportObject& v) { v.setText(linhasVolumePeso(e.registro)); }},
+     [](const FillEvent& e, ReportObject& v) { v.setText(linhasVolumePeso(e.registro)); }},
     {NameMatch::Exact, {"txtDestinatario", "txtDestinatario1"}, destinatarioEct4},
     {NameMatch::Exact, {"txtData"}, mostraData},
     {NameMatch::Exact, {"txtPeso"}, mostraPeso},
     {NameMatch::Exact,
      {"mlivre_sku", "mlivre_quantidade", "mlivre_des_nick_email"},
-     [](const Evento& e, ReportObject& v) { v.setVisible(!e.registro(v.name()).isEmpty()); }},
+     [](const FillEvent& e, ReportObject& v) { v.setVisible(!e.registro(v.name()).isEmpty()); }},
     {NameMatch::Exact,
      {"ObsDest"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          const CurrentRow& r = e.registro;
          v.clearText();
          for (const char* coluna : {"vol_obs1", "vol_obs2", "vol_obs3"}) {
@@ -233,29 +233,29 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
      }},
     {NameMatch::Exact,
      {"NomAcf"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          if (NovosModelos2 && !e.opcoes.imprimirPostadora)
              v.clearText();
      }},
     {NameMatch::Exact,
      {"TitViz", "EndViz"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          if (novosModelos())
              v.setVisible(!e.registro("nro_viz").isEmpty() && !rfxidxPreenchido(e.registro));
      }},
     {NameMatch::Exact, kObjetosQueDescemComVizinho,
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          if (desceParaVizinho(e.registro))
              moveAbaixo(v, 36);
      }},
     {NameMatch::Exact,
      {"ImgDest"},
-     [](const Evento& e, ReportObject& v) { v.setVisible(!terceiraVia(e.registro)); }},
+     [](const FillEvent& e, ReportObject& v) { v.setVisible(!terceiraVia(e.registro)); }},
     {NameMatch::Exact, {"CodRast"}, mostraCodRast},
     {NameMatch::Exact, {"Fechamento"}, fechamento},
     {NameMatch::Contains,
      {"NroEtq"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          // A label of the remote system's own numbering keeps what the
          // previous label decided.
          if (!rfxidxPreenchido(e.registro))
@@ -263,24 +263,24 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
      }},
     {NameMatch::Exact,
      {"txtNroNfeObs"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          v.setText(imprimeNotaFiscal(e) ? QStringLiteral("Nº Nota Fiscal: ") + e.registro("not_num")
                                         : QStringLiteral("Observação"));
      }},
     {NameMatch::Exact,
      {"txtNroNfeObsPequeno"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          v.setText(imprimeNotaFiscal(e) ? e.registro("not_num") : QStringLiteral("Observação"));
      }},
     {NameMatch::Exact,
      {"TxtObs"},
-     [](const Evento& e, ReportObject& v) { v.setVisible(!imprimeNotaFiscal(e)); }},
+     [](const FillEvent& e, ReportObject& v) { v.setVisible(!imprimeNotaFiscal(e)); }},
     {NameMatch::Exact,
      {"CodBarDecCont"},
-     [](const Evento& e, ReportObject& v) { v.setVisible(imprimeNotaFiscal(e)); }},
+     [](const FillEvent& e, ReportObject& v) { v.setVisible(imprimeNotaFiscal(e)); }},
     {NameMatch::Exact,
      {"PicAssinatura"},
-     [](const Evento&, ReportObject& v) {
+     [](const FillEvent&, ReportObject& v) {
          v.clearPicture();
          if (QFileInfo::exists(caminhoAssinatura()))
              v.loadPicture(caminhoAssinatura());
@@ -289,11 +289,11 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
 
 // ZebraEnterRect's own rows.
 
-void destinatarioZebra(const Evento& e, ReportObject& v) {
+void destinatarioZebra(const FillEvent& e, ReportObject& v) {
     const int bytes = NovosModelos ? 40 : 50;
     QStringList linhas = linhasNome(e.registro, {bytes, false, bytes, true});
     linhas << linhasEndereco(e.registro,
-                             NovosModelos ? FormaEndereco::UmaLinha : FormaEndereco::DuasLinhas);
+                             NovosModelos ? AddressLines::OneLine : AddressLines::TwoLines);
     v.setText(linhas);
 }
 
@@ -302,7 +302,7 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
     {NameMatch::Exact, {"txtEtqSigla"}, mostraSigla},
     {NameMatch::Exact,
      {"DataMatrix"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          v.clearPicture();
          // The third copy carries the customer's logo where the symbol would be.
          if (terceiraVia(e.registro))
@@ -312,11 +312,11 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
      }},
     {NameMatch::Exact,
      {"Picture1"},
-     [](const Evento& e, ReportObject& v) { v.setVisible(!terceiraVia(e.registro)); }},
+     [](const FillEvent& e, ReportObject& v) { v.setVisible(!terceiraVia(e.registro)); }},
     {NameMatch::AnyCase, kSimbolosDoServico, mostraSimboloDoServico},
     {NameMatch::Exact,
      {"SimboloRemessa"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          const QString simbolo = e.registro("SimboloRemessa");
          if (simbolo.isEmpty())
              v.clearPicture();
@@ -326,24 +326,24 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
     {NameMatch::AnyCase, {"chancelacontrato"}, mostraChancela},
     {NameMatch::Exact,
      {"UsrLogo"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          carregaLogoCliente(v, e.registro("usr_logo"), kLogoZebra);
      }},
     {NameMatch::Exact,
      {"lblservico"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          linhaServico(v, e.registro, {9, false});
      }},
     {NameMatch::Exact, {"lblServicoItalico"}, servicoItalico},
     {NameMatch::Exact,
      {"txtNF"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          v.setText(linhasNotaPedido(e.registro) + linhasVolumePeso(e.registro));
      }},
     {NameMatch::Exact, {"txtDestinatario"}, destinatarioZebra},
     {NameMatch::AnyCase,
      {"txtendereco"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          const CurrentRow& r = e.registro;
          const int tipo = r("tip_rel").trimmed().toInt();
          if (tipo != 1 && tipo != 10)
@@ -360,16 +360,16 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
     {NameMatch::Exact, {"Fechamento"}, fechamento},
     {NameMatch::Contains,
      {"NroEtq"},
-     [](const Evento& e, ReportObject& v) { v.setVisible(e.opcoes.numerarImpressao); }},
+     [](const FillEvent& e, ReportObject& v) { v.setVisible(e.opcoes.numerarImpressao); }},
 }};
 
 }  // namespace
 
-void ECT4FolhaEnterRect(const Evento& e, ReportObject& View) {
+void ECT4FolhaEnterRect(const FillEvent& e, ReportObject& View) {
     aplicaRegras(kRegrasEct4, e, View);
 }
 
-void ZebraEnterRect(const Evento& e, ReportObject& View) {
+void ZebraEnterRect(const FillEvent& e, ReportObject& View) {
     aplicaRegras(kRegrasZebra, e, View);
 }
 

@@ -26,10 +26,10 @@ bool siglaLonga(const CurrentRow& r) {
     return tamanhoEmBytes(trimControls(r("sigla_AD"))) > 2;
 }
 
-void destinatarioAr(const Evento& e, ReportObject& v) {
+void destinatarioAr(const FillEvent& e, ReportObject& v) {
     const CurrentRow& r = e.registro;
     QStringList linhas = linhasNome(r, {50, false, 50, false});
-    linhas << linhasEndereco(r, FormaEndereco::UmaLinha);
+    linhas << linhasEndereco(r, AddressLines::OneLine);
     if (v.name() == QLatin1String("txtDestinatario1"))
         linhas << cepComHifen(r) + QStringLiteral(" - ") + r("des_cid") + QLatin1Char('/') +
                       r("des_uf");
@@ -39,7 +39,7 @@ void destinatarioAr(const Evento& e, ReportObject& v) {
 const std::array<ObjectRule, 5> kRegrasArDataMatrix = {{
     {NameMatch::Exact,
      {"DataMatrix"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          // Emptied first: a receipt whose bitmap is missing must never show
          // the symbol of the receipt before it.
          v.clearPicture();
@@ -50,10 +50,10 @@ const std::array<ObjectRule, 5> kRegrasArDataMatrix = {{
      }},
     {NameMatch::Exact,
      {"Box"},
-     [](const Evento& e, ReportObject& v) { v.setVisible(!siglaLonga(e.registro)); }},
+     [](const FillEvent& e, ReportObject& v) { v.setVisible(!siglaLonga(e.registro)); }},
     {NameMatch::Exact,
      {"txtAdicionais", "txtAdicionais2"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          static const QRegularExpression eAr(QStringLiteral("e-AR"),
                                              QRegularExpression::CaseInsensitiveOption);
          v.setText(QString(e.registro("ect_adc")).remove(eAr));
@@ -61,7 +61,7 @@ const std::array<ObjectRule, 5> kRegrasArDataMatrix = {{
     {NameMatch::Exact, {"txtDestinatario", "txtDestinatario1"}, destinatarioAr},
     {NameMatch::Exact,
      {"AgeStoMcu"},
-     [](const Evento& e, ReportObject& v) {
+     [](const FillEvent& e, ReportObject& v) {
          if (e.opcoes.imprimirPostadora)
              v.setText(primeirosBytes(e.registro("nom_acf"), 20) + QStringLiteral(" - ") +
                        e.registro("sto_mcu"));
@@ -70,7 +70,7 @@ const std::array<ObjectRule, 5> kRegrasArDataMatrix = {{
 
 }  // namespace
 
-void AREnterRect(const Evento& e, ReportObject& View) {
+void AREnterRect(const FillEvent& e, ReportObject& View) {
     if (View.name() != QLatin1String("txtDestinatarioAR"))
         return;
     const CurrentRow& r = e.registro;
@@ -81,7 +81,7 @@ void AREnterRect(const Evento& e, ReportObject& View) {
     View.setText(linhas);
 }
 
-void ARDataMatrixEnterRect(const Evento& e, ReportObject& View) {
+void ARDataMatrixEnterRect(const FillEvent& e, ReportObject& View) {
     aplicaRegras(kRegrasArDataMatrix, e, View);
 }
 

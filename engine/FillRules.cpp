@@ -75,7 +75,7 @@ bool carregaImagem(report::ReportObject& view, const QString& nome) {
     return QFileInfo::exists(caminho) && view.loadPicture(caminho);
 }
 
-void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, FormaLogo forma) {
+void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, LogoFetch forma) {
     if (ehBranco(usrLogo) || !nomeDeArquivoSeguro(usrLogo)) {
         if (forma.esvaziaSeInutilizavel)
             view.clearPicture();
@@ -87,7 +87,7 @@ void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, Form
         return;
     // Nothing is remembered between records: a logo the server does not
     // have is asked for again the next time a label needs it.
-    if (forma.origem == OrigemLogo::PastaDeLogos) {
+    if (forma.origem == LogoSource::LogoFolder) {
         BaixarLogo(usrLogo, QString(), usrLogo);
     } else {
         BaixarLogo(usrLogo, UrlSite() + QStringLiteral("/qlk/logo_usr/"));
@@ -95,7 +95,7 @@ void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, Form
     carregaImagem(view, usrLogo);
 }
 
-QStringList linhasNome(const CurrentRow& r, FormaNome forma) {
+QStringList linhasNome(const CurrentRow& r, NameLines forma) {
     const auto corta = [](const QString& texto, int bytes) {
         return bytes > 0 ? primeirosBytes(texto, bytes) : texto;
     };
@@ -110,17 +110,17 @@ QStringList linhasNome(const CurrentRow& r, FormaNome forma) {
     return linhas;
 }
 
-QStringList linhasEndereco(const CurrentRow& r, FormaEndereco forma) {
+QStringList linhasEndereco(const CurrentRow& r, AddressLines forma) {
     const QString log = r("des_log");
     const QString cpl = r("des_cpl");
     const QString brr = r("des_brr");
     const QString resto = cpl.isEmpty() ? brr : cpl + QStringLiteral(" - ") + brr;
-    if (forma == FormaEndereco::UmaLinha)
+    if (forma == AddressLines::OneLine)
         return {log + QLatin1Char(' ') + resto};
     return {log, resto};
 }
 
-void linhaServico(report::ReportObject& view, const CurrentRow& r, FormaServico forma) {
+void linhaServico(report::ReportObject& view, const CurrentRow& r, ServiceLine forma) {
     view.clearText();
     const QString descricao = r("ser_dsc");
     if (r("ctt_cbo") == QLatin1String("0")) {
@@ -143,7 +143,7 @@ void linhaServico(report::ReportObject& view, const CurrentRow& r, FormaServico 
     }
 }
 
-void notaFechamento(report::ReportObject& view, const Evento& e) {
+void notaFechamento(report::ReportObject& view, const FillEvent& e) {
     view.setVisible(false);
     view.setText(QStringLiteral("Fechamento Autorizado. Pode Ser Aberto Pelos Correios"));
     if (e.opcoes.naoImprimirPodeAbrir)
@@ -162,12 +162,12 @@ QString linhaData() {
     return platform::now().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-bool imprimeNotaFiscal(const Evento& e) {
+bool imprimeNotaFiscal(const FillEvent& e) {
     return e.opcoes.codBarDecCont && !e.registro("not_num").isEmpty();
 }
 
-bool casa(const ObjectRule& regra, const QString& nome) {
-    switch (regra.casa) {
+bool matches(const ObjectRule& regra, const QString& nome) {
+    switch (regra.match) {
         case NameMatch::Exact:
             return regra.nomes.contains(nome);
         case NameMatch::AnyCase: {
@@ -188,9 +188,10 @@ bool casa(const ObjectRule& regra, const QString& nome) {
     return false;
 }
 
-void aplicaRegras(std::span<const ObjectRule> regras, const Evento& e, report::ReportObject& view) {
+void aplicaRegras(std::span<const ObjectRule> regras, const FillEvent& e,
+                  report::ReportObject& view) {
     for (const ObjectRule& regra : regras) {
-        if (casa(regra, view.name()))
+        if (matches(regra, view.name()))
             regra.aplica(e, view);
     }
 }

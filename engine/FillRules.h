@@ -30,9 +30,9 @@ private:
 
 // What one fill event sees: the record and the printing page's live options,
 // read afresh at every event (they may change between prints, saved or not).
-struct Evento {
+struct FillEvent {
     CurrentRow registro;
-    OpcoesImpressao opcoes;
+    PrintOptions opcoes;
 };
 
 // The numbers the rules move and size objects by (down 5, height 50, left 4,
@@ -69,50 +69,50 @@ void carregaSimbolo(report::ReportObject& view, const QString& ectReg);
 bool carregaImagem(report::ReportObject& view, const QString& nome);
 
 // How a handler fetches a customer logo that is not in img/ yet.
-enum class OrigemLogo {
-    PastaDeLogos,  // empty URL: the customer-logo folder, extension lower-cased
-    UrlDoSite,     // UrlSite + "/qlk/logo_usr/" + the name as stored
+enum class LogoSource {
+    LogoFolder,  // empty URL: the customer-logo folder, extension lower-cased
+    SiteUrl,     // UrlSite + "/qlk/logo_usr/" + the name as stored
 };
-struct FormaLogo {
-    OrigemLogo origem;
+struct LogoFetch {
+    LogoSource origem;
     bool respeitaOffline;        // no request at all when started OFFLINE
     bool esvaziaSeInutilizavel;  // a blank or unusable name empties the picture
 };
-void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, FormaLogo forma);
+void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, LogoFetch forma);
 
 // The recipient's name and care-of lines: the first `bytesNome` bytes of the
 // name (trimmed when asked) and, when des_acd is not blank, its first
 // `bytesAcd` bytes upper-cased and trimmed (or only upper-cased).
-struct FormaNome {
+struct NameLines {
     int bytesNome;  // 0: the whole name
     bool aparaNome;
     int bytesAcd;  // 0: the whole text
     bool aparaAcd;
 };
-QStringList linhasNome(const CurrentRow& r, FormaNome forma);
+QStringList linhasNome(const CurrentRow& r, NameLines forma);
 
 // The street, complement and district: one line "log cpl - brr" (or "log brr"
 // without a complement), or two lines "log" and "cpl - brr" (or "brr").
-enum class FormaEndereco { UmaLinha, DuasLinhas };
-QStringList linhasEndereco(const CurrentRow& r, FormaEndereco forma);
+enum class AddressLines { OneLine, TwoLines };
+QStringList linhasEndereco(const CurrentRow& r, AddressLines forma);
 
 // The service line "lblservico". The two label handlers differ only in what a
 // record without a service kind does to the look of the line.
-struct FormaServico {
+struct ServiceLine {
     double fonteSemTipo;
     bool ajustaQuebraEAltura;  // word wrap on and height 50 as well
 };
-void linhaServico(report::ReportObject& view, const CurrentRow& r, FormaServico forma);
+void linhaServico(report::ReportObject& view, const CurrentRow& r, ServiceLine forma);
 
 // The closing note "Fechamento": shown for printed matter and the registered
 // direct-mail services unless the printing page says not to.
-void notaFechamento(report::ReportObject& view, const Evento& e);
+void notaFechamento(report::ReportObject& view, const FillEvent& e);
 
 // The day, as the labels print it.
 QString linhaData();
 
 // The invoice test shared by the labels and the content declarations.
-bool imprimeNotaFiscal(const Evento& e);
+bool imprimeNotaFiscal(const FillEvent& e);
 
 // A rule table: each row names the objects it applies to and what it does.
 // The handler applies every row whose name matches, top to bottom.
@@ -122,20 +122,21 @@ enum class NameMatch {
     Contains,  // the name contains the rule's name
 };
 struct ObjectRule {
-    NameMatch casa;
+    NameMatch match;
     QStringList nomes;
-    std::function<void(const Evento&, report::ReportObject&)> aplica;
+    std::function<void(const FillEvent&, report::ReportObject&)> aplica;
 };
-bool casa(const ObjectRule& regra, const QString& nome);
-void aplicaRegras(std::span<const ObjectRule> regras, const Evento& e, report::ReportObject& view);
+bool matches(const ObjectRule& regra, const QString& nome);
+void aplicaRegras(std::span<const ObjectRule> regras, const FillEvent& e,
+                  report::ReportObject& view);
 
 // The handlers themselves, one event each (FillHandlers.h binds them to a
 // report's data source).
-void ECT4FolhaEnterRect(const Evento& e, report::ReportObject& View);
-void ZebraEnterRect(const Evento& e, report::ReportObject& View);
-void AREnterRect(const Evento& e, report::ReportObject& View);
-void ARDataMatrixEnterRect(const Evento& e, report::ReportObject& View);
-void DiscConteudoEnterRect(const Evento& e, report::ReportObject& View);
-void NelkEnterRect(const Evento& e, report::ReportObject& View);
+void ECT4FolhaEnterRect(const FillEvent& e, report::ReportObject& View);
+void ZebraEnterRect(const FillEvent& e, report::ReportObject& View);
+void AREnterRect(const FillEvent& e, report::ReportObject& View);
+void ARDataMatrixEnterRect(const FillEvent& e, report::ReportObject& View);
+void DiscConteudoEnterRect(const FillEvent& e, report::ReportObject& View);
+void NelkEnterRect(const FillEvent& e, report::ReportObject& View);
 
 }  // namespace qlk::engine::fill

@@ -87,8 +87,8 @@ QString textoDoCampo(QXmlStreamReader& xml, bool keep, const QString& campo, int
 // answers false. Only one record is held at a time. Returns the number of
 // records; throws EngineError when the document is not well-formed up to
 // where the pass went.
-using TrataRegistro = std::function<bool(const JobRecord&)>;
-int percorreTrabalho(QFile& file, const TrataRegistro& registro) {
+using RecordHandler = std::function<bool(const JobRecord&)>;
+int percorreTrabalho(QFile& file, const RecordHandler& registro) {
     if (!file.seek(0)) {
         throw EngineError(file.errorString());
     }
@@ -251,7 +251,7 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
         // read is refused.
         const QString constant = IgnoraAutenticacao ? QString() : constanteAutenticacao();
 
-        OpcoesLinha options;
+        LabelRowOptions options;
         options.tipoForcado = TipoForcado;
         options.chancela = chancela;
         options.numerar = *numberingValue == 1;
@@ -260,7 +260,7 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
         LocalDay day;
         // Rows go to the new data set as they are made; it replaces the old
         // one only once every record has passed.
-        GravadorDataSet dataSet;
+        LabelDataSet dataSet;
         bool authentic = true;
         percorreTrabalho(file, [&](const JobRecord& record) {
             stepper.advance();

@@ -285,10 +285,10 @@ QList<QByteArray> separaValores(const QByteArray& linha) {
     return values;
 }
 
-GravadorDataSet::GravadorDataSet() = default;
-GravadorDataSet::~GravadorDataSet() = default;
+LabelDataSet::LabelDataSet() = default;
+LabelDataSet::~LabelDataSet() = default;
 
-void GravadorDataSet::abre() {
+void LabelDataSet::abre() {
     if (!arquivo_) {
         arquivo_ = std::make_unique<platform::NewFile>(caminhoDataSet());
         if (platform::Result<> aberto = arquivo_->open(); !aberto) {
@@ -297,7 +297,7 @@ void GravadorDataSet::abre() {
     }
 }
 
-void GravadorDataSet::escreve(const QByteArray& linha) {
+void LabelDataSet::escreve(const QByteArray& linha) {
     abre();
     if (gravavel_) {
         // A write that fails keeps its reason for conclui().
@@ -306,7 +306,7 @@ void GravadorDataSet::escreve(const QByteArray& linha) {
     ++linhas_;
 }
 
-void GravadorDataSet::conclui() {
+void LabelDataSet::conclui() {
     abre();
     if (gravavel_) {
         gravavel_ = arquivo_->commit();

@@ -46,12 +46,12 @@ QList<QList<QByteArray>> lerDataSet(const QString& caminho);
 // given up (the object destroyed first) leaves the earlier data set whole, and
 // only one row is held at a time. A failure to create or write the file shows
 // at conclui(), so that a job refused for its content says so first.
-class GravadorDataSet {
+class LabelDataSet {
 public:
-    GravadorDataSet();
-    ~GravadorDataSet();
-    GravadorDataSet(const GravadorDataSet&) = delete;
-    GravadorDataSet& operator=(const GravadorDataSet&) = delete;
+    LabelDataSet();
+    ~LabelDataSet();
+    LabelDataSet(const LabelDataSet&) = delete;
+    LabelDataSet& operator=(const LabelDataSet&) = delete;
 
     void escreve(const QByteArray& linha);
     int linhas() const { return linhas_; }

@@ -152,12 +152,12 @@ QString servicosAdicionais(const JobRecord& r, bool marcaGF) {
     return services;
 }
 
-QByteArray montaLinha(const JobRecord& r, const OpcoesLinha& o) {
+QByteArray montaLinha(const JobRecord& r, const LabelRowOptions& o) {
     const auto tag = [&r](const char* name, const QString& fallback = QString()) {
         return LerTag(&r, nome(name), fallback);
     };
     const QString ownKind = tag("tip_rel", QStringLiteral("0"));
-    const DadosServico service = consultaServico(
+    const ServiceData service = consultaServico(
         r.comoEscrito(QStringLiteral("ect_srv")).value_or(QString()), ownKind, o.chancela);
     const QString kind = o.tipoForcado > 0 ? QString::number(o.tipoForcado) : ownKind;
 

@@ -8,7 +8,7 @@
 namespace qlk::engine {
 
 // What the row of a record depends on besides the record itself.
-struct OpcoesLinha {
+struct LabelRowOptions {
     int tipoForcado = 0;     // > 0: stands in column tip_rel of every row
     bool chancela = false;   // franking flag (letters and printed matter)
     bool numerar = false;    // write the running record number into NroEtq
@@ -20,7 +20,7 @@ struct OpcoesLinha {
 // and the row ended by CR LF; or an empty array when the simplified-invoice
 // rule drops the record. Throws EngineError when the record's print kind or
 // service code is not an integer.
-QByteArray montaLinha(const JobRecord& registro, const OpcoesLinha& opcoes);
+QByteArray montaLinha(const JobRecord& registro, const LabelRowOptions& opcoes);
 
 // The additional services as the data set carries them (column ect_adc).
 QString servicosAdicionais(const JobRecord& registro, bool marcaGF);

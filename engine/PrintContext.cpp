@@ -4,7 +4,7 @@ namespace qlk::engine {
 
 PrintContext programPrintContext() {
     PrintContext context;
-    context.options = opcoesAtuais();
+    context.options = currentPrintOptions();
     context.directLabel = ImpDiretoZebra;
     context.directSheet = ImpDiretoLaser;
     context.printDate = ImprimeData;

@@ -11,7 +11,7 @@ namespace qlk::engine {
 // these and nothing else of the program's state while it prints, so a print
 // is told what to do instead of looking for it.
 struct PrintContext {
-    OpcoesImpressao options;
+    PrintOptions options;
     bool directLabel = false;           // ImpDiretoZebra: the label side prints without preview
     bool directSheet = false;           // ImpDiretoLaser: the sheet side prints without preview
     bool printDate = false;             // ImprimeData

@@ -77,7 +77,7 @@ int inteiroOuZero(const QString& text) {
 
 // The printer a side's messages name: its choice, or, when the list could
 // not select the printer the settings hold, that one.
-QString nomeImpressora(const OpcoesImpressao& opcoes, bool zebra) {
+QString nomeImpressora(const PrintOptions& opcoes, bool zebra) {
     const QString& escolha = zebra ? opcoes.impressoraZebra : opcoes.impressoraLaser;
     if (!escolha.trimmed().isEmpty()) {
         return escolha;
@@ -103,23 +103,23 @@ void defineMargens(report::Report& relatorio, const QString& secao) {
 }  // namespace
 
 // What one call of imprimir carries through its kind block.
-struct PrintPipeline::Chamada {
-    Chamada(const TipoImpressao& row, const PrintContext& contexto, bool fim)
+struct PrintPipeline::PrintCall {
+    PrintCall(const PrintKind& row, const PrintContext& contexto, bool fim)
         : kind(row), context(contexto), encerrar(fim) {}
 
-    const TipoImpressao& kind;
+    const PrintKind& kind;
     const PrintContext& context;
     bool encerrar = false;
     int largura = 10;
     int altura = 15;
     bool pequena = false;
-    Modelos templates;                 // the variants in force, once ensured
+    TemplateChoice templates;          // the variants in force, once ensured
     report::Report* report = nullptr;  // the kind's report object, once loaded
 };
 
 PrintPipeline::PrintPipeline()
     : dados_(nomesColunasLista()), fabrica_(criaManipulador), contextSource_(programPrintContext) {
-    for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
+    for (const ReportObjectEntry& objeto : objetosRelatorio()) {
         auto report = std::make_unique<report::Report>(QString::fromLatin1(objeto.nome));
         report->setTitle(QString::fromUtf8(objeto.titulo));
         report->setDataSource(&dados_);
@@ -153,7 +153,7 @@ void PrintPipeline::imprimir(const QString& arquivo, int tipo, bool encerrar) {
     }
 }
 
-bool PrintPipeline::guardaDuplicidade(const QString& arquivo, const OpcoesImpressao& opcoes) {
+bool PrintPipeline::guardaDuplicidade(const QString& arquivo, const PrintOptions& opcoes) {
     // Any failure of the guard (an unreadable job, a settings file that
     // cannot be read or written) skips it, and the print goes on.
     try {
@@ -195,7 +195,7 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
             QStringLiteral("Modelo De Relatório Não Localizado, Atualize O QLK, E Se O Erro "
                            "Persistir, Entre Em Contato Com A Morvane"));
         requestProgramEnd();
-    } else if (runKind(kind, encerrar, contexto) == Fim::Para) {
+    } else if (runKind(kind, encerrar, contexto) == BlockEnd::Stop) {
         return;
     }
     janela.close();
@@ -205,7 +205,7 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
     }
 }
 
-bool PrintPipeline::confirmPrinters(const OpcoesImpressao& opcoes) {
+bool PrintPipeline::confirmPrinters(const PrintOptions& opcoes) {
     if (!opcoes.impressoraZebra.trimmed().isEmpty() &&
         !opcoes.impressoraLaser.trimmed().isEmpty()) {
         return true;
@@ -263,7 +263,7 @@ int PrintPipeline::openDataSet(int tipo) {
                     : inteiroOuZero(dados_.value(0, dados_.fieldIndex(QStringLiteral("tip_rel"))));
 }
 
-void PrintPipeline::showProgress(ProgressView& janela, const OpcoesImpressao& opcoes) {
+void PrintPipeline::showProgress(ProgressView& janela, const PrintOptions& opcoes) {
     janela.setMessage(QStringLiteral("Preparando Impressão ..."));
     janela.setBarPosition(0);
     janela.setBarStyle(ProgressView::BarStyle::Running);
@@ -274,57 +274,58 @@ void PrintPipeline::showProgress(ProgressView& janela, const OpcoesImpressao& op
     janela.show();
 }
 
-PrintPipeline::Fim PrintPipeline::runKind(int kind, bool encerrar, const PrintContext& contexto) {
-    const TipoImpressao* row = tipoImpressao(kind);
+PrintPipeline::BlockEnd PrintPipeline::runKind(int kind, bool encerrar,
+                                               const PrintContext& contexto) {
+    const PrintKind* row = tipoImpressao(kind);
     if (row == nullptr) {
-        return Fim::Retorna;  // a kind without a block prints nothing
+        return BlockEnd::GoOn;  // a kind without a block prints nothing
     }
-    Chamada chamada(*row, contexto, encerrar);
+    PrintCall chamada(*row, contexto, encerrar);
     return carryOut(planFor(*row, contexto), chamada);
 }
 
 std::uint16_t PrintPipeline::condicoes(bool pequena, const PrintContext& contexto) const {
     std::uint16_t estado = 0;
     if (pequena) {
-        estado |= kPequena;
+        estado |= kSmallLabel;
     }
     if (contexto.newModels && !contexto.newModels2) {
-        estado |= kM1;
+        estado |= kFirstNewModels;
     }
     if (!contexto.newModels && contexto.newModels2) {
-        estado |= kM2;
+        estado |= kSecondNewModels;
     }
     if (contexto.newModels || contexto.newModels2) {
-        estado |= kM;
+        estado |= kAnyNewModels;
     }
     if (dados_.value(0, dados_.fieldIndex(QStringLiteral("mlivre"))) == QLatin1String("1")) {
-        estado |= kML;
+        estado |= kMarketplace;
     }
     if (dados_.value(0, dados_.fieldIndex(QStringLiteral("sigla_AD"))).size() == 2) {
-        estado |= kS2;
+        estado |= kTwoLetterAcronym;
     }
     if (contexto.options.naoItensDanfe) {
-        estado |= kNI;
+        estado |= kNoInvoiceItems;
     }
     if (contexto.declaration4PerSheet) {
-        estado |= kD4;
+        estado |= kDeclarationFourPerSheet;
     }
     return estado;
 }
 
-bool PrintPipeline::geraSimbolos(Simbolo simbolo) {
+bool PrintPipeline::geraSimbolos(SymbolBuild simbolo) {
     const QString csv = caminhoDataSet();
     bool built = true;
     switch (simbolo) {
-        case Simbolo::Nenhum:
+        case SymbolBuild::None:
             return true;
-        case Simbolo::DM:
+        case SymbolBuild::DataMatrix:
             built = GeraDataMatrix(csv);
             break;
-        case Simbolo::QR:
+        case SymbolBuild::QrCode:
             built = GeraQrCode(csv);
             break;
-        case Simbolo::DMAR:
+        case SymbolBuild::ReturnReceiptDataMatrix:
             built = GeraDataMatrixAR(csv);
             break;
     }
@@ -380,7 +381,7 @@ bool PrintPipeline::aplicaRegraTamanho(SizeRule regra, int w, int h) {
     return false;
 }
 
-void PrintPipeline::DetectarPapel(const OpcoesImpressao& opcoes, int* largura, int* altura) {
+void PrintPipeline::DetectarPapel(const PrintOptions& opcoes, int* largura, int* altura) {
     const QString& escolha = opcoes.impressoraZebra;
     if (escolha == kSalvarEmPdf) {
         *largura = 10;
@@ -396,14 +397,14 @@ void PrintPipeline::DetectarPapel(const OpcoesImpressao& opcoes, int* largura, i
     if (xdpi <= 0 || paper.isEmpty()) {
         throw EngineError(QStringLiteral("Não Foi Possível Ler O Papel Da Impressora ") + escolha);
     }
-    const TamanhoEtiqueta medida = medidaEtiqueta(paper.width(), paper.height(), xdpi);
+    const LabelSize medida = medidaEtiqueta(paper.width(), paper.height(), xdpi);
     *largura = medida.largura;
     *altura = medida.altura;
     impressoraSelecionada_ = escolha;
 }
 
 void PrintPipeline::passoOrientacao(report::Report& relatorio, bool apontaMedida,
-                                    const OpcoesImpressao& opcoes) {
+                                    const PrintOptions& opcoes) {
     orientacaoImpressora_ = opcoes.orientacaoZebra == 1 ? report::Orientation::Landscape
                                                         : report::Orientation::Portrait;
     relatorio.setCustomPaper(800, 2000);
@@ -426,7 +427,7 @@ void PrintPipeline::aplicaMargens(report::Report& relatorio, const QString& sect
 // and the PDF path has ended the call itself.
 class PrintPipeline::StepRunner {
 public:
-    StepRunner(PrintPipeline& pipeline, Chamada& chamada) : p_(pipeline), c_(chamada) {}
+    StepRunner(PrintPipeline& pipeline, PrintCall& chamada) : p_(pipeline), c_(chamada) {}
 
     bool operator()(const step::BuildSymbols& s) { return p_.geraSimbolos(s.symbol); }
 
@@ -463,7 +464,7 @@ public:
         report::Report* relatorio = p_.relatorio(c_.templates.objeto);
         relatorio->loadFromFile(platform::programFolder() + QStringLiteral("relatorios/") +
                                 c_.templates.usado);
-        for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
+        for (const ReportObjectEntry& objeto : objetosRelatorio()) {
             if (relatorio->name() == QLatin1String(objeto.nome)) {
                 relatorio->setFillHandler(
                     p_.fabrica_ ? p_.fabrica_(QString::fromLatin1(objeto.manipulador), p_.dados_)
@@ -503,7 +504,7 @@ public:
     }
 
     bool operator()(const step::PointAtPrinter& s) {
-        const OpcoesImpressao& opcoes = c_.context.options;
+        const PrintOptions& opcoes = c_.context.options;
         const QString& escolha = s.labelPrinter ? opcoes.impressoraZebra : opcoes.impressoraLaser;
         if (!c_.report->setPrinterIndex(platform::printerIndex(escolha))) {
             // Not installed: printing fails, and its message names the printer.
@@ -566,29 +567,29 @@ private:
     }
 
     PrintPipeline& p_;
-    Chamada& c_;
+    PrintCall& c_;
 };
 
-PrintPipeline::Fim PrintPipeline::carryOut(const PrintPlan& plan, Chamada& chamada) {
+PrintPipeline::BlockEnd PrintPipeline::carryOut(const PrintPlan& plan, PrintCall& chamada) {
     StepRunner run(*this, chamada);
     for (const PrintStep& step : plan) {
         if (!std::visit(run, step)) {
-            return Fim::Para;
+            return BlockEnd::Stop;
         }
     }
-    return Fim::Retorna;
+    return BlockEnd::GoOn;
 }
 
-void PrintPipeline::SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar,
-                             const OpcoesImpressao& opcoes) {
-    const bool fechaJanela = (tipo.notas & kExportacaoGuardada) != 0 && tipo.tipo != 9;
+void PrintPipeline::SaidaPDF(const PrintKind& tipo, report::Report& relatorio, bool encerrar,
+                             const PrintOptions& opcoes) {
+    const bool fechaJanela = (tipo.notas & kExportFailureShown) != 0 && tipo.tipo != 9;
     // A page printer that is not installed leaves the report as it was.
     relatorio.setPrinterIndex(platform::printerIndex(QString::fromLatin1(tipo.impressoraPdf)));
     if (tipo.paginaPdfLargura > 0) {
         relatorio.setCustomPaper(tipo.paginaPdfLargura, tipo.paginaPdfAltura);
         relatorio.setOrientation(report::Orientation::Portrait);
     }
-    if ((tipo.notas & kLimpaRefazivelAntesPdf) != 0) {
+    if ((tipo.notas & kNotPreparedAgainBeforePdf) != 0) {
         relatorio.setRebuildable(false);
     }
     if (relatorio.pagesToPrepare() == 0) {
@@ -607,13 +608,13 @@ void PrintPipeline::SaidaPDF(const TipoImpressao& tipo, report::Report& relatori
                      agora.addSecs(segundo).toString(QStringLiteral("ddMMyyyy_HHmmss")) +
                      QStringLiteral(".pdf"));
     }
-    const bool mensagens = (tipo.notas & kMensagemPdf) != 0;
+    const bool mensagens = (tipo.notas & kPdfMessage) != 0;
     if (mensagens) {
         progress().setMessage(QStringLiteral("Aguarde, Criando Arquivo PDF..."));
         QCoreApplication::processEvents();
     }
     const auto exporta = [&]() -> platform::Result<QString> {
-        if ((tipo.notas & kExportacaoGuardada) == 0) {
+        if ((tipo.notas & kExportFailureShown) == 0) {
             return relatorio.prepareAndExportPdf(nomes);
         }
         try {
@@ -652,8 +653,7 @@ void PrintPipeline::ImprimePaginadoZebra(const QString& NomeRelatorio) {
     imprimePaginado(NomeRelatorio, contexto.directLabel, contexto.options);
 }
 
-void PrintPipeline::imprimePaginado(const QString& nome, bool direto,
-                                    const OpcoesImpressao& opcoes) {
+void PrintPipeline::imprimePaginado(const QString& nome, bool direto, const PrintOptions& opcoes) {
     report::Report* relatorio = this->relatorio(nome);
     if (relatorio == nullptr) {
         return;

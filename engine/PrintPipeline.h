@@ -18,7 +18,7 @@ class ProgressView;
 // Makes the fill handler of a report object for one print: the handler's
 // name ("ZebraEnterRect", ...) and the data set it reads. An empty function
 // means the report prints its template as it is.
-using FabricaManipuladores =
+using FillHandlerFactory =
     std::function<report::FillHandler(const QString& nome, report::DataSource& dados)>;
 
 // The print engine of the main window: its report objects, the label data set
@@ -52,40 +52,39 @@ public:
     report::DataSource& SdfDataSet1() { return dados_; }
 
     // The handlers come from criaManipulador unless something else is set.
-    void setFabricaManipuladores(FabricaManipuladores fabrica) { fabrica_ = std::move(fabrica); }
+    void setFillHandlerFactory(FillHandlerFactory fabrica) { fabrica_ = std::move(fabrica); }
     // The context comes from programPrintContext unless something else is set.
     void setContextSource(PrintContextSource source) { contextSource_ = std::move(source); }
 
 private:
-    struct Chamada;
+    struct PrintCall;
     class StepRunner;
-    enum class Fim { Retorna, Para };
+    enum class BlockEnd { GoOn, Stop };
 
     void imprimirProtegido(const QString& arquivo, int tipo, bool encerrar,
                            const PrintContext& contexto);
-    bool guardaDuplicidade(const QString& arquivo, const OpcoesImpressao& opcoes);
-    bool confirmPrinters(const OpcoesImpressao& opcoes);
+    bool guardaDuplicidade(const QString& arquivo, const PrintOptions& opcoes);
+    bool confirmPrinters(const PrintOptions& opcoes);
     bool readJob(const QString& arquivo, int tipo, bool emMassa);
     void deleteJobFile(const QString& arquivo);
     int openDataSet(int tipo);
-    void showProgress(ProgressView& janela, const OpcoesImpressao& opcoes);
-    Fim runKind(int kind, bool encerrar, const PrintContext& contexto);
-    Fim carryOut(const PrintPlan& plan, Chamada& chamada);
-    bool geraSimbolos(Simbolo simbolo);
+    void showProgress(ProgressView& janela, const PrintOptions& opcoes);
+    BlockEnd runKind(int kind, bool encerrar, const PrintContext& contexto);
+    BlockEnd carryOut(const PrintPlan& plan, PrintCall& chamada);
+    bool geraSimbolos(SymbolBuild simbolo);
     bool garantirModelo(const QString& nome, bool podeBaixar);
     bool aplicaRegraTamanho(SizeRule regra, int largura, int altura);
     std::uint16_t condicoes(bool pequena, const PrintContext& contexto) const;
-    void DetectarPapel(const OpcoesImpressao& opcoes, int* largura, int* altura);
-    void passoOrientacao(report::Report& relatorio, bool apontaMedida,
-                         const OpcoesImpressao& opcoes);
+    void DetectarPapel(const PrintOptions& opcoes, int* largura, int* altura);
+    void passoOrientacao(report::Report& relatorio, bool apontaMedida, const PrintOptions& opcoes);
     void aplicaMargens(report::Report& relatorio, const QString& secao);
-    void SaidaPDF(const TipoImpressao& tipo, report::Report& relatorio, bool encerrar,
-                  const OpcoesImpressao& opcoes);
-    void imprimePaginado(const QString& nome, bool direto, const OpcoesImpressao& opcoes);
+    void SaidaPDF(const PrintKind& tipo, report::Report& relatorio, bool encerrar,
+                  const PrintOptions& opcoes);
+    void imprimePaginado(const QString& nome, bool direto, const PrintOptions& opcoes);
 
     report::DataSource dados_;
     std::map<QString, std::unique_ptr<report::Report>> relatorios_;
-    FabricaManipuladores fabrica_;
+    FillHandlerFactory fabrica_;
     PrintContextSource contextSource_;
     bool imprimindo_ = false;
     bool arquivoMantido_ = false;

@@ -2,53 +2,53 @@
 
 namespace qlk::engine {
 
-PrintPlan planFor(const TipoImpressao& kind, const PrintContext& context) {
+PrintPlan planFor(const PrintKind& kind, const PrintContext& context) {
     using namespace step;
     const auto has = [&kind](std::uint32_t notas) { return (kind.notas & notas) != 0; };
-    const bool symbols = kind.simbolo != Simbolo::Nenhum;
+    const bool symbols = kind.simbolo != SymbolBuild::None;
     const bool newModel = context.newModels || context.newModels2;
     PrintPlan plan;
 
-    if (symbols && kind.momento == Momento::AntesDoTamanho) {
+    if (symbols && kind.momento == SymbolTime::BeforeMeasure) {
         plan.push_back(BuildSymbols{kind.simbolo});
     }
     if (kind.regra != SizeRule::NoCheck) {
-        plan.push_back(MeasureLabel{has(kMedidaGuardada)});
+        plan.push_back(MeasureLabel{has(kMeasureFallback)});
         plan.push_back(CheckSize{kind.regra});
     }
-    if (symbols &&
-        (kind.momento == Momento::Antes || (kind.momento == Momento::AntesComModelo && newModel))) {
+    if (symbols && (kind.momento == SymbolTime::BeforeTemplate ||
+                    (kind.momento == SymbolTime::BeforeTemplateWithNewModel && newModel))) {
         plan.push_back(BuildSymbols{kind.simbolo});
     }
 
-    plan.push_back(EnsureTemplates{!has(kNuncaBaixa)});
+    plan.push_back(EnsureTemplates{!has(kNeverDownload)});
     plan.push_back(LoadTemplate{});
-    if (has(kTxtData)) {
+    if (has(kTxtDataFollowsDate)) {
         plan.push_back(SetVisible{"txtData", context.printDate});
     }
-    if (has(kOcultaTxtDataAR)) {
+    if (has(kHideTxtDataAR)) {
         plan.push_back(SetVisible{"txtDataAR", false});
     }
-    if (has(kMostraTxtData)) {
+    if (has(kShowTxtData)) {
         plan.push_back(SetVisible{"txtData", true});
     }
 
-    if (symbols && kind.momento == Momento::Depois) {
+    if (symbols && kind.momento == SymbolTime::AfterTemplate) {
         plan.push_back(BuildSymbols{kind.simbolo});
     }
-    if (has(kFechaAposSimbolos)) {
+    if (has(kCloseProgressAfterSymbols)) {
         plan.push_back(CloseProgress{});
     }
-    plan.push_back(SetRebuildable{has(kRefazivel)});
+    plan.push_back(SetRebuildable{has(kPreparedAgain)});
 
-    const OpcoesImpressao& options = context.options;
+    const PrintOptions& options = context.options;
     const QString& sideChoice =
-        kind.lado == Lado::Etiqueta ? options.impressoraZebra : options.impressoraLaser;
+        kind.lado == Side::Label ? options.impressoraZebra : options.impressoraLaser;
     if (sideChoice == kSalvarEmPdf) {
-        if (has(kOrientacaoNosDois)) {
+        if (has(kOrientOnBothPaths)) {
             plan.push_back(TurnPage{false});
         }
-        if (has(kMargensNosDois)) {
+        if (has(kMarginsOnBothPaths)) {
             plan.push_back(ApplyMargins{kind.margens});
         }
         plan.push_back(ExportPdf{});
@@ -59,20 +59,20 @@ PrintPlan planFor(const TipoImpressao& kind, const PrintContext& context) {
     // a few label kinds is not the side that decides the PDF choice.
     const bool label = kind.saida == Saida::DiretoZebra || kind.saida == Saida::LotesZebra;
     plan.push_back(PointAtPrinter{label});
-    if (has(kPaisagemEspecial)) {
+    if (has(kSpecialLandscape)) {
         plan.push_back(LandscapeSheetMargins{});
     } else {
-        if (has(kOrientacaoNaImpressora | kOrientacaoNosDois)) {
-            plan.push_back(TurnPage{has(kApontaMedida)});
+        if (has(kOrientOnPrinterPath | kOrientOnBothPaths)) {
+            plan.push_back(TurnPage{has(kOrientMeasuredPrinter)});
         }
         plan.push_back(ApplyMargins{kind.margens});
-        if (has(kEsquerda50)) {
+        if (has(kLeft50)) {
             plan.push_back(LeftPositionWhenLabelMargins{});
         }
     }
     const bool batches = kind.saida == Saida::LotesZebra || kind.saida == Saida::LotesLaser;
     plan.push_back(Print{batches, label ? context.directLabel : context.directSheet,
-                         has(kFalhaImpressaoMostrada)});
+                         has(kPrinterFailureShown)});
     return plan;
 }
 

@@ -16,7 +16,7 @@ namespace step {
 
 // The kind's symbol builder.
 struct BuildSymbols {
-    Simbolo symbol;
+    SymbolBuild symbol;
 };
 // The label printer's paper, in whole centimetres.
 struct MeasureLabel {
@@ -81,6 +81,6 @@ using PrintPlan = std::vector<PrintStep>;
 // order, with what. Reads nothing but its arguments; what only the print can
 // tell (the label's size, the job's first row, the margin sections) the
 // steps read when they run.
-PrintPlan planFor(const TipoImpressao& kind, const PrintContext& context);
+PrintPlan planFor(const PrintKind& kind, const PrintContext& context);
 
 }  // namespace qlk::engine

@@ -3,20 +3,20 @@
 namespace qlk::engine {
 namespace {
 
-FonteOpcoes& fonte() {
-    static FonteOpcoes current;
+PrintOptionsSource& fonte() {
+    static PrintOptionsSource current;
     return current;
 }
 
 }  // namespace
 
-void setFonteOpcoes(FonteOpcoes f) {
+void setPrintOptionsSource(PrintOptionsSource f) {
     fonte() = std::move(f);
 }
 
-OpcoesImpressao opcoesAtuais() {
-    const FonteOpcoes& f = fonte();
-    return f ? f() : OpcoesImpressao{};
+PrintOptions currentPrintOptions() {
+    const PrintOptionsSource& f = fonte();
+    return f ? f() : PrintOptions{};
 }
 
 }  // namespace qlk::engine

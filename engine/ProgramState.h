@@ -21,7 +21,7 @@ inline bool EmMassa = false;  // bulk mode: job keys are not checked
 
 // The printing page's controls as they are at the moment of reading, saved
 // or not: the print engine and the fill handlers read them while they work.
-struct OpcoesImpressao {
+struct PrintOptions {
     QString impressoraZebra;  // label printer choice (an installed printer or the PDF choice)
     QString impressoraLaser;  // sheet printer choice
     // The printer the settings named for a side whose list could not select
@@ -46,8 +46,8 @@ inline const QString kSalvarEmPdf = QStringLiteral("SALVAR EM ARQUIVO PDF");
 
 // Where the live options come from: the main window installs its printing
 // page; tests install their own values.
-using FonteOpcoes = std::function<OpcoesImpressao()>;
-void setFonteOpcoes(FonteOpcoes fonte);
-OpcoesImpressao opcoesAtuais();
+using PrintOptionsSource = std::function<PrintOptions()>;
+void setPrintOptionsSource(PrintOptionsSource fonte);
+PrintOptions currentPrintOptions();
 
 }  // namespace qlk::engine

@@ -60,13 +60,13 @@ void setProgressViewMaker(ProgressView& (*make)()) {
 }
 
 std::function<void(int done, int total)> progressoDaPreparacao() {
-    struct Antes {
+    struct SavedView {
         QString message;
         int position = 0;
         ProgressView::BarStyle style = ProgressView::BarStyle::Normal;
         bool visible = false;
     };
-    auto antes = std::make_shared<Antes>();
+    auto antes = std::make_shared<SavedView>();
     return [antes](int done, int total) {
         ProgressView& view = progress();
         if (done == 0) {

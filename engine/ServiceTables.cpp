@@ -9,7 +9,7 @@
 namespace qlk::engine {
 namespace {
 
-struct Servico {
+struct ServiceRow {
     const char* codigos;
     const char* tipo;
     const char* texto;
@@ -22,13 +22,13 @@ struct Servico {
     bool marcaGF;
 };
 
-struct DescricaoLonga {
+struct LongDescription {
     const char* codigos;
     const char* texto;
 };
 
 // The main table: service code to service data. Codes are separated by blanks.
-constexpr Servico kServicos[] = {
+constexpr ServiceRow kServicos[] = {
     {"76678", "2", "OBJETO CARGO", "1", "Cargo.png", "1", "", "0", false, false},
     {"4014 40010", "2", "SEDEX", "0", "Expressa.png", "1", "", "0", false, false},
     {"3042 3050 3212 3220 3280 3883 3891 3913 4022 4073 4103 4138 4146 4154 4162 4278 4316 4340 "
@@ -89,7 +89,7 @@ constexpr Servico kServicos[] = {
      false},
 };
 
-constexpr DescricaoLonga kDescricoesLongas[] = {
+constexpr LongDescription kDescricoesLongas[] = {
     {"3042", "Sedex Grandes Formatos"},
     {"3050 3220", "Sedex"},
     {"3077", "Sedex Reverso Bronze"},
@@ -301,7 +301,7 @@ constexpr DescricaoLonga kDescricoesLongas[] = {
 };
 
 // Any code not listed, the empty code included.
-constexpr Servico kServicoPadrao = {"", "0", "", "0", "", "3", "", "0", false, false};
+constexpr ServiceRow kServicoPadrao = {"", "0", "", "0", "", "3", "", "0", false, false};
 
 const QString kRepostagem = QStringLiteral("Repostagem - Entregue pelos Correios");
 
@@ -322,15 +322,15 @@ QHash<QString, const Row*> indexByCode(const Row (&rows)[N]) {
     return index;
 }
 
-const Servico& servicoDe(const QString& code) {
-    static const QHash<QString, const Servico*> index = indexByCode(kServicos);
-    const Servico* row = index.value(code, nullptr);
+const ServiceRow& servicoDe(const QString& code) {
+    static const QHash<QString, const ServiceRow*> index = indexByCode(kServicos);
+    const ServiceRow* row = index.value(code, nullptr);
     return row != nullptr ? *row : kServicoPadrao;
 }
 
 const char* descricaoLongaDe(const QString& code) {
-    static const QHash<QString, const DescricaoLonga*> index = indexByCode(kDescricoesLongas);
-    const DescricaoLonga* row = index.value(code, nullptr);
+    static const QHash<QString, const LongDescription*> index = indexByCode(kDescricoesLongas);
+    const LongDescription* row = index.value(code, nullptr);
     return row != nullptr ? row->texto : nullptr;
 }
 
@@ -353,13 +353,13 @@ std::optional<QString> normalizaServico(const QString& ectSrv) {
     return QString::number(*value).left(5);
 }
 
-DadosServico consultaServico(const QString& ectSrv, const QString& tipRel, bool chancela) {
+ServiceData consultaServico(const QString& ectSrv, const QString& tipRel, bool chancela) {
     const std::optional<QString> code = normalizaServico(ectSrv);
     if (!code) {
         throw EngineError(mensagemInteiroInvalido(ectSrv));
     }
-    const Servico& row = servicoDe(*code);
-    DadosServico data;
+    const ServiceRow& row = servicoDe(*code);
+    ServiceData data;
     data.codigo = *code;
     data.tipo = QString::fromLatin1(row.tipo);
     data.texto = QString::fromUtf8(row.texto);

@@ -7,7 +7,7 @@ namespace qlk::engine {
 
 // What a label needs to know about its postal service, each value as the
 // label data set carries it.
-struct DadosServico {
+struct ServiceData {
     QString codigo;                      // normalised service code (column ect_srv)
     QString tipo;                        // service kind "0".."3" (column ctt_cbo)
     QString texto;                       // service text (column ser_dsc)
@@ -29,6 +29,6 @@ std::optional<QString> normalizaServico(const QString& ectSrv);
 // `tipRel` its own print kind (trimmed, "0" when missing) and `chancela` the
 // franking flag. Throws EngineError with the conversion message when the code
 // or the print kind is not an integer.
-DadosServico consultaServico(const QString& ectSrv, const QString& tipRel, bool chancela);
+ServiceData consultaServico(const QString& ectSrv, const QString& tipRel, bool chancela);
 
 }  // namespace qlk::engine

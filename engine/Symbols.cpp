@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "engine/Errors.h"
-#include "engine/FrmFuncoes.h"
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
 #include "engine/ProgramEnd.h"
 #include "engine/Progress.h"
+#include "engine/ProgressWindow.h"
 #include "engine/SymbolsImage.h"
 #include "engine/SymbolsText.h"
 #include "engine/TextHelpers.h"
@@ -100,7 +100,7 @@ private:
 struct BuildPlan {
     SymbolKind kind;
     ProgressView::Symbol display;
-    QByteArray (*text)(const LinhaDataSet&);
+    QByteArray (*text)(const DataSetRow&);
     bool movesBar;
 };
 
@@ -109,7 +109,7 @@ struct BuildPlan {
 // about a hundred times a build: repainting the window for every one of
 // thousands of rows would cost more than building the symbols.
 void showSymbol(ProgressView::Symbol display, const QImage& picture) {
-    if (auto* window = dynamic_cast<FrmFuncoes*>(&progress())) {
+    if (auto* window = dynamic_cast<ProgressWindow*>(&progress())) {
         window->setSymbolImage(display, picture);
         window->QWidget::repaint();
     }
@@ -123,7 +123,7 @@ platform::Result<> buildAll(const BuildPlan& plan, const QString& csv) {
     ProgressView& view = progress();
     BarStepper stepper(ContadorRegistros);
     platform::Result<> built;
-    percorreDataSet(csv, [&](const LinhaDataSet& row) {
+    percorreDataSet(csv, [&](const DataSetRow& row) {
         const bool tick = stepper.advance();
         if (tick && plan.movesBar) {
             view.setBarPosition(std::min(100, view.barPosition() + 1));

@@ -26,7 +26,7 @@ const Columns& columns() {
     return c;
 }
 
-QByteArray value(const LinhaDataSet& linha, qsizetype column) {
+QByteArray value(const DataSetRow& linha, qsizetype column) {
     return column >= 0 && column < linha.size() ? linha[column] : QByteArray();
 }
 
@@ -82,7 +82,7 @@ QByteArray utf8(const QString& text) {
 // The fields both postal symbols share, up to the destination telephone.
 // `useServiceCode` chooses the service's own declared-value code over the
 // generic one.
-QByteArray postalFields(const LinhaDataSet& linha, bool useServiceCode) {
+QByteArray postalFields(const DataSetRow& linha, bool useServiceCode) {
     const Columns& c = columns();
     const QByteArray destination = withoutDashes(value(linha, c.desCep));
     const QByteArray service = padLeftZeros(trimmed(value(linha, c.ectSrv)), 5);
@@ -112,7 +112,7 @@ QByteArray postalFields(const LinhaDataSet& linha, bool useServiceCode) {
 
 }  // namespace
 
-QByteArray textoDataMatrix(const LinhaDataSet& linha) {
+QByteArray textoDataMatrix(const DataSetRow& linha) {
     QByteArray text = postalFields(linha, true);
     text += "-00.000000";
     text += "-00.000000";
@@ -121,7 +121,7 @@ QByteArray textoDataMatrix(const LinhaDataSet& linha) {
     return text;
 }
 
-QByteArray textoQrCode(const LinhaDataSet& linha) {
+QByteArray textoQrCode(const DataSetRow& linha) {
     QByteArray text = postalFields(linha, false);
     text += "0000000000";
     text += "0000000000";
@@ -129,7 +129,7 @@ QByteArray textoQrCode(const LinhaDataSet& linha) {
     return text;
 }
 
-QByteArray textoDataMatrixAR(const LinhaDataSet& linha) {
+QByteArray textoDataMatrixAR(const DataSetRow& linha) {
     const Columns& c = columns();
     return value(linha, c.ectReg).left(11) + "AA" + value(linha, c.siglaAd);
 }

@@ -42,8 +42,8 @@ bool confirmaImpressao(const QString& encontrados) {
 }
 
 // Prints what the last fetch wrote, when it succeeded.
-void imprimeBusca(int saida, int tipo, bool encerrar, const EntradaAutomatica& entrada,
-                  const AcoesAutomaticas& acoes) {
+void imprimeBusca(int saida, int tipo, bool encerrar, const AutomaticRunInput& entrada,
+                  const AutomaticRunActions& acoes) {
     if (ImprimirAutomatico(saida, entrada) && !ArquivoAutomatico.isEmpty() && acoes.imprimir) {
         acoes.imprimir(ArquivoAutomatico, tipo, encerrar);
     }
@@ -61,7 +61,7 @@ QString arquivoDaSaida(int saida) {
            (saidaEhArquivoQlk(saida) ? QStringLiteral(".qlk") : QStringLiteral(".pdf"));
 }
 
-bool ImprimirAutomatico(int Saida, const EntradaAutomatica& entrada) {
+bool ImprimirAutomatico(int Saida, const AutomaticRunInput& entrada) {
     const int saida = Saida == -1 ? entrada.tipoImpressao : Saida;
     criaPastas();
     const RemoteAnswer resposta = fetchAutomatic(entrada.busca, saida);
@@ -79,7 +79,7 @@ bool ImprimirAutomatico(int Saida, const EntradaAutomatica& entrada) {
     return true;
 }
 
-AcoesAutomaticas acoesAutomaticasPadrao(ImprimirArquivo imprimir) {
+AutomaticRunActions acoesAutomaticasPadrao(PrintJobFile imprimir) {
     return {std::move(imprimir), [](const QString& arquivo) { return platform::openFile(arquivo); },
             [](std::chrono::milliseconds pausa) {
                 QThread::msleep(static_cast<unsigned long>(pausa.count()));
@@ -87,10 +87,11 @@ AcoesAutomaticas acoesAutomaticasPadrao(ImprimirArquivo imprimir) {
             [] { engine::requestProgramEnd(); }};
 }
 
-void executaImpressaoAutomatica(const EntradaAutomatica& entrada, const AcoesAutomaticas& acoes) {
+void executaImpressaoAutomatica(const AutomaticRunInput& entrada,
+                                const AutomaticRunActions& acoes) {
     // From the fetch and its question to the end, the run is a print in
     // progress: it prints what it fetched and nothing a folder holds.
-    const ImpressaoEmCurso emCurso;
+    const PrintInProgress emCurso;
     if (entrada.tipoImpressao != kTipoEtiquetaMaisAr) {
         if (ImprimirAutomatico(-1, entrada) && !ArquivoAutomatico.isEmpty() && acoes.abrir) {
             acoes.abrir(ArquivoAutomatico);

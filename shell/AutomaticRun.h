@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include "shell/Queue.h"
+#include "shell/PrintQueue.h"
 #include "shell/RemoteRequests.h"
 
 namespace qlk::shell {
@@ -14,7 +14,7 @@ namespace qlk::shell {
 inline QString ArquivoAutomatico;
 
 // The Travik page's controls as the automatic run reads them.
-struct EntradaAutomatica {
+struct AutomaticRunInput {
     AutomaticFetch busca;   // user, password, order and the two flags of the request
     int tipoImpressao = 0;  // item index of cmbTipoImpressaoAutomatica
     bool confirmar = true;  // optConfirmarAntesDeImprimir
@@ -34,12 +34,12 @@ QString arquivoDaSaida(int saida);
 // folder in Logs and the folder TmpArqs when missing, fetches, asks first when
 // the page says so, and writes the answer's body whole (through a temporary
 // file) to arquivoDaSaida. True only then; ArquivoAutomatico names the file.
-bool ImprimirAutomatico(int Saida, const EntradaAutomatica& entrada);
+bool ImprimirAutomatico(int Saida, const AutomaticRunInput& entrada);
 
 // What the run does with its results; tests replace the desktop, the pause
 // and the program end.
-struct AcoesAutomaticas {
-    ImprimirArquivo imprimir;
+struct AutomaticRunActions {
+    PrintJobFile imprimir;
     std::function<bool(const QString& arquivo)> abrir;     // the desktop's open
     std::function<void(std::chrono::milliseconds)> pausa;  // the thread sleeps
     std::function<void()> encerrar;                        // ends the program
@@ -47,12 +47,12 @@ struct AcoesAutomaticas {
 
 // The real desktop open, a sleeping pause and the program's end request
 // around `imprimir`.
-AcoesAutomaticas acoesAutomaticasPadrao(ImprimirArquivo imprimir);
+AutomaticRunActions acoesAutomaticasPadrao(PrintJobFile imprimir);
 
 // The automatic run of a start with "ImpressaoAutomatica": one fetch whose
 // file the desktop opens or, for the combined type, a fetch of labels printed
 // as kind 1, a pause of 3000 ms, and a fetch of return receipts printed as
 // kind 5; then the program ends, whatever happened.
-void executaImpressaoAutomatica(const EntradaAutomatica& entrada, const AcoesAutomaticas& acoes);
+void executaImpressaoAutomatica(const AutomaticRunInput& entrada, const AutomaticRunActions& acoes);
 
 }  // namespace qlk::shell

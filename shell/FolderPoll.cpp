@@ -30,29 +30,29 @@ namespace {
 
 // Bulk mode for the poller's own print only; off afterwards whatever the
 // print did, also when start-up had turned it on.
-class ModoEmMassa {
+class BulkModeWhilePolling {
 public:
-    ModoEmMassa() { engine::EmMassa = true; }
-    ~ModoEmMassa() { engine::EmMassa = false; }
-    ModoEmMassa(const ModoEmMassa&) = delete;
-    ModoEmMassa& operator=(const ModoEmMassa&) = delete;
+    BulkModeWhilePolling() { engine::EmMassa = true; }
+    ~BulkModeWhilePolling() { engine::EmMassa = false; }
+    BulkModeWhilePolling(const BulkModeWhilePolling&) = delete;
+    BulkModeWhilePolling& operator=(const BulkModeWhilePolling&) = delete;
 };
 
 // The timer is off while a tick runs and on again when it ends, however it ends.
-class TickDesligado {
+class TimerOffDuringTick {
 public:
-    explicit TickDesligado(QTimer* timer) : timer_(timer) {
+    explicit TimerOffDuringTick(QTimer* timer) : timer_(timer) {
         if (timer_ != nullptr) {
             timer_->stop();
         }
     }
-    ~TickDesligado() {
+    ~TimerOffDuringTick() {
         if (timer_ != nullptr) {
             timer_->start();
         }
     }
-    TickDesligado(const TickDesligado&) = delete;
-    TickDesligado& operator=(const TickDesligado&) = delete;
+    TimerOffDuringTick(const TimerOffDuringTick&) = delete;
+    TimerOffDuringTick& operator=(const TimerOffDuringTick&) = delete;
 
 private:
     QTimer* timer_;
@@ -66,13 +66,13 @@ bool ehNomeQlk(const QByteArray& nome) {
 // Prints outside the print engine's own call that are in progress now.
 int impressoesEmCurso = 0;
 
-QString caminhoDe(const QString& pasta, const EntradaPasta& entrada) {
+QString caminhoDe(const QString& pasta, const FolderEntry& entrada) {
     return pasta + QLatin1Char('/') + QString::fromUtf8(entrada.nome);
 }
 
 // A file as it is now in the folder; nothing when it is gone.
-std::optional<EntradaPasta> comoEsta(const QString& pasta, const QByteArray& nome) {
-    for (const EntradaPasta& entrada : entradasQlk(pasta)) {
+std::optional<FolderEntry> comoEsta(const QString& pasta, const QByteArray& nome) {
+    for (const FolderEntry& entrada : entradasQlk(pasta)) {
         if (entrada.nome == nome) {
             return entrada;
         }
@@ -106,15 +106,15 @@ bool copiaArquivo(const QByteArray& de, const QString& para) {
 
 // Every box of the poller's print names the job file: a refused file is met
 // again at every tick, and the folder may hold many.
-class DialogosDoArquivo final : public platform::Dialogs {
+class DialogsNamingTheFile final : public platform::Dialogs {
 public:
-    explicit DialogosDoArquivo(QString caminho)
+    explicit DialogsNamingTheFile(QString caminho)
         : anterior_(platform::dialogs()), caminho_(std::move(caminho)) {
         platform::setDialogs(this);
     }
-    ~DialogosDoArquivo() override { platform::setDialogs(&anterior_); }
-    DialogosDoArquivo(const DialogosDoArquivo&) = delete;
-    DialogosDoArquivo& operator=(const DialogosDoArquivo&) = delete;
+    ~DialogsNamingTheFile() override { platform::setDialogs(&anterior_); }
+    DialogsNamingTheFile(const DialogsNamingTheFile&) = delete;
+    DialogsNamingTheFile& operator=(const DialogsNamingTheFile&) = delete;
 
     int ask(const platform::MessageBox& caixa) override {
         platform::MessageBox comArquivo = caixa;
@@ -133,9 +133,9 @@ private:
 // An exclusive lock on the file's open description: another program polling
 // the same folder finds the file taken and leaves it. The lock goes with the
 // process, so a poller that dies holds nothing back.
-class ReservaArquivo {
+class FileClaim {
 public:
-    explicit ReservaArquivo(const QByteArray& caminho)
+    explicit FileClaim(const QByteArray& caminho)
         : fd_(::open(caminho.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
         if (fd_ < 0) {
             return;
@@ -151,13 +151,13 @@ public:
             fd_ = -1;
         }
     }
-    ~ReservaArquivo() {
+    ~FileClaim() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
     }
-    ReservaArquivo(const ReservaArquivo&) = delete;
-    ReservaArquivo& operator=(const ReservaArquivo&) = delete;
+    FileClaim(const FileClaim&) = delete;
+    FileClaim& operator=(const FileClaim&) = delete;
 
     bool tomada() const { return fd_ >= 0; }
 
@@ -165,14 +165,14 @@ private:
     int fd_;
 };
 
-bool EntradaPasta::nomeLegivel() const {
+bool FolderEntry::nomeLegivel() const {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     [[maybe_unused]] const QString texto = utf8(nome);
     return !utf8.hasError();
 }
 
-std::vector<EntradaPasta> entradasQlk(const QString& pasta) {
-    std::vector<EntradaPasta> entradas;
+std::vector<FolderEntry> entradasQlk(const QString& pasta) {
+    std::vector<FolderEntry> entradas;
     const QByteArray caminho = QFile::encodeName(pasta);
     DIR* dir = caminho.isEmpty() ? nullptr : ::opendir(caminho.constData());
     if (dir == nullptr) {
@@ -183,7 +183,7 @@ std::vector<EntradaPasta> entradasQlk(const QString& pasta) {
         if (nome == "." || nome == ".." || !ehNomeQlk(nome)) {
             continue;
         }
-        EntradaPasta entrada;
+        FolderEntry entrada;
         entrada.nome = nome;
         struct stat info {};
         if (::fstatat(::dirfd(dir), item->d_name, &info, 0) == 0) {
@@ -195,7 +195,7 @@ std::vector<EntradaPasta> entradasQlk(const QString& pasta) {
         entradas.push_back(std::move(entrada));
     }
     ::closedir(dir);
-    std::sort(entradas.begin(), entradas.end(), [](const EntradaPasta& a, const EntradaPasta& b) {
+    std::sort(entradas.begin(), entradas.end(), [](const FolderEntry& a, const FolderEntry& b) {
         const int ordem =
             QString::fromUtf8(a.nome).compare(QString::fromUtf8(b.nome), Qt::CaseInsensitive);
         return ordem != 0 ? ordem < 0 : a.nome < b.nome;
@@ -204,13 +204,13 @@ std::vector<EntradaPasta> entradasQlk(const QString& pasta) {
 }
 
 QString primeiroArquivoQlk(const QString& pasta) {
-    const std::vector<EntradaPasta> entradas = entradasQlk(pasta);
+    const std::vector<FolderEntry> entradas = entradasQlk(pasta);
     return entradas.empty() ? QString() : QString::fromUtf8(entradas.front().nome);
 }
 
-std::optional<EntradaPasta> arquivoDaVez(const QString& pasta,
-                                         const std::vector<EntradaPasta>& jaImpressos) {
-    for (const EntradaPasta& entrada : entradasQlk(pasta)) {
+std::optional<FolderEntry> arquivoDaVez(const QString& pasta,
+                                        const std::vector<FolderEntry>& jaImpressos) {
+    for (const FolderEntry& entrada : entradasQlk(pasta)) {
         if (std::find(jaImpressos.begin(), jaImpressos.end(), entrada) != jaImpressos.end()) {
             continue;
         }
@@ -222,15 +222,15 @@ std::optional<EntradaPasta> arquivoDaVez(const QString& pasta,
     return std::nullopt;
 }
 
-ImpressaoEmCurso::ImpressaoEmCurso() {
+PrintInProgress::PrintInProgress() {
     ++impressoesEmCurso;
 }
 
-ImpressaoEmCurso::~ImpressaoEmCurso() {
+PrintInProgress::~PrintInProgress() {
     --impressoesEmCurso;
 }
 
-bool ImpressaoEmCurso::ativa() {
+bool PrintInProgress::ativa() {
     return impressoesEmCurso > 0;
 }
 
@@ -238,7 +238,7 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual) {
     return QFileDialog::getExistingDirectory(pai, QString(), atual);
 }
 
-FolderPoll::FolderPoll(ControlesPasta controles, ServicosPasta servicos, QObject* parent)
+FolderPoll::FolderPoll(FolderPollControls controles, FolderPollServices servicos, QObject* parent)
     : QObject(parent), controles_(controles), servicos_(std::move(servicos)) {
     if (!servicos_.escolhePasta) {
         servicos_.escolhePasta = escolhePastaDoSistema;
@@ -288,10 +288,10 @@ void FolderPoll::cmdImpDirPerClick() {
 }
 
 void FolderPoll::ImpPerDirTimer() {
-    const TickDesligado desligado(controles_.ImpPerDir);
+    const TimerOffDuringTick desligado(controles_.ImpPerDir);
     // The print engine serves one print at a time: a tick that comes while
     // another print shows its preview or a question waits for a later tick.
-    if (ImpressaoEmCurso::ativa() || (servicos_.imprimindo && servicos_.imprimindo())) {
+    if (PrintInProgress::ativa() || (servicos_.imprimindo && servicos_.imprimindo())) {
         return;
     }
     const QString pasta = controles_.txtImpDirPer->text();
@@ -299,8 +299,8 @@ void FolderPoll::ImpPerDirTimer() {
         return;
     }
     // A remembered file that is gone or has changed is printed like a new one.
-    const std::vector<EntradaPasta> atuais = entradasQlk(pasta);
-    std::erase_if(mantidos_, [&atuais](const Mantido& mantido) {
+    const std::vector<FolderEntry> atuais = entradasQlk(pasta);
+    std::erase_if(mantidos_, [&atuais](const KeptFile& mantido) {
         return std::find(atuais.begin(), atuais.end(), mantido.entrada) == atuais.end();
     });
     if (!servicos_.imprimir) {
@@ -308,19 +308,18 @@ void FolderPoll::ImpPerDirTimer() {
     }
     // Files that another program polling this folder has taken are passed
     // over, like the remembered ones.
-    std::vector<EntradaPasta> passados;
-    for (const Mantido& mantido : mantidos_) {
+    std::vector<FolderEntry> passados;
+    for (const KeptFile& mantido : mantidos_) {
         passados.push_back(mantido.entrada);
     }
-    while (const std::optional<EntradaPasta> entrada = arquivoDaVez(pasta, passados)) {
-        auto reserva =
-            std::make_unique<ReservaArquivo>(QFile::encodeName(pasta) + '/' + entrada->nome);
+    while (const std::optional<FolderEntry> entrada = arquivoDaVez(pasta, passados)) {
+        auto reserva = std::make_unique<FileClaim>(QFile::encodeName(pasta) + '/' + entrada->nome);
         if (!reserva->tomada()) {
             passados.push_back(*entrada);
             continue;
         }
         if (imprime(pasta, *entrada)) {
-            if (const std::optional<EntradaPasta> agora = comoEsta(pasta, entrada->nome)) {
+            if (const std::optional<FolderEntry> agora = comoEsta(pasta, entrada->nome)) {
                 // Kept taken while remembered: the other pollers leave it too.
                 mantidos_.push_back({*agora, std::move(reserva)});
                 avisaMantido(caminhoDe(pasta, *agora));
@@ -330,10 +329,10 @@ void FolderPoll::ImpPerDirTimer() {
     }
 }
 
-bool FolderPoll::imprime(const QString& pasta, const EntradaPasta& entrada) {
-    const ModoEmMassa emMassa;
+bool FolderPoll::imprime(const QString& pasta, const FolderEntry& entrada) {
+    const BulkModeWhilePolling emMassa;
     const auto mantido = [this] { return servicos_.arquivoMantido && servicos_.arquivoMantido(); };
-    const DialogosDoArquivo dialogos(caminhoDe(pasta, entrada));
+    const DialogsNamingTheFile dialogos(caminhoDe(pasta, entrada));
     if (entrada.nomeLegivel()) {
         servicos_.imprimir(caminhoDe(pasta, entrada), 0, false);
         return mantido();

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/Queue.h"
+#include "shell/PrintQueue.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,7 +22,7 @@ namespace qlk::shell {
 // One entry of a polled folder. File names are bytes on Linux: a name that
 // is no valid UTF-8 (written by a program with another character set) is
 // met like any other, by its bytes.
-struct EntradaPasta {
+struct FolderEntry {
     QByteArray nome;  // the name's bytes
     bool ehArquivo = false;
     qint64 tamanho = -1;
@@ -30,12 +30,12 @@ struct EntradaPasta {
 
     // Whether the name reads as UTF-8 text, so that a QString path reaches it.
     bool nomeLegivel() const;
-    bool operator==(const EntradaPasta& outra) const = default;
+    bool operator==(const FolderEntry& outra) const = default;
 };
 
 // The entries of `pasta` that a search for "*.qlk" meets (files and folders
 // alike, hidden ones too, the extension in any case), in name order.
-std::vector<EntradaPasta> entradasQlk(const QString& pasta);
+std::vector<FolderEntry> entradasQlk(const QString& pasta);
 
 // The first entry of that search; empty when there is none.
 QString primeiroArquivoQlk(const QString& pasta);
@@ -45,32 +45,32 @@ QString primeiroArquivoQlk(const QString& pasta);
 // when its name holds no blank and it is a file; nothing otherwise. A match
 // that is skipped stays the first one, so it holds the folder back until
 // someone removes or renames it.
-std::optional<EntradaPasta> arquivoDaVez(const QString& pasta,
-                                         const std::vector<EntradaPasta>& jaImpressos = {});
+std::optional<FolderEntry> arquivoDaVez(const QString& pasta,
+                                        const std::vector<FolderEntry>& jaImpressos = {});
 
 // Marks a print in progress outside the print engine's own call (the
 // automatic run, from its fetch and question to its end): while one lives,
 // no tick of the poller starts a print, in this process.
-class ImpressaoEmCurso {
+class PrintInProgress {
 public:
-    ImpressaoEmCurso();
-    ~ImpressaoEmCurso();
-    ImpressaoEmCurso(const ImpressaoEmCurso&) = delete;
-    ImpressaoEmCurso& operator=(const ImpressaoEmCurso&) = delete;
+    PrintInProgress();
+    ~PrintInProgress();
+    PrintInProgress(const PrintInProgress&) = delete;
+    PrintInProgress& operator=(const PrintInProgress&) = delete;
 
     static bool ativa();
 };
 
 // The printing page's controls of the folder option, and its timer.
-struct ControlesPasta {
+struct FolderPollControls {
     QCheckBox* chkImpDirPer = nullptr;  // "Imprimir Periodicamente Tudo Do Diretório:"
     QLabel* txtImpDirPer = nullptr;     // the polled folder; a click chooses it
     QPushButton* cmdImpDirPer = nullptr;
     QTimer* ImpPerDir = nullptr;  // 5000 ms; started and stopped by the settings load and Save
 };
 
-struct ServicosPasta {
-    ImprimirArquivo imprimir;
+struct FolderPollServices {
+    PrintJobFile imprimir;
     // Whether a print is in progress (a preview, question or message of
     // another print runs its own event loop, in which ticks keep coming).
     std::function<bool()> imprimindo;
@@ -80,7 +80,7 @@ struct ServicosPasta {
     std::function<bool()> arquivoMantido;
 };
 
-class ReservaArquivo;
+class FileClaim;
 
 // The folder chooser of the desktop.
 QString escolhePastaDoSistema(QWidget* pai, const QString& atual);
@@ -97,7 +97,8 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual);
 class FolderPoll final : public QObject {
     Q_OBJECT
 public:
-    FolderPoll(ControlesPasta controles, ServicosPasta servicos, QObject* parent = nullptr);
+    FolderPoll(FolderPollControls controles, FolderPollServices servicos,
+               QObject* parent = nullptr);
     ~FolderPoll() override;
 
     void chkImpDirPerClick();
@@ -111,17 +112,17 @@ protected:
 
 private:
     // Prints the entry; true when it was read but is still in the folder.
-    bool imprime(const QString& pasta, const EntradaPasta& entrada);
+    bool imprime(const QString& pasta, const FolderEntry& entrada);
     void avisaMantido(const QString& caminho) const;
 
-    struct Mantido {
-        EntradaPasta entrada;
-        std::unique_ptr<ReservaArquivo> reserva;
+    struct KeptFile {
+        FolderEntry entrada;
+        std::unique_ptr<FileClaim> reserva;
     };
 
-    ControlesPasta controles_;
-    ServicosPasta servicos_;
-    std::vector<Mantido> mantidos_;
+    FolderPollControls controles_;
+    FolderPollServices servicos_;
+    std::vector<KeptFile> mantidos_;
 };
 
 }  // namespace qlk::shell

@@ -18,13 +18,13 @@ namespace {
 constexpr const char* kPortuguesDoBrasil = "pt_BR.UTF-8";
 
 // A variable of the session as it was before the program changed it.
-struct Guardada {
+struct SavedVariable {
     const char* nome;
     std::optional<std::string> valor;
 };
 
-std::vector<Guardada>& guardadas() {
-    static std::vector<Guardada> lista;
+std::vector<SavedVariable>& guardadas() {
+    static std::vector<SavedVariable> lista;
     return lista;
 }
 
@@ -39,7 +39,7 @@ void troca(const char* nome, const char* valor) {
 }
 
 // Texts of Qt's file chooser that its Brazilian catalogue lacks.
-class TextosQueFaltam final : public QTranslator {
+class MissingTranslations final : public QTranslator {
 public:
     using QTranslator::QTranslator;
     bool isEmpty() const override { return false; }
@@ -99,7 +99,7 @@ void usaPortuguesDoBrasil(QCoreApplication& app) {
     } else {
         delete traducao;  // Qt's dialogs stay in English; the program's own texts do not change
     }
-    QCoreApplication::installTranslator(new TextosQueFaltam(&app));
+    QCoreApplication::installTranslator(new MissingTranslations(&app));
 
     // Qt has read the session's locale with the process's own dates and
     // messages; the programs started from here get the session's variables.

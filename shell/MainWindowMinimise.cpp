@@ -19,11 +19,11 @@ constexpr std::uint32_t kHaFuncoes = 1U << 0;        // MWM_HINTS_FUNCTIONS
 constexpr std::uint32_t kTodasExceto = 1U << 0;      // MWM_FUNC_ALL: all but those listed
 constexpr std::uint32_t kFuncaoMinimizar = 1U << 3;  // MWM_FUNC_MINIMIZE
 
-struct LiberaResposta {
+struct FreeReply {
     void operator()(void* resposta) const { std::free(resposta); }
 };
 template <typename T>
-using Resposta = std::unique_ptr<T, LiberaResposta>;
+using Reply = std::unique_ptr<T, FreeReply>;
 
 }  // namespace
 
@@ -38,12 +38,12 @@ void permiteMinimizar(const QWidget& janela) {
     xcb_connection_t* conexao = x11->connection();
     const auto id = static_cast<xcb_window_t>(janela.winId());
     static constexpr char kNome[] = "_MOTIF_WM_HINTS";
-    const Resposta<xcb_intern_atom_reply_t> atomo(xcb_intern_atom_reply(
+    const Reply<xcb_intern_atom_reply_t> atomo(xcb_intern_atom_reply(
         conexao, xcb_intern_atom(conexao, 0, sizeof(kNome) - 1, kNome), nullptr));
     if (!atomo) {
         return;
     }
-    const Resposta<xcb_get_property_reply_t> atual(xcb_get_property_reply(
+    const Reply<xcb_get_property_reply_t> atual(xcb_get_property_reply(
         conexao, xcb_get_property(conexao, 0, id, atomo->atom, atomo->atom, 0, kCamposMotif),
         nullptr));
     if (!atual || atual->format != 32 ||

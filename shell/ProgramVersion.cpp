@@ -4,19 +4,19 @@
 
 namespace qlk::shell {
 
-VersaoArquivo versaoDoPrograma() {
+ProgramVersion versaoDoPrograma() {
     // Compile definitions from the build's project version.
     return {QLK_VERSION_MAJOR, QLK_VERSION_MINOR, QLK_VERSION_PATCH, QLK_VERSION_TWEAK};
 }
 
-QString textoVersao(const VersaoArquivo& versao) {
+QString textoVersao(const ProgramVersion& versao) {
     return QStringLiteral("%1.%2.%3")
         .arg(versao.principal)
         .arg(versao.secundaria)
         .arg(versao.compilacao);
 }
 
-QString textoSistema(const VersaoArquivo& versao, bool programa64, bool sistema64) {
+QString textoSistema(const ProgramVersion& versao, bool programa64, bool sistema64) {
     const auto bits = [](bool is64) { return is64 ? QLatin1String(" 64") : QLatin1String(" 32"); };
     return textoVersao(versao) + bits(programa64) + QLatin1String(", Linux") + bits(sistema64);
 }

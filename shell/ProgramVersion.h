@@ -8,7 +8,7 @@
 namespace qlk::shell {
 
 // The four numbers of a file version, as the build gives them.
-struct VersaoArquivo {
+struct ProgramVersion {
     std::uint16_t principal = 0;   // word 0
     std::uint16_t secundaria = 0;  // word 1
     std::uint16_t revisao = 0;     // word 2: part of no text
@@ -16,13 +16,13 @@ struct VersaoArquivo {
 };
 
 // The version compiled into the program (the build's project version).
-VersaoArquivo versaoDoPrograma();
+ProgramVersion versaoDoPrograma();
 
 // "principal.secundaria.compilacao": 2.6.0.58 gives "2.6.58".
-QString textoVersao(const VersaoArquivo& versao);
+QString textoVersao(const ProgramVersion& versao);
 // The version text, the program's word size and the operating system's:
 // "2.6.58 64, Linux 64".
-QString textoSistema(const VersaoArquivo& versao, bool programa64, bool sistema64);
+QString textoSistema(const ProgramVersion& versao, bool programa64, bool sistema64);
 // The version text without its dots, as a number ("2.6.58" gives 2658); the
 // update checks compare it with the archives' numbers. Nothing when the text
 // is no version text.

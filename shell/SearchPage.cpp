@@ -69,7 +69,7 @@ QPushButton* botao(const char* nome, const QString& legenda, const QString& dica
 
 }  // namespace
 
-SearchPage::SearchPage(ServicosBusca servicos, QWidget* parent)
+SearchPage::SearchPage(SearchPageServices servicos, QWidget* parent)
     : QWidget(parent), servicos_(std::move(servicos)) {
     setObjectName(QStringLiteral("TabBuscarImprimir"));
     criaControles();
@@ -122,7 +122,7 @@ void SearchPage::criaControles() {
 
     cmbAR = new QComboBox(this);
     cmbAR->setObjectName(QStringLiteral("cmbAR"));
-    for (const TipoFila& tipo : kTiposFila) {
+    for (const QueueKind& tipo : kTiposFila) {
         cmbAR->addItem(QString::fromUtf8(tipo.item));
     }
     defineDica(cmbAR, QStringLiteral("Modelo da impressão (atenção!)"));

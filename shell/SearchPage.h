@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "shell/Queue.h"
+#include "shell/PrintQueue.h"
 #include "shell/RemoteRequests.h"
 
 class QCheckBox;
@@ -20,11 +20,11 @@ class QSpinBox;
 namespace qlk::shell {
 
 // What the search page needs from the rest of the window.
-struct ServicosBusca {
+struct SearchPageServices {
     // The credentials page as it is now (user, password, the two options
     // after a print); the page fills in the search field itself.
     std::function<RemoteSearch()> credenciais;
-    ImprimirArquivo imprimir;
+    PrintJobFile imprimir;
 };
 
 // The page "Buscar/Imprimir": records are typed or scanned, checked one by
@@ -39,7 +39,7 @@ public:
     // The fetched queue, in the current directory (not the program folder).
     static inline const QString kArquivoFila = QStringLiteral("TempImp.qlk");
 
-    explicit SearchPage(ServicosBusca servicos, QWidget* parent = nullptr);
+    explicit SearchPage(SearchPageServices servicos, QWidget* parent = nullptr);
 
     // The routines of the page.
     void IncluirRegistro();
@@ -66,7 +66,7 @@ public:
     // that is no number; the keys after it are not applied.
     void carregaConfiguracao();
 
-    const FilaImpressao& fila() const { return fila_; }
+    const PrintQueue& fila() const { return fila_; }
     // The status line as the system words it (lines broken by "\r") and its colour.
     const QString& info() const { return info_; }
     QColor corInfo() const { return corInfo_; }
@@ -98,8 +98,8 @@ private:
                    const QString& recusaDepois);
     RemoteSearch busca() const;
 
-    ServicosBusca servicos_;
-    FilaImpressao fila_;
+    SearchPageServices servicos_;
+    PrintQueue fila_;
     QString info_;
     QColor corInfo_;
 };

@@ -8,7 +8,7 @@
 #include "engine/ProgramState.h"
 #include "shell/AutomaticRun.h"
 #include "shell/FolderPoll.h"
-#include "shell/MainWindow.h"
+#include "shell/FrmPrincipal.h"
 #include "shell/SearchPage.h"
 #include "shell/SettingsPagesCredentials.h"
 #include "shell/SettingsPagesLoad.h"
@@ -18,7 +18,7 @@
 namespace qlk::shell {
 namespace {
 
-ImprimirArquivo impressaoDa(FrmPrincipal& janela) {
+PrintJobFile impressaoDa(FrmPrincipal& janela) {
     return [&janela](const QString& arquivo, int tipo, bool encerrar) {
         janela.imprimir(arquivo, tipo, encerrar);
     };
@@ -29,7 +29,7 @@ ImprimirArquivo impressaoDa(FrmPrincipal& janela) {
 SearchPage* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai) {
     // The credentials page is read at the moment of each request, saved or not.
     const auto credenciais = [&janela] {
-        const PaginaCredenciais& pagina = *janela.TabCredenciais;
+        const SettingsPagesCredentials& pagina = *janela.TabCredenciais;
         RemoteSearch busca;
         busca.user = pagina.txtUsr->text();
         busca.password = pagina.txtPwd->text();
@@ -37,25 +37,26 @@ SearchPage* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai) {
         busca.createPosting = pagina.chkCriarPostagemAposImpressao->isChecked();
         return busca;
     };
-    return new SearchPage(ServicosBusca{credenciais, impressaoDa(janela)}, pai);
+    return new SearchPage(SearchPageServices{credenciais, impressaoDa(janela)}, pai);
 }
 
 FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela) {
-    janela.configuracoes().setCarregaBusca(
+    janela.settingsPagesLoad().setCarregaBusca(
         [&janela] { janela.TabBuscarImprimir->carregaConfiguracao(); });
-    const PaginaImpressao& impressao = *janela.TabconfiguracoesImpressao;
-    return new FolderPoll(ControlesPasta{impressao.chkImpDirPer, impressao.txtImpDirPer,
-                                         impressao.cmdImpDirPer, impressao.ImpPerDir},
-                          ServicosPasta{impressaoDa(janela),
-                                        [&janela] { return janela.motor().imprimindo(); },
-                                        {},
-                                        [&janela] { return janela.motor().arquivoMantido(); }},
-                          &janela);
+    const SettingsPagesPrinting& impressao = *janela.TabconfiguracoesImpressao;
+    return new FolderPoll(
+        FolderPollControls{impressao.chkImpDirPer, impressao.txtImpDirPer, impressao.cmdImpDirPer,
+                           impressao.ImpPerDir},
+        FolderPollServices{impressaoDa(janela),
+                           [&janela] { return janela.pipeline().imprimindo(); },
+                           {},
+                           [&janela] { return janela.pipeline().arquivoMantido(); }},
+        &janela);
 }
 
-EntradaAutomatica entradaAutomatica(const FrmPrincipal& janela) {
-    const PaginaTravik& travik = *janela.TabTravik;
-    EntradaAutomatica entrada;
+AutomaticRunInput entradaAutomatica(const FrmPrincipal& janela) {
+    const SettingsPagesTravik& travik = *janela.TabTravik;
+    AutomaticRunInput entrada;
     entrada.busca.user = travik.txtUsrAuto->text();
     entrada.busca.password = travik.txtPwdAuto->text();
     entrada.busca.order = travik.cmbOrdemImpressaoAutomatica->currentIndex();

@@ -7,7 +7,7 @@ namespace qlk::shell {
 class FrmPrincipal;
 class FolderPoll;
 class SearchPage;
-struct EntradaAutomatica;
+struct AutomaticRunInput;
 
 // Where the search page, the folder poller and the automatic run meet the
 // main window: its credentials and printing pages, its print engine.
@@ -23,6 +23,6 @@ FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela);
 
 // The Travik page's controls, the printing page's date option and the
 // NovosModelos flag, as the automatic run reads them.
-EntradaAutomatica entradaAutomatica(const FrmPrincipal& janela);
+AutomaticRunInput entradaAutomatica(const FrmPrincipal& janela);
 
 }  // namespace qlk::shell

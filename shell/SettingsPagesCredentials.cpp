@@ -12,7 +12,7 @@
 
 namespace qlk::shell {
 
-PaginaCredenciais::PaginaCredenciais(QWidget* parent) : QWidget(parent) {
+SettingsPagesCredentials::SettingsPagesCredentials(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabCredenciais"));
     auto* grupo = new QGroupBox(this);
     auto* campos = new QFormLayout(grupo);

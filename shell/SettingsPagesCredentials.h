@@ -10,10 +10,10 @@ namespace qlk::shell {
 
 // The credentials page: the remote-system login the search page uses and the
 // two things the remote system is asked to do after a print.
-class PaginaCredenciais final : public QWidget {
+class SettingsPagesCredentials final : public QWidget {
     Q_OBJECT
 public:
-    explicit PaginaCredenciais(QWidget* parent = nullptr);
+    explicit SettingsPagesCredentials(QWidget* parent = nullptr);
 
     QLineEdit* txtUsr = nullptr;
     QLineEdit* txtPwd = nullptr;

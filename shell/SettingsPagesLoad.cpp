@@ -99,8 +99,9 @@ void gravadoComSucesso() {
 
 }  // namespace
 
-Configuracoes::Configuracoes(PaginaImpressao& impressao, PaginaCredenciais& credenciais,
-                             PaginaTravik& travik, QObject* parent)
+SettingsPagesLoad::SettingsPagesLoad(SettingsPagesPrinting& impressao,
+                                     SettingsPagesCredentials& credenciais,
+                                     SettingsPagesTravik& travik, QObject* parent)
     : QObject(parent), impressao_(impressao), credenciais_(credenciais), travik_(travik) {
     const auto carrega = [this] { comErroPadrao([this] { LerConfig(); }); };
     connect(impressao_.cmdSalvarImpressao, &QPushButton::clicked, this,
@@ -114,7 +115,7 @@ Configuracoes::Configuracoes(PaginaImpressao& impressao, PaginaCredenciais& cred
     connect(travik_.cmdCancelarTravik, &QPushButton::clicked, this, carrega);
 }
 
-void Configuracoes::LerConfig() {
+void SettingsPagesLoad::LerConfig() {
     impressao_.txtDtaUltAtu->setText(le(QStringLiteral("Atualizacoes"), "DtaUltAtu"));
     if (carregaBusca_) {
         carregaBusca_();
@@ -140,8 +141,8 @@ void Configuracoes::LerConfig() {
     cmdSalvarImpressaoClick(false);
 }
 
-void Configuracoes::carregaImpressao() {
-    PaginaImpressao& p = impressao_;
+void SettingsPagesLoad::carregaImpressao() {
+    SettingsPagesPrinting& p = impressao_;
     const QString primeira = p.lst_impzebra->count() > 0 ? p.lst_impzebra->itemText(0) : QString();
     selecionaImpressora(*p.lst_impzebra, le(kImpressora, "PrtZebra", primeira));
     selecionaImpressora(*p.lst_implazer, le(kImpressora, "PrtLaser", primeira));
@@ -201,8 +202,8 @@ void Configuracoes::carregaImpressao() {
     p.txtCaminhoPDF->setText(engine::trimControls(le(kImpressao, "CaminhoPDF")));
 }
 
-void Configuracoes::carregaPastaMonitorada(bool ativa, const QString& pasta) {
-    PaginaImpressao& p = impressao_;
+void SettingsPagesLoad::carregaPastaMonitorada(bool ativa, const QString& pasta) {
+    SettingsPagesPrinting& p = impressao_;
     const bool liga = ativa && pastaExiste(pasta);
     p.chkImpDirPer->setChecked(liga);
     p.txtImpDirPer->setText(liga ? pasta : QString());
@@ -215,8 +216,8 @@ void Configuracoes::carregaPastaMonitorada(bool ativa, const QString& pasta) {
     }
 }
 
-void Configuracoes::cmdSalvarImpressaoClick(bool doBotao) {
-    PaginaImpressao& p = impressao_;
+void SettingsPagesLoad::cmdSalvarImpressaoClick(bool doBotao) {
+    SettingsPagesPrinting& p = impressao_;
     // Both sides export into the PDF folder, so either side's PDF choice needs one.
     const bool pdf = p.lst_implazer->currentText() == engine::kSalvarEmPdf ||
                      p.lst_impzebra->currentText() == engine::kSalvarEmPdf;
@@ -283,8 +284,8 @@ void Configuracoes::cmdSalvarImpressaoClick(bool doBotao) {
     }
 }
 
-void Configuracoes::gravaPastaMonitorada() {
-    PaginaImpressao& p = impressao_;
+void SettingsPagesLoad::gravaPastaMonitorada() {
+    SettingsPagesPrinting& p = impressao_;
     p.txtImpDirPer->setEnabled(false);
     p.cmdImpDirPer->setEnabled(false);
     if (!p.chkImpDirPer->isChecked()) {
@@ -312,7 +313,7 @@ void Configuracoes::gravaPastaMonitorada() {
     p.ImpPerDir->stop();
 }
 
-void Configuracoes::cmdSalvarBuscaClick() {
+void SettingsPagesLoad::cmdSalvarBuscaClick() {
     const QString usuario = engine::trimControls(credenciais_.txtUsr->text());
     const QString senha = engine::trimControls(credenciais_.txtPwd->text());
     if (!ValidaLoginRemoto(usuario, senha)) {
@@ -330,7 +331,7 @@ void Configuracoes::cmdSalvarBuscaClick() {
     gravadoComSucesso();
 }
 
-void Configuracoes::cmdSalvarTravikClick() {
+void SettingsPagesLoad::cmdSalvarTravikClick() {
     const QString usuario = engine::trimControls(travik_.txtUsrAuto->text());
     const QString senha = engine::trimControls(travik_.txtPwdAuto->text());
     if (!ValidaLoginRemoto(usuario, senha)) {

@@ -6,17 +6,17 @@
 
 namespace qlk::shell {
 
-class PaginaCredenciais;
-class PaginaImpressao;
-class PaginaTravik;
+class SettingsPagesCredentials;
+class SettingsPagesPrinting;
+class SettingsPagesTravik;
 
 // The settings load of every page and the Save and Cancel buttons of the
 // three settings pages. Each Cancel reloads every page, not only its own.
-class Configuracoes final : public QObject {
+class SettingsPagesLoad final : public QObject {
     Q_OBJECT
 public:
-    Configuracoes(PaginaImpressao& impressao, PaginaCredenciais& credenciais, PaginaTravik& travik,
-                  QObject* parent = nullptr);
+    SettingsPagesLoad(SettingsPagesPrinting& impressao, SettingsPagesCredentials& credenciais,
+                      SettingsPagesTravik& travik, QObject* parent = nullptr);
 
     // The search page's own part of the load, run where the load reaches the
     // search page (its controls belong to that page).
@@ -38,9 +38,9 @@ private:
     void carregaPastaMonitorada(bool ativa, const QString& pasta);
     void gravaPastaMonitorada();
 
-    PaginaImpressao& impressao_;
-    PaginaCredenciais& credenciais_;
-    PaginaTravik& travik_;
+    SettingsPagesPrinting& impressao_;
+    SettingsPagesCredentials& credenciais_;
+    SettingsPagesTravik& travik_;
     std::function<void()> carregaBusca_;
 };
 

@@ -42,7 +42,7 @@ const QString kDicaCancelar = QStringLiteral("Cancelar (Recarregar Dados Gravado
 
 }  // namespace
 
-PaginaImpressao::PaginaImpressao(QWidget* parent) : QWidget(parent) {
+SettingsPagesPrinting::SettingsPagesPrinting(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabconfiguracoesImpressao"));
     ImpPerDir = new QTimer(this);
     ImpPerDir->setObjectName(QStringLiteral("ImpPerDir"));
@@ -87,14 +87,16 @@ PaginaImpressao::PaginaImpressao(QWidget* parent) : QWidget(parent) {
 
     // Picking a printer acts at once; a programmatic selection (the settings
     // load) does not, as the load runs the handler itself where it must.
-    connect(lst_impzebra, &QComboBox::activated, this, &PaginaImpressao::lst_impzebraChange);
-    connect(lst_implazer, &QComboBox::activated, this, &PaginaImpressao::lst_implazerChange);
+    connect(lst_impzebra, &QComboBox::activated, this, &SettingsPagesPrinting::lst_impzebraChange);
+    connect(lst_implazer, &QComboBox::activated, this, &SettingsPagesPrinting::lst_implazerChange);
     // Ticking one new model, by hand or by the settings load, clears the other.
-    connect(chkNovosModelos1, &QCheckBox::toggled, this, &PaginaImpressao::chkNovosModelosClick);
-    connect(chkNovosModelos2, &QCheckBox::toggled, this, &PaginaImpressao::chkNovosModelos2Click);
+    connect(chkNovosModelos1, &QCheckBox::toggled, this,
+            &SettingsPagesPrinting::chkNovosModelosClick);
+    connect(chkNovosModelos2, &QCheckBox::toggled, this,
+            &SettingsPagesPrinting::chkNovosModelos2Click);
 }
 
-QWidget* PaginaImpressao::criaImpressoras() {
+QWidget* SettingsPagesPrinting::criaImpressoras() {
     auto* grupo = new QGroupBox(QStringLiteral("Impressoras:"), this);
     grupo->setFixedWidth(kLarguraEsquerda);
     auto* grade = new QGridLayout(grupo);
@@ -139,7 +141,7 @@ QWidget* PaginaImpressao::criaImpressoras() {
     return grupo;
 }
 
-QWidget* PaginaImpressao::criaOpcoes() {
+QWidget* SettingsPagesPrinting::criaOpcoes() {
     auto* grupo = new QGroupBox(QStringLiteral("Opções:"), this);
     auto* linhas = new QVBoxLayout(grupo);
     linhas->setSpacing(1);
@@ -217,7 +219,7 @@ QWidget* PaginaImpressao::criaOpcoes() {
     return grupo;
 }
 
-QWidget* PaginaImpressao::criaPaginar() {
+QWidget* SettingsPagesPrinting::criaPaginar() {
     auto* grupo = new QGroupBox(QStringLiteral("Paginar Impressões:"), this);
     grupo->setFixedWidth(kLarguraEsquerda);
     auto* linhas = new QVBoxLayout(grupo);
@@ -249,7 +251,7 @@ QWidget* PaginaImpressao::criaPaginar() {
     return grupo;
 }
 
-void PaginaImpressao::preencheImpressoras(const QStringList& impressoras) {
+void SettingsPagesPrinting::preencheImpressoras(const QStringList& impressoras) {
     for (QComboBox* lista : {lst_impzebra, lst_implazer}) {
         const QSignalBlocker quieto(lista);
         lista->clear();
@@ -258,13 +260,13 @@ void PaginaImpressao::preencheImpressoras(const QStringList& impressoras) {
     }
 }
 
-void PaginaImpressao::colocaTestes(QWidget* grupo) {
+void SettingsPagesPrinting::colocaTestes(QWidget* grupo) {
     grupo->setParent(lugarTestes_);
     lugarTestes_->layout()->addWidget(grupo);
 }
 
-engine::OpcoesImpressao PaginaImpressao::opcoes() const {
-    engine::OpcoesImpressao atuais;
+engine::PrintOptions SettingsPagesPrinting::opcoes() const {
+    engine::PrintOptions atuais;
     atuais.impressoraZebra = lst_impzebra->currentText();
     atuais.impressoraLaser = lst_implazer->currentText();
     const auto guardada = [](const QComboBox* lista) {
@@ -286,7 +288,7 @@ engine::OpcoesImpressao PaginaImpressao::opcoes() const {
     return atuais;
 }
 
-void PaginaImpressao::lst_impzebraChange() {
+void SettingsPagesPrinting::lst_impzebraChange() {
     if (lst_impzebra->currentText() == engine::kSalvarEmPdf) {
         // A PDF file has no preview to look at first.
         chk_viszebra->setChecked(true);
@@ -297,7 +299,7 @@ void PaginaImpressao::lst_impzebraChange() {
     }
 }
 
-void PaginaImpressao::lst_implazerChange() {
+void SettingsPagesPrinting::lst_implazerChange() {
     if (lst_implazer->currentText() == engine::kSalvarEmPdf) {
         chk_vislazer->setChecked(true);
         chk_vislazer->setEnabled(false);
@@ -307,7 +309,7 @@ void PaginaImpressao::lst_implazerChange() {
     }
 }
 
-void PaginaImpressao::chkNovosModelosClick() {
+void SettingsPagesPrinting::chkNovosModelosClick() {
     engine::NovosModelos = chkNovosModelos1->isChecked();
     if (engine::NovosModelos) {
         chkNovosModelos2->setChecked(false);
@@ -315,7 +317,7 @@ void PaginaImpressao::chkNovosModelosClick() {
     }
 }
 
-void PaginaImpressao::chkNovosModelos2Click() {
+void SettingsPagesPrinting::chkNovosModelos2Click() {
     engine::NovosModelos2 = chkNovosModelos2->isChecked();
     if (engine::NovosModelos2) {
         chkNovosModelos1->setChecked(false);

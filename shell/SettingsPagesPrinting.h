@@ -17,10 +17,10 @@ namespace qlk::shell {
 // test prints, batch printing and its Save/Cancel buttons. The option
 // handlers act on the controls and the settings flags at once; the settings
 // file changes only through a Save.
-class PaginaImpressao final : public QWidget {
+class SettingsPagesPrinting final : public QWidget {
     Q_OBJECT
 public:
-    explicit PaginaImpressao(QWidget* parent = nullptr);
+    explicit SettingsPagesPrinting(QWidget* parent = nullptr);
 
     // Offers `impressoras` (installed printers, in the system's order) in both
     // printer lists. The lists can only be picked from, never typed into.
@@ -29,7 +29,7 @@ public:
     void colocaTestes(QWidget* grupo);
 
     // The options as the controls show them now, saved or not.
-    engine::OpcoesImpressao opcoes() const;
+    engine::PrintOptions opcoes() const;
 
     // Option handlers.
     void lst_impzebraChange();

@@ -24,7 +24,7 @@ namespace {
 // A number of minutes typed outside the allowed range takes the nearest
 // allowed value when the typing ends, rather than falling back to the old
 // one; a number above the range can be typed whole to get there.
-class CaixaMinutos final : public QSpinBox {
+class MinutesBox final : public QSpinBox {
 public:
     using QSpinBox::QSpinBox;
 
@@ -78,7 +78,7 @@ const QStringList& ordensImpressaoAutomatica() {
     return itens;
 }
 
-PaginaTravik::PaginaTravik(QWidget* parent) : QWidget(parent) {
+SettingsPagesTravik::SettingsPagesTravik(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabTravik"));
     auto* grupo = new QGroupBox(this);
     auto* campos = new QFormLayout(grupo);
@@ -91,7 +91,7 @@ PaginaTravik::PaginaTravik(QWidget* parent) : QWidget(parent) {
     txtPwdAuto->setEchoMode(QLineEdit::Password);
     defineDica(txtPwdAuto, QStringLiteral("Senha Do Sistema Remoto"));
 
-    txtMinutos = new CaixaMinutos(grupo);
+    txtMinutos = new MinutesBox(grupo);
     txtMinutos->setObjectName(QStringLiteral("txtMinutos"));
     txtMinutos->setRange(10, 60);
     txtMinutos->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
@@ -158,10 +158,10 @@ PaginaTravik::PaginaTravik(QWidget* parent) : QWidget(parent) {
     coluna->addStretch();
 
     connect(optConfirmarAtivacao, &QCheckBox::toggled, this,
-            &PaginaTravik::optConfirmarAtivacaoChange);
+            &SettingsPagesTravik::optConfirmarAtivacaoChange);
 }
 
-void PaginaTravik::optConfirmarAtivacaoChange() {
+void SettingsPagesTravik::optConfirmarAtivacaoChange() {
     if (!optConfirmarAtivacao->isChecked()) {
         return;
     }

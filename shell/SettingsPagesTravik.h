@@ -13,10 +13,10 @@ namespace qlk::shell {
 
 // The Travik page: the login, interval, print type and order of the
 // scheduled fetch-and-print, and its activation.
-class PaginaTravik final : public QWidget {
+class SettingsPagesTravik final : public QWidget {
     Q_OBJECT
 public:
-    explicit PaginaTravik(QWidget* parent = nullptr);
+    explicit SettingsPagesTravik(QWidget* parent = nullptr);
 
     // The activation needs a user and a password: ticking it without them
     // says so and clears it again.

@@ -7,22 +7,22 @@
 #include <QTranslator>
 
 #include "engine/Downloads.h"
-#include "engine/FrmFuncoes.h"
 #include "engine/ProgramEnd.h"
 #include "engine/ProgramState.h"
+#include "engine/ProgressWindow.h"
 #include "engine/Urls.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Printers.h"
-#include "shell/MainWindow.h"
+#include "shell/FrmEnviarImagemAssinatura.h"
+#include "shell/FrmPrincipal.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/SettingsPagesPrinting.h"
-#include "shell/SignatureForm.h"
 
 namespace qlk::shell {
 namespace {
 
-void preencheImpressoras(FrmPrincipal& janela, const FonteImpressoras& impressoras) {
+void preencheImpressoras(FrmPrincipal& janela, const PrinterListSource& impressoras) {
     try {
         janela.TabconfiguracoesImpressao->preencheImpressoras(
             impressoras ? impressoras() : platform::installedPrinters());
@@ -44,8 +44,8 @@ void baixaImagensServico() {
 
 }  // namespace
 
-LinhaDeComando LinhaDeComando::de(const QStringList& argumentos) {
-    LinhaDeComando linha;
+CommandLine CommandLine::de(const QStringList& argumentos) {
+    CommandLine linha;
     linha.primeiro = argumentos.value(0);
     linha.segundo = argumentos.value(1);
     return linha;
@@ -64,10 +64,10 @@ const QStringList& imagensServico() {
     return imagens;
 }
 
-Partida executaPartida(FrmPrincipal& janela, const LinhaDeComando& linha,
-                       const FonteImpressoras& impressoras) {
+StartOutcome executaPartida(FrmPrincipal& janela, const CommandLine& linha,
+                            const PrinterListSource& impressoras) {
     preencheImpressoras(janela, impressoras);
-    Partida resultado = Partida::Interativa;
+    StartOutcome resultado = StartOutcome::Interactive;
     comErroPadrao([&] {
         engine::Offline = linha.segundo == QLatin1String("OFFLINE");
         engine::EmMassa = linha.segundo == QLatin1String("QLKEMMASSA");
@@ -80,7 +80,7 @@ Partida executaPartida(FrmPrincipal& janela, const LinhaDeComando& linha,
         }
         if (linha.automatica()) {
             impressaoAutomaticaNaPartida(janela);
-            resultado = Partida::Encerrada;
+            resultado = StartOutcome::Ended;
             return;
         }
         janela.MostraAba(0);
@@ -115,11 +115,11 @@ int ProgramaPrincipal(const QStringList& argumentos) {
     engine::useProgressWindow();
 
     FrmPrincipal FrmPrincipal;
-    const Partida partida = executaPartida(FrmPrincipal, LinhaDeComando::de(argumentos));
+    const StartOutcome partida = executaPartida(FrmPrincipal, CommandLine::de(argumentos));
     // The automatic run, a completed command-line print, or a failure that
     // asked for the end: the program ends here, without the window and
     // without its close handling.
-    if (partida == Partida::Encerrada || engine::programEndRequested()) {
+    if (partida == StartOutcome::Ended || engine::programEndRequested()) {
         return 0;
     }
     engine::progressWindow();

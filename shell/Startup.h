@@ -14,21 +14,21 @@ class FrmPrincipal;
 // automatic run keeps its ArquivoAutomatico.
 
 // The command line's two positions, compared exactly and case-sensitively.
-struct LinhaDeComando {
+struct CommandLine {
     QString primeiro;  // "ImpressaoAutomatica", a job file's path, or empty
     QString segundo;   // "OFFLINE", "QLKEMMASSA", or anything else
 
     // From the arguments after the program's name.
-    static LinhaDeComando de(const QStringList& argumentos);
+    static CommandLine de(const QStringList& argumentos);
     bool automatica() const { return primeiro == QLatin1String("ImpressaoAutomatica"); }
 };
 
 // The service-symbol images fetched at start-up when missing, in this order.
 const QStringList& imagensServico();
 
-enum class Partida {
-    Interativa,  // the window opens (a command-line print may have asked for the end)
-    Encerrada,   // the automatic run has ended the program: no window, no close handling
+enum class StartOutcome {
+    Interactive,  // the window opens (a command-line print may have asked for the end)
+    Ended,        // the automatic run has ended the program: no window, no close handling
 };
 
 // The start-up that runs while the main window is created: printer lists,
@@ -37,9 +37,9 @@ enum class Partida {
 // failure that no step catches is reported in the default error box and ends
 // the steps there; the window then opens for interactive use.
 // `impressoras` lists the installed printers (tests give their own list).
-using FonteImpressoras = std::function<QStringList()>;
-Partida executaPartida(FrmPrincipal& janela, const LinhaDeComando& linha,
-                       const FonteImpressoras& impressoras = {});
+using PrinterListSource = std::function<QStringList()>;
+StartOutcome executaPartida(FrmPrincipal& janela, const CommandLine& linha,
+                            const PrinterListSource& impressoras = {});
 
 // What the program sets on the application before any window exists: its
 // title, Qt's Portuguese translations, and that the program does not end by

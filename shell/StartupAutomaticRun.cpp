@@ -1,7 +1,7 @@
 #include <QTimer>
 
 #include "shell/AutomaticRun.h"
-#include "shell/MainWindow.h"
+#include "shell/FrmPrincipal.h"
 #include "shell/SearchPageWindow.h"
 #include "shell/SettingsPagesPrinting.h"
 #include "shell/Startup.h"

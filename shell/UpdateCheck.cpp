@@ -20,7 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "shell/ProgramVersion.h"
-#include "shell/UpdateAnswer.h"
+#include "shell/RespostaAtualizacao.h"
 
 namespace qlk::shell {
 
@@ -30,8 +30,8 @@ namespace {
 
 const QString kSecaoAtualizacoes = QStringLiteral("Atualizacoes");
 
-IniciaAtualizador& iniciadorInstalado() {
-    static IniciaAtualizador inicia;
+UpdaterStarter& iniciadorInstalado() {
+    static UpdaterStarter inicia;
     return inicia;
 }
 
@@ -60,7 +60,7 @@ QString caminhoAtualizador() {
 }
 
 void iniciaAtualizador(const QStringList& argumentos) {
-    if (const IniciaAtualizador& inicia = iniciadorInstalado()) {
+    if (const UpdaterStarter& inicia = iniciadorInstalado()) {
         inicia(caminhoAtualizador(), argumentos);
         return;
     }
@@ -156,14 +156,14 @@ QString enderecoLista() {
     return endereco("/index.php?codsto=");
 }
 
-ResultadoVerificacao VerificaAtualizacao() {
+CheckOutcome VerificaAtualizacao() {
     try {
         const long long versao = numeroVersao();
         const RespostaAtualizacao resposta(BaixaTexto(enderecoLista64()));
-        ResultadoVerificacao semOferta = ResultadoVerificacao::SemNovaVersao;
+        CheckOutcome semOferta = CheckOutcome::NoNewVersion;
         if (!resposta.listaSegue()) {
             platform::showError(QStringLiteral("Erro ao baixar atualização: ") + resposta.campo(1));
-            semOferta = ResultadoVerificacao::Falhou;
+            semOferta = CheckOutcome::Failed;
         }
         if (!arquivoMaisNovo(resposta, versao)) {
             return semOferta;
@@ -177,12 +177,12 @@ ResultadoVerificacao VerificaAtualizacao() {
         if (escolha == 0) {
             BaixarAtualizacao();
         }
-        return ResultadoVerificacao::NovaVersaoOferecida;
+        return CheckOutcome::NewVersionOffered;
     } catch (const std::exception& e) {
         escondeAguarde();
         platform::showError(QStringLiteral("Erro Na Verificação De Atualizações ") +
                             platform::messageOf(e));
-        return ResultadoVerificacao::Falhou;
+        return CheckOutcome::Failed;
     }
 }
 
@@ -268,7 +268,7 @@ void aoFecharJanelaPrincipal(const QString& textoDtaUltAtu) {
 
 void verificarAtualizacoesPeloMenu() {
     try {
-        if (VerificaAtualizacao() == ResultadoVerificacao::SemNovaVersao) {
+        if (VerificaAtualizacao() == CheckOutcome::NoNewVersion) {
             platform::showInformation(
                 QStringLiteral("A versão Do Seu Sistema Já Está Atualizada."));
         }
@@ -287,7 +287,7 @@ void forcarAtualizacaoPeloMenu() {
     }
 }
 
-void setIniciaAtualizador(IniciaAtualizador inicia) {
+void setUpdaterStarter(UpdaterStarter inicia) {
     iniciadorInstalado() = std::move(inicia);
 }
 

@@ -45,9 +45,9 @@ QString enderecoLista();
 // The user's check ("&Verificar Atualizações", the about box's link). A
 // newer archive is offered in a question and a "Sim" runs the forced update.
 // Errors are shown here; the caller shows its up-to-date text only for
-// SemNovaVersao, so a check that failed never claims the program is current.
-enum class ResultadoVerificacao { NovaVersaoOferecida, SemNovaVersao, Falhou };
-ResultadoVerificacao VerificaAtualizacao();
+// NoNewVersion, so a check that failed never claims the program is current.
+enum class CheckOutcome { NewVersionOffered, NoNewVersion, Failed };
+CheckOutcome VerificaAtualizacao();
 
 // The forced update: starts the updater for the listed 64-bit archive, told
 // to open the program again, and asks the program to end (without the close
@@ -81,8 +81,7 @@ void forcarAtualizacaoPeloMenu();
 // How the updater is started: the real start runs `programa` detached with
 // `argumentos`, never through a shell. Tests record instead; an empty
 // function restores the real start. May throw platform::ProcessStartError.
-using IniciaAtualizador =
-    std::function<void(const QString& programa, const QStringList& argumentos)>;
-void setIniciaAtualizador(IniciaAtualizador inicia);
+using UpdaterStarter = std::function<void(const QString& programa, const QStringList& argumentos)>;
+void setUpdaterStarter(UpdaterStarter inicia);
 
 }  // namespace qlk::shell

@@ -11,9 +11,9 @@
 
 #include "platform/Paths.h"
 #include "platform/Printers.h"
-#include "shell/MainWindow.h"
+#include "shell/FrmEnviarImagemAssinatura.h"
+#include "shell/FrmPrincipal.h"
 #include "shell/SettingsPagesPrinting.h"
-#include "shell/SignatureForm.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     qlk::platform::setProgramFolder(instalacao.path());
 
     qlk::shell::FrmPrincipal janela;
-    qlk::shell::executaPartida(janela, qlk::shell::LinhaDeComando::de({QString(), "OFFLINE"}));
+    qlk::shell::executaPartida(janela, qlk::shell::CommandLine::de({QString(), "OFFLINE"}));
     janela.show();
     for (int pagina = 0; pagina < 4; ++pagina) {
         janela.MostraAba(pagina);

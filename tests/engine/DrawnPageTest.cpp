@@ -210,7 +210,7 @@ class DrawnPage : public ::testing::TestWithParam<int>, public testing::BancadaP
 
 TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
     const int tipo = GetParam();
-    const TipoImpressao* kind = tipoImpressao(tipo);
+    const PrintKind* kind = tipoImpressao(tipo);
     ASSERT_NE(kind, nullptr);
     std::vector<Variante> variantes;
     for (const Caixa caixa : {Caixa::Alta, Caixa::Mista})
@@ -268,7 +268,7 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
         EXPECT_TRUE(juntas.isEmpty()) << "on each other: " << juntas.join("; ").toStdString();
 
         // Every text that prints is drawn at 5 points or more.
-        report::Report* relatorio = motor.relatorio(QLatin1String(kind->objeto));
+        report::Report* relatorio = pipeline.relatorio(QLatin1String(kind->objeto));
         ASSERT_NE(relatorio, nullptr);
         ASSERT_TRUE(relatorio->prepare());
         const report::PreparedReport& paginas = relatorio->prepared();
@@ -323,7 +323,7 @@ TEST_F(IntegratedReceipt, TheLabelPrintsTheWholeNameAndCareOfLine) {
 std::vector<int> todosOsTipos() {
     std::vector<int> tipos;
     int quantos = 0;
-    const TipoImpressao* lista = todosTipos(&quantos);
+    const PrintKind* lista = todosTipos(&quantos);
     for (int i = 0; i < quantos; ++i)
         tipos.push_back(lista[i].tipo);
     return tipos;

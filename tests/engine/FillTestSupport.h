@@ -62,20 +62,20 @@ public:
         NovosModelos = novos_;
         NovosModelos2 = novos2_;
         Offline = offline_;
-        setFonteOpcoes({});
+        setPrintOptionsSource({});
     }
     EstadoDoPrograma(const EstadoDoPrograma&) = delete;
     EstadoDoPrograma& operator=(const EstadoDoPrograma&) = delete;
 
-    void usaOpcoes(const OpcoesImpressao& opcoes) {
+    void usaOpcoes(const PrintOptions& opcoes) {
         opcoes_ = opcoes;
-        setFonteOpcoes([this] { return opcoes_; });
+        setPrintOptionsSource([this] { return opcoes_; });
     }
-    OpcoesImpressao& opcoes() { return opcoes_; }
+    PrintOptions& opcoes() { return opcoes_; }
 
 private:
     bool imprimeData_, imprimePeso_, novos_, novos2_, offline_;
-    OpcoesImpressao opcoes_;
+    PrintOptions opcoes_;
 };
 
 // A Data Matrix picture of `dados` with `modulo` pixels per module and the

@@ -80,13 +80,13 @@ struct DirectLabelPrint {
         ImpDiretoZebra = true;
         options.impressoraLaser = "Laser_A4";
         options.paginar = false;
-        setFonteOpcoes([this] { return options; });
+        setPrintOptionsSource([this] { return options; });
         setProgramEndHandler([] {});
     }
     ~DirectLabelPrint() {
         ImpDiretoZebra = false;
         Offline = false;
-        setFonteOpcoes({});
+        setPrintOptionsSource({});
         setProgramEndHandler({});
     }
     DirectLabelPrint(const DirectLabelPrint&) = delete;
@@ -94,7 +94,7 @@ struct DirectLabelPrint {
 
     test::TempInstall install;
     test::ScriptedDialogs dialogs;
-    OpcoesImpressao options;
+    PrintOptions options;
 };
 
 // The postal label printed on a real ZPL label queue: every label of the
@@ -108,14 +108,14 @@ TEST(LabelQueue, PostalLabelSymbolsScanFromTheZplJob) {
     print.options.impressoraZebra = "Zebra_10x15";
 
     GeraXmlTeste("1", 0);
-    PrintPipeline motor;
+    PrintPipeline pipeline;
     const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueue"));
-    motor.relatorio("ZebraLogo")->setTitle(title);
-    motor.imprimir(caminhoXmlTeste(), 0, false);
+    pipeline.relatorio("ZebraLogo")->setTitle(title);
+    pipeline.imprimir(caminhoXmlTeste(), 0, false);
     ASSERT_TRUE(print.dialogs.shown().isEmpty()) << print.dialogs.texts().join("|").toStdString();
 
     // Where the template draws the symbol, in printer dots (203 per inch).
-    const report::ReportObject* symbol = motor.relatorio("ZebraLogo")->findObject("DataMatrix");
+    const report::ReportObject* symbol = pipeline.relatorio("ZebraLogo")->findObject("DataMatrix");
     ASSERT_NE(symbol, nullptr);
     const auto dots = [](int units) { return int(units * 203.0 / 254.0); };
     const QRect area = QRect(dots(symbol->left()), dots(symbol->top()), dots(symbol->width()),
@@ -131,7 +131,7 @@ TEST(LabelQueue, PostalLabelSymbolsScanFromTheZplJob) {
     GeraXmlTeste("1", 0);
     ASSERT_TRUE(LerXml(caminhoXmlTeste(), false, 0).Ok);
     QSet<QByteArray> expected;
-    for (const LinhaDataSet& row : lerDataSet(caminhoDataSet())) {
+    for (const DataSetRow& row : lerDataSet(caminhoDataSet())) {
         expected.insert(textoDataMatrix(row));
     }
     ASSERT_EQ(labels.size(), expected.size());
@@ -215,25 +215,25 @@ TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
     }
     DirectLabelPrint print;
     test::TempInstall& install = print.install;
-    OpcoesImpressao& options = print.options;
+    PrintOptions& options = print.options;
     install.fixClock(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
     options.orientacaoZebra = c.orientacao;
     options.caminhoPdf = install.path("pdf");
     QDir().mkpath(options.caminhoPdf);
-    PrintPipeline motor;
+    PrintPipeline pipeline;
 
     options.impressoraZebra = kSalvarEmPdf;
     GeraXmlTeste(c.kind, 0);
-    motor.imprimir(caminhoXmlTeste(), 0, false);
+    pipeline.imprimir(caminhoXmlTeste(), 0, false);
     const QStringList pdfs = QDir(options.caminhoPdf).entryList({"*.pdf"}, QDir::Files);
 
     options.impressoraZebra = "Zebra_10x15";
     // Whichever report the kind prints, its job carries this test's title.
     const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueueWhole"));
-    for (const ObjetoRelatorio& objeto : objetosRelatorio())
-        motor.relatorio(QString::fromLatin1(objeto.nome))->setTitle(title);
+    for (const ReportObjectEntry& objeto : objetosRelatorio())
+        pipeline.relatorio(QString::fromLatin1(objeto.nome))->setTitle(title);
     GeraXmlTeste(c.kind, 0);
-    motor.imprimir(caminhoXmlTeste(), 0, false);
+    pipeline.imprimir(caminhoXmlTeste(), 0, false);
     ASSERT_TRUE(print.dialogs.shown().isEmpty()) << print.dialogs.texts().join("|").toStdString();
     ASSERT_EQ(pdfs.size(), 1) << pdfs.join(" ").toStdString();
 
@@ -244,7 +244,7 @@ TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
     ASSERT_EQ(labels.size(), 8);
     ASSERT_EQ(pages.size(), labels.size());
 
-    report::Report* relatorio = motor.relatorio(c.report);
+    report::Report* relatorio = pipeline.relatorio(c.report);
     ASSERT_NE(relatorio, nullptr);
     const auto dots = [](int units) { return int(units * 203.0 / 254.0); };
     for (int i = 0; i < labels.size(); ++i) {

@@ -10,7 +10,7 @@ namespace {
 
 TEST(PrintKinds, FortySevenKindsAndSixtyFiveTemplates) {
     int count = 0;
-    const TipoImpressao* rows = todosTipos(&count);
+    const PrintKind* rows = todosTipos(&count);
     EXPECT_EQ(count, 47);
     for (int kind = -1; kind <= 50; ++kind) {
         const bool expected = kind >= 1 && kind <= 48 && kind != 27;
@@ -37,34 +37,43 @@ struct ChoiceCase {
 
 TEST(PrintKinds, TemplateChoice) {
     const ChoiceCase cases[] = {
-        {1, kPequena, {"Zebra.lrf"}, "Zebra"},
-        {1, kPequena | kML, {"Zebra.lrf"}, "Zebra"},
-        {1, kPequena | kM | kM1 | kML, {"ZebraMercadoLivre.lrf"}, "Zebra"},
-        {1, kPequena | kM | kM1, {"Ect10x10R2.lrf"}, "Zebra"},
-        {1, kM | kM1, {"Ect10x15R2.lrf"}, "ZebraLogo"},
-        {1, kM | kM2, {"Ect10x15M2R2.lrf"}, "ZebraLogo"},
-        {1, kM, {"ZebraLogo.lrf"}, "ZebraLogo"},  // both models on
-        {1, kM | kM1 | kML, {"ZebraMercadoEnvios.lrf"}, "ZebraLogo"},
+        {1, kSmallLabel, {"Zebra.lrf"}, "Zebra"},
+        {1, kSmallLabel | kMarketplace, {"Zebra.lrf"}, "Zebra"},
+        {1,
+         kSmallLabel | kAnyNewModels | kFirstNewModels | kMarketplace,
+         {"ZebraMercadoLivre.lrf"},
+         "Zebra"},
+        {1, kSmallLabel | kAnyNewModels | kFirstNewModels, {"Ect10x10R2.lrf"}, "Zebra"},
+        {1, kAnyNewModels | kFirstNewModels, {"Ect10x15R2.lrf"}, "ZebraLogo"},
+        {1, kAnyNewModels | kSecondNewModels, {"Ect10x15M2R2.lrf"}, "ZebraLogo"},
+        {1, kAnyNewModels, {"ZebraLogo.lrf"}, "ZebraLogo"},  // both models on
+        {1,
+         kAnyNewModels | kFirstNewModels | kMarketplace,
+         {"ZebraMercadoEnvios.lrf"},
+         "ZebraLogo"},
         {1, 0, {"ZebraLogo.lrf"}, "ZebraLogo"},
-        {2, kS2, {"ARDigital3Digitos.lrf", "ARDigital2Digitos.lrf"}, "ARDataMatrix"},
+        {2, kTwoLetterAcronym, {"ARDigital3Digitos.lrf", "ARDigital2Digitos.lrf"}, "ARDataMatrix"},
         {2, 0, {"ARDigital3Digitos.lrf"}, "ARDataMatrix"},
-        {9, kM | kM2 | kML, {"ECT4FolhaMercadoLivre.lrf"}, "ECT4Folha"},
-        {9, kM | kM1, {"Ect4xFolhaR2.lrf"}, "ECT4Folha"},
-        {9, kM | kM2, {"ECT4xFolhaM2R2.lrf"}, "ECT4Folha"},
-        {10, kM | kM1, {"ECT6FolhaM2R2.lrf"}, "ECT6Folha"},
+        {9,
+         kAnyNewModels | kSecondNewModels | kMarketplace,
+         {"ECT4FolhaMercadoLivre.lrf"},
+         "ECT4Folha"},
+        {9, kAnyNewModels | kFirstNewModels, {"Ect4xFolhaR2.lrf"}, "ECT4Folha"},
+        {9, kAnyNewModels | kSecondNewModels, {"ECT4xFolhaM2R2.lrf"}, "ECT4Folha"},
+        {10, kAnyNewModels | kFirstNewModels, {"ECT6FolhaM2R2.lrf"}, "ECT6Folha"},
         {10, 0, {"ECT6Folha.lrf"}, "ECT6Folha"},
-        {15, kD4, {"EctCttCarta.lrf", "EctCtd4xFolha.lrf"}, "DiscConteudo"},
-        {18, kML, {"EctCtt10x15.lrf", "ZebraMercadoEnviosConteudos.lrf"}, "DiscConteudo"},
-        {38, kPequena | kNI, {"Brontel10x10.lrf"}, "Zebra"},
-        {38, kNI, {"Brontel10x15.lrf"}, "ZebraLogo"},
+        {15, kDeclarationFourPerSheet, {"EctCttCarta.lrf", "EctCtd4xFolha.lrf"}, "DiscConteudo"},
+        {18, kMarketplace, {"EctCtt10x15.lrf", "ZebraMercadoEnviosConteudos.lrf"}, "DiscConteudo"},
+        {38, kSmallLabel | kNoInvoiceItems, {"Brontel10x10.lrf"}, "Zebra"},
+        {38, kNoInvoiceItems, {"Brontel10x15.lrf"}, "ZebraLogo"},
         {38, 0, {"BrontelItens10x15.lrf"}, "ZebraLogo"},
-        {41, kPequena, {"BrontelIntegrado10x10.lrf"}, "Zebra"},
-        {42, kNI, {"BrontelIntegrado4xFolha.lrf"}, "ECT4Folha"},
+        {41, kSmallLabel, {"BrontelIntegrado10x10.lrf"}, "Zebra"},
+        {42, kNoInvoiceItems, {"BrontelIntegrado4xFolha.lrf"}, "ECT4Folha"},
         {47, 0, {"ARCompacto10x15.lrf"}, "ZebraLogo"},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.kind);
-        const Modelos chosen = escolheModelos(*tipoImpressao(c.kind), c.state);
+        const TemplateChoice chosen = escolheModelos(*tipoImpressao(c.kind), c.state);
         EXPECT_EQ(chosen.garantir, c.ensured);
         EXPECT_EQ(chosen.usado, c.ensured.last());
         EXPECT_EQ(chosen.objeto, c.object);
@@ -93,7 +102,7 @@ TEST(PrintKinds, LabelSizeFromThePrintersPaper) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.widthMm) + " x " + std::to_string(c.heightMm) + " mm at " +
                      std::to_string(c.dpi));
-        const TamanhoEtiqueta size =
+        const LabelSize size =
             medidaEtiqueta(c.widthMm / 25.4 * c.dpi, c.heightMm / 25.4 * c.dpi, c.dpi);
         EXPECT_EQ(size.largura, c.width);
         EXPECT_EQ(size.altura, c.height);
@@ -131,12 +140,12 @@ TEST(PrintKinds, SizeRules) {
 
 TEST(PrintKinds, EveryReportObjectOfAKindExists) {
     QSet<QString> objects;
-    for (const ObjetoRelatorio& o : objetosRelatorio()) {
+    for (const ReportObjectEntry& o : objetosRelatorio()) {
         objects.insert(o.nome);
     }
     EXPECT_EQ(objects.size(), 16);
     int count = 0;
-    const TipoImpressao* rows = todosTipos(&count);
+    const PrintKind* rows = todosTipos(&count);
     for (int i = 0; i < count; ++i) {
         EXPECT_TRUE(objects.contains(rows[i].objeto)) << rows[i].tipo;
     }

@@ -85,7 +85,7 @@ protected:
         // The jobs carry no keys. Each print takes the context as the test
         // has it then; the fill handlers read the program's own options.
         context.bulk = true;
-        motor.setContextSource([this] { return context; });
+        pipeline.setContextSource([this] { return context; });
     }
     ~PrintPipelineTest() override {
         setProgramEndHandler({});
@@ -113,14 +113,14 @@ protected:
     test::TempInstall install;
     test::ScriptedDialogs dialogs;
     PrintContext context;
-    OpcoesImpressao& options = context.options;
+    PrintOptions& options = context.options;
     int endRequests = 0;
     QStringList opened;
-    PrintPipeline motor;
+    PrintPipeline pipeline;
 };
 
 TEST_F(PrintPipelineTest, EmptyPathDoesNothing) {
-    motor.imprimir("", 0, true);
+    pipeline.imprimir("", 0, true);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(endRequests, 0);
     EXPECT_EQ(LeIni("UltimoArquivo", "ShaArq", "none"), "none");
@@ -131,7 +131,7 @@ TEST_F(PrintPipelineTest, PdfPathNamesTheFileByPrefixAndTimeAndEndsWhenAsked) {
     QDir().mkpath(options.caminhoPdf);
     options.abrirPdf = true;
     const QString path = job(3, "4");
-    motor.imprimir(path, 0, true);
+    pipeline.imprimir(path, 0, true);
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
     EXPECT_EQ(pdfs(), QStringList{"NelkZebra_15122026_143005.pdf"});
     EXPECT_EQ(opened, QStringList{install.path("pdf/NelkZebra_15122026_143005.pdf")});
@@ -214,7 +214,7 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
         templates({"Nelk.lrf"});
         const QString path = job(1, "4");
         c.plant();
-        motor.imprimir(path, 0, false);
+        pipeline.imprimir(path, 0, false);
         fullDisk.reset();
         locked.reset();
         const QList<platform::MessageBox> shown = dialogs.shown().mid(before);
@@ -250,7 +250,7 @@ TEST_F(PrintPipelineTest, AnExportThatFailedOpensNoFile) {
     }
     options.abrirPdf = true;
 
-    motor.imprimir(job(1, "1"), 0, false);
+    pipeline.imprimir(job(1, "1"), 0, false);
     ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join("|").toStdString();
     EXPECT_TRUE(dialogs.shown()[0].text.contains("link")) << dialogs.shown()[0].text.toStdString();
     EXPECT_TRUE(opened.isEmpty()) << opened.join("|").toStdString();
@@ -260,7 +260,7 @@ TEST_F(PrintPipelineTest, AnExportThatFailedOpensNoFile) {
 TEST_F(PrintPipelineTest, WithoutEndTheDataSetStaysAfterAPdf) {
     templates({"Nelk.lrf"});
     QDir().mkpath(options.caminhoPdf);
-    motor.imprimir(job(1, "4"), 0, false);
+    pipeline.imprimir(job(1, "4"), 0, false);
     EXPECT_EQ(pdfs().size(), 1);
     EXPECT_TRUE(install.exists("ImpQlk.csv"));
     EXPECT_EQ(endRequests, 0);
@@ -274,16 +274,16 @@ TEST_F(PrintPipelineTest, DuplicateGuardAsksOnlyForTheSameBytesWhenTicked) {
     const QString digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
 
     install.writeFile("a.qlk", bytes);
-    motor.imprimir(install.path("a.qlk"), 0, false);
+    pipeline.imprimir(install.path("a.qlk"), 0, false);
     EXPECT_EQ(LeIni("UltimoArquivo", "ShaArq", ""), digest);
     install.writeFile("a.qlk", bytes);
-    motor.imprimir(install.path("a.qlk"), 0, false);
+    pipeline.imprimir(install.path("a.qlk"), 0, false);
     EXPECT_TRUE(dialogs.shown().isEmpty()) << "guard off: no question";
 
     options.impressoAntes = true;
     install.writeFile("a.qlk", bytes);
     dialogs.answer("Não");
-    motor.imprimir(install.path("a.qlk"), 0, false);
+    pipeline.imprimir(install.path("a.qlk"), 0, false);
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Confirme:");
     EXPECT_EQ(dialogs.shown()[0].text,
@@ -293,7 +293,7 @@ TEST_F(PrintPipelineTest, DuplicateGuardAsksOnlyForTheSameBytesWhenTicked) {
     EXPECT_TRUE(install.exists("a.qlk")) << "No stops before the job is read";
 
     install.writeFile("b.qlk", bytes + " ");
-    motor.imprimir(install.path("b.qlk"), 0, false);
+    pipeline.imprimir(install.path("b.qlk"), 0, false);
     EXPECT_EQ(dialogs.shown().size(), 1) << "one byte more is another job";
 }
 
@@ -310,29 +310,29 @@ TEST_F(PrintPipelineTest, AJobThatCannotBeDeletedPrintsAndIsReportedKept) {
         if (!undeletable.ok()) {
             GTEST_SKIP() << "no file here can be made undeletable";
         }
-        motor.imprimir(path, 0, false);
-        EXPECT_TRUE(motor.arquivoMantido());
+        pipeline.imprimir(path, 0, false);
+        EXPECT_TRUE(pipeline.arquivoMantido());
         EXPECT_TRUE(QFileInfo::exists(path));
     }
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
     EXPECT_EQ(pdfs().size(), 1);
 
-    motor.imprimir(job(1, "4"), 0, false);
-    EXPECT_FALSE(motor.arquivoMantido()) << "a job that could be deleted";
+    pipeline.imprimir(job(1, "4"), 0, false);
+    EXPECT_FALSE(pipeline.arquivoMantido()) << "a job that could be deleted";
 }
 
 TEST_F(PrintPipelineTest, ARefusedJobIsRememberedAndStays) {
     context.bulk = false;
     install.writeFile("r.qlk",
                       test::jobXml({{{"tip_rel", "4"}, {"ect_reg", "X"}, {"aut_key", "bad"}}}));
-    motor.imprimir(install.path("r.qlk"), 0, true);
+    pipeline.imprimir(install.path("r.qlk"), 0, true);
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Atenção:");
     EXPECT_EQ(dialogs.shown()[0].text,
               "Autenticação Inválida\rReveja As Opções E Faça O Download Novamente.\rSe "
               "Permanecer Com Dúvidas, Entre em contato com o Suporte Morvane");
     EXPECT_TRUE(install.exists("r.qlk"));
-    EXPECT_FALSE(motor.arquivoMantido()) << "a refused job was never read";
+    EXPECT_FALSE(pipeline.arquivoMantido()) << "a refused job was never read";
     EXPECT_FALSE(LeIni("UltimoArquivo", "ShaArq", "").isEmpty());
     EXPECT_EQ(endRequests, 0);
 }
@@ -369,7 +369,7 @@ TEST_F(PrintPipelineTest, HostileJobsAreRefusedWithTheReadersMessage) {
         c.make(path);
         const QByteArray settings = install.readFile("ini/QLK.ini");
         const qsizetype before = dialogs.shown().size();
-        motor.imprimir(path, 0, false);
+        pipeline.imprimir(path, 0, false);
         const QList<platform::MessageBox> shown = dialogs.shown().mid(before);
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].caption, "Atenção:");
@@ -392,7 +392,7 @@ TEST_F(PrintPipelineTest, MissingPrintersAskOnceAndCancelStops) {
         options.impressoraLaser = laser;
         const int before = int(dialogs.shown().size());
         const QString path = job(1, "4");
-        motor.imprimir(path, 0, true);
+        pipeline.imprimir(path, 0, true);
         ASSERT_EQ(int(dialogs.shown().size()), before + 1);
         const platform::MessageBox& box = dialogs.shown().last();
         EXPECT_EQ(box.caption, "Confirme:");
@@ -415,7 +415,7 @@ TEST_F(PrintPipelineTest, KindsOutsideTheTableAndKind27) {
         endRequests = 0;
         const int before = int(dialogs.shown().size());
         const QString path = job(2, c.kind);
-        motor.imprimir(path, 0, c.encerrar);
+        pipeline.imprimir(path, 0, c.encerrar);
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_FALSE(install.exists("ImpQlk.csv"));
         // The count first: last() on an empty list would end the whole run.
@@ -436,7 +436,7 @@ TEST_F(PrintPipelineTest, TheFirstRecordDecidesTheKind) {
     QList<Record> records = {{{"tip_rel", "5"}, {"ect_reg", "A"}},
                              {{"tip_rel", "1"}, {"ect_reg", "B"}}};
     install.writeFile("k.qlk", test::jobXml(records));
-    motor.imprimir(install.path("k.qlk"), 0, false);
+    pipeline.imprimir(install.path("k.qlk"), 0, false);
     EXPECT_EQ(pdfs(), QStringList{"AR_15122026_143005.pdf"});
 }
 
@@ -449,13 +449,13 @@ TEST_F(PrintPipelineTest, MissingTemplatesAreFetchedOrRefused) {
     GravaIni("URLs", "UrlSite", server.url(""));
     QDir().mkpath(options.caminhoPdf);
 
-    motor.imprimir(job(1, "4"), 0, false);
+    pipeline.imprimir(job(1, "4"), 0, false);
     EXPECT_TRUE(install.exists("relatorios/Nelk.lrf"));
     EXPECT_EQ(pdfs().size(), 1);
 
     // The server has no AR template: the call stops with the name in the box.
     const QString ar = job(1, "5");
-    motor.imprimir(ar, 0, true);
+    pipeline.imprimir(ar, 0, true);
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().last().text,
               "Arquivo de Impressão AR.lrf não encontrado, tente Reinstalar o QLK ou entre em "
@@ -466,7 +466,7 @@ TEST_F(PrintPipelineTest, MissingTemplatesAreFetchedOrRefused) {
 
     // Kind 16 never fetches.
     const size_t requests = server.seen().size();
-    motor.imprimir(job(1, "16"), 0, false);
+    pipeline.imprimir(job(1, "16"), 0, false);
     EXPECT_EQ(server.seen().size(), requests);
     EXPECT_TRUE(dialogs.shown().last().text.contains("DeclaracaoConteudo15.lrf"));
 }
@@ -478,7 +478,7 @@ TEST_F(PrintPipelineTest, ASymbolThatCannotBeBuiltIsToldOnce) {
     QDir().mkpath(options.caminhoPdf);
     install.writeFile("TempDM", "in the way");
 
-    motor.imprimir(job(1, "1"), 0, false);
+    pipeline.imprimir(job(1, "1"), 0, false);
     ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join("|").toStdString();
     EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
     EXPECT_TRUE(dialogs.shown()[0].text.contains("AB000000000BR.bmp"));
@@ -491,8 +491,8 @@ TEST_F(PrintPipelineTest, ObjectSettingsFollowTheDateFlag) {
     QDir().mkpath(options.caminhoPdf);
     for (const bool on : {false, true}) {
         context.printDate = on;
-        motor.imprimir(job(1, "5", QString("d%1.qlk").arg(on)), 0, false);
-        EXPECT_EQ(motor.relatorio("AR")->findObject("txtData")->visible(), on);
+        pipeline.imprimir(job(1, "5", QString("d%1.qlk").arg(on)), 0, false);
+        EXPECT_EQ(pipeline.relatorio("AR")->findObject("txtData")->visible(), on);
     }
 }
 
@@ -545,7 +545,7 @@ TEST_F(PrintPipelineTest, BatchesAskBeforeEachPreviewAndStopAtCancel) {
         for (const QString& a : c.answers) {
             dialogs.answer(a);
         }
-        motor.imprimir(job(c.records, "14"), 0, false);
+        pipeline.imprimir(job(c.records, "14"), 0, false);
         QStringList asked;
         for (int i = before; i < dialogs.shown().size(); ++i) {
             asked.append(dialogs.shown()[i].text);
@@ -557,7 +557,7 @@ TEST_F(PrintPipelineTest, BatchesAskBeforeEachPreviewAndStopAtCancel) {
             EXPECT_EQ(s.report, "DiscConteudo");
         }
         EXPECT_EQ(records, c.shown);
-        EXPECT_EQ(motor.SdfDataSet1().range().fromCurrent, false) << "the range is whole again";
+        EXPECT_EQ(pipeline.SdfDataSet1().range().fromCurrent, false) << "the range is whole again";
     }
 }
 
@@ -597,7 +597,7 @@ TEST_F(PrintPipelineCupsTest, SizeRulesAgainstTheLabelPrinters) {
         options.impressoraZebra = c.printer;
         previews.shown.clear();
         const int before = int(dialogs.shown().size());
-        motor.imprimir(job(1, c.kind), 0, false);
+        pipeline.imprimir(job(1, c.kind), 0, false);
         if (c.refusal == nullptr) {
             EXPECT_EQ(int(dialogs.shown().size()), before);
             EXPECT_EQ(previews.shown.size(), 1u);
@@ -644,7 +644,7 @@ TEST_F(PrintPipelineCupsTest, AnUnknownPrinterIsNamedInTheMessage) {
             dialogs.answer("Sim");
         }
         const int before = int(dialogs.shown().size());
-        motor.imprimir(job(1, c.kind), 0, false);
+        pipeline.imprimir(job(1, c.kind), 0, false);
         ASSERT_EQ(int(dialogs.shown().size()), before + (asks ? 2 : 1));
         EXPECT_EQ(dialogs.shown().last().caption, "Erro:");
         EXPECT_EQ(dialogs.shown().last().text, c.message);
@@ -692,7 +692,7 @@ TEST_F(PrintPipelineCupsTest, MarginsAndLeftPositionAreDesignerPixels) {
         SCOPED_TRACE(std::string("kind ") + c.kind + " ativo=" + c.on);
         GravaIni("MargemZebra", "ativo", c.on);
         RequestPreview preview;
-        motor.imprimir(job(1, c.kind), 0, false);
+        pipeline.imprimir(job(1, c.kind), 0, false);
         EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
         EXPECT_EQ(preview.request.useMargins, c.margins);
         if (c.margins) {
@@ -713,9 +713,9 @@ TEST_F(PrintPipelineCupsTest, DirectPrintReachesTheLabelQueue) {
     context.directLabel = true;
     // Whichever report the kind prints, its job carries this test's title.
     const QString title = test::uniqueJobTitle(QStringLiteral("DirectPrint"));
-    for (const ObjetoRelatorio& objeto : objetosRelatorio())
-        motor.relatorio(QString::fromLatin1(objeto.nome))->setTitle(title);
-    motor.imprimir(job(2, "4"), 0, false);
+    for (const ReportObjectEntry& objeto : objetosRelatorio())
+        pipeline.relatorio(QString::fromLatin1(objeto.nome))->setTitle(title);
+    pipeline.imprimir(job(2, "4"), 0, false);
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
     const QByteArray printed = test::waitForJob("Zebra_10x15", title);
     ASSERT_FALSE(printed.isEmpty()) << "no job of this test reached the queue";

@@ -11,7 +11,7 @@ namespace {
 
 using namespace step;
 using enum SizeRule;
-using enum Simbolo;
+using enum SymbolBuild;
 
 // A plan as the failures show it, one step a line, every field told.
 std::vector<std::string> describe(const PrintPlan& plan) {
@@ -105,23 +105,25 @@ TEST(PrintPlan, KindsIntoSteps) {
          1,
          kBothPdf,
          {MeasureLabel{false}, CheckSize{AnySize}, EnsureTemplates{true}, LoadTemplate{},
-          BuildSymbols{DM}, SetRebuildable{true}, labelMargins, ExportPdf{}}},
+          BuildSymbols{DataMatrix}, SetRebuildable{true}, labelMargins, ExportPdf{}}},
         {"postal label on its printer: turned at the measured printer, in batches",
          1,
          with(kPrinters, &PrintContext::directLabel, true),
          {MeasureLabel{false}, CheckSize{AnySize}, EnsureTemplates{true}, LoadTemplate{},
-          BuildSymbols{DM}, SetRebuildable{true}, PointAtPrinter{true}, TurnPage{true},
+          BuildSymbols{DataMatrix}, SetRebuildable{true}, PointAtPrinter{true}, TurnPage{true},
           labelMargins, Print{true, true, false}}},
         {"digital return receipt: the progress closes once the symbols are built",
          2,
          kPrinters,
-         {EnsureTemplates{true}, LoadTemplate{}, BuildSymbols{DMAR}, CloseProgress{},
-          SetRebuildable{false}, PointAtPrinter{false}, sheetMargins, Print{false, false, false}}},
+         {EnsureTemplates{true}, LoadTemplate{}, BuildSymbols{ReturnReceiptDataMatrix},
+          CloseProgress{}, SetRebuildable{false}, PointAtPrinter{false}, sheetMargins,
+          Print{false, false, false}}},
         {"a sheet kind follows the sheet side only",
          2,
          sides(kPdf, "Laser_A4"),
-         {EnsureTemplates{true}, LoadTemplate{}, BuildSymbols{DMAR}, CloseProgress{},
-          SetRebuildable{false}, PointAtPrinter{false}, sheetMargins, Print{false, false, false}}},
+         {EnsureTemplates{true}, LoadTemplate{}, BuildSymbols{ReturnReceiptDataMatrix},
+          CloseProgress{}, SetRebuildable{false}, PointAtPrinter{false}, sheetMargins,
+          Print{false, false, false}}},
         {"integrated return receipt with the date",
          3,
          with(kBothPdf, &PrintContext::printDate, true),
@@ -145,17 +147,17 @@ TEST(PrintPlan, KindsIntoSteps) {
         {"4 per sheet: its printer path's failures are shown",
          9,
          with(kPrinters, &PrintContext::directSheet, true),
-         {EnsureTemplates{true}, LoadTemplate{}, BuildSymbols{DM}, SetRebuildable{false},
+         {EnsureTemplates{true}, LoadTemplate{}, BuildSymbols{DataMatrix}, SetRebuildable{false},
           PointAtPrinter{false}, sheetMargins, Print{true, true, true}}},
         {"6 per sheet with a new model: symbols before the template",
          10,
          kBothPdf,
-         {BuildSymbols{DM}, EnsureTemplates{true}, LoadTemplate{}, SetRebuildable{false},
+         {BuildSymbols{DataMatrix}, EnsureTemplates{true}, LoadTemplate{}, SetRebuildable{false},
           ExportPdf{}}},
         {"6 per sheet with the second model only",
          10,
          with(withoutModels(kBothPdf), &PrintContext::newModels2, true),
-         {BuildSymbols{DM}, EnsureTemplates{true}, LoadTemplate{}, SetRebuildable{false},
+         {BuildSymbols{DataMatrix}, EnsureTemplates{true}, LoadTemplate{}, SetRebuildable{false},
           ExportPdf{}}},
         {"6 per sheet without a new model: no symbols at all",
          10,
@@ -181,24 +183,24 @@ TEST(PrintPlan, KindsIntoSteps) {
         {"ATM label on its printer: symbols after the size, left position",
          22,
          kPrinters,
-         {MeasureLabel{false}, CheckSize{AtLeast10x15}, BuildSymbols{QR}, EnsureTemplates{true},
+         {MeasureLabel{false}, CheckSize{AtLeast10x15}, BuildSymbols{QrCode}, EnsureTemplates{true},
           LoadTemplate{}, SetRebuildable{true}, PointAtPrinter{true}, TurnPage{true}, labelMargins,
           LeftPositionWhenLabelMargins{}, Print{false, false, false}}},
         {"ATM label into PDF: margins, no left position",
          22,
          kBothPdf,
-         {MeasureLabel{false}, CheckSize{AtLeast10x15}, BuildSymbols{QR}, EnsureTemplates{true},
+         {MeasureLabel{false}, CheckSize{AtLeast10x15}, BuildSymbols{QrCode}, EnsureTemplates{true},
           LoadTemplate{}, SetRebuildable{true}, labelMargins, ExportPdf{}}},
         {"marketplace declaration 10 x 15: symbols before the label is measured",
          26,
          kBothPdf,
-         {BuildSymbols{DM}, MeasureLabel{false}, CheckSize{AtLeast15High}, EnsureTemplates{true},
-          LoadTemplate{}, SetRebuildable{false}, ExportPdf{}}},
+         {BuildSymbols{DataMatrix}, MeasureLabel{false}, CheckSize{AtLeast15High},
+          EnsureTemplates{true}, LoadTemplate{}, SetRebuildable{false}, ExportPdf{}}},
         {"electronic return receipt 10 x 15 follows the label side",
          48,
          sides(kPdf, "Laser_A4"),
          {MeasureLabel{false}, CheckSize{AtLeast13High}, EnsureTemplates{true}, LoadTemplate{},
-          BuildSymbols{DM}, CloseProgress{}, SetRebuildable{false}, ExportPdf{}}},
+          BuildSymbols{DataMatrix}, CloseProgress{}, SetRebuildable{false}, ExportPdf{}}},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + ", " + c.what);
@@ -213,10 +215,10 @@ TEST(PrintPlan, EveryKindLoadsBeforeUsingTheReportAndEndsInOneOutput) {
     const PrintContext contexts[] = {kBothPdf, kPrinters, sides(kPdf, "Laser_A4"),
                                      sides("Zebra_10x15", kPdf), withoutModels(kPrinters)};
     int count = 0;
-    const TipoImpressao* rows = todosTipos(&count);
+    const PrintKind* rows = todosTipos(&count);
     for (int i = 0; i < count; ++i) {
         for (const PrintContext& context : contexts) {
-            const TipoImpressao& kind = rows[i];
+            const PrintKind& kind = rows[i];
             SCOPED_TRACE(kind.tipo);
             const PrintPlan plan = planFor(kind, context);
             ASSERT_FALSE(plan.empty());
@@ -240,9 +242,9 @@ TEST(PrintPlan, EveryKindLoadsBeforeUsingTheReportAndEndsInOneOutput) {
                     EXPECT_TRUE(loaded) << "a step on the report before it is loaded";
                 }
             }
-            const bool builds =
-                kind.simbolo != Simbolo::Nenhum && (kind.momento != Momento::AntesComModelo ||
-                                                    context.newModels || context.newModels2);
+            const bool builds = kind.simbolo != SymbolBuild::None &&
+                                (kind.momento != SymbolTime::BeforeTemplateWithNewModel ||
+                                 context.newModels || context.newModels2);
             EXPECT_EQ(symbols, builds ? 1 : 0);
             EXPECT_EQ(outputs, 1);
             EXPECT_TRUE(std::holds_alternative<Print>(plan.back()) ||

@@ -114,13 +114,13 @@ public:
         options.impressoraLaser = kSalvarEmPdf;
         options.caminhoPdf = install.path("pdf");
         QDir().mkpath(options.caminhoPdf);
-        setFonteOpcoes([this] { return options; });
+        setPrintOptionsSource([this] { return options; });
         EmMassa = true;
         NovosModelos = true;
         NovosModelos2 = false;
     }
     ~BancadaPdf() {
-        setFonteOpcoes({});
+        setPrintOptionsSource({});
         EmMassa = false;
         NovosModelos = true;
         NovosModelos2 = false;
@@ -146,7 +146,7 @@ public:
             job.write(xml);
         }
         const qsizetype caixas = dialogs.shown().size();
-        motor.imprimir(caminhoXmlTeste(), tipo, false);
+        pipeline.imprimir(caminhoXmlTeste(), tipo, false);
         EXPECT_EQ(dialogs.shown().size(), caixas) << dialogs.texts().join(" | ").toStdString();
         const QStringList pdfs = QDir(options.caminhoPdf).entryList(QDir::Files);
         EXPECT_EQ(pdfs.size(), 1) << pdfs.join(",").toStdString();
@@ -155,8 +155,8 @@ public:
 
     test::TempInstall install;
     test::ScriptedDialogs dialogs;
-    OpcoesImpressao options;
-    PrintPipeline motor;
+    PrintOptions options;
+    PrintPipeline pipeline;
 };
 
 }  // namespace qlk::engine::testing

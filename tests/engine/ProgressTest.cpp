@@ -12,10 +12,10 @@ namespace qlk::engine {
 namespace {
 
 TEST(ReportProgressTest, ExactlyTheReportObjectsThatShowProgressHaveADisplay) {
-    PrintPipeline motor;
-    for (const ObjetoRelatorio& objeto : objetosRelatorio()) {
+    PrintPipeline pipeline;
+    for (const ReportObjectEntry& objeto : objetosRelatorio()) {
         SCOPED_TRACE(objeto.nome);
-        const report::Report* relatorio = motor.relatorio(QString::fromLatin1(objeto.nome));
+        const report::Report* relatorio = pipeline.relatorio(QString::fromLatin1(objeto.nome));
         ASSERT_NE(relatorio, nullptr);
         EXPECT_EQ(relatorio->showsProgress(), objeto.progresso);
     }

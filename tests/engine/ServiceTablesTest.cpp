@@ -77,7 +77,7 @@ TEST(ServiceTables, EveryRowOfTheMainTable) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.code);
-        const DadosServico d = consultaServico(r.code, "1", true);
+        const ServiceData d = consultaServico(r.code, "1", true);
         EXPECT_EQ(d.codigo, r.code);
         EXPECT_EQ(d.tipo, r.serviceKind);
         EXPECT_EQ(d.texto, QString::fromUtf8(r.text));
@@ -89,7 +89,7 @@ TEST(ServiceTables, EveryRowOfTheMainTable) {
         EXPECT_EQ(d.marcaGF, r.gf);
         EXPECT_FALSE(d.observacao3);
 
-        const DadosServico off = consultaServico(r.code, "1", false);
+        const ServiceData off = consultaServico(r.code, "1", false);
         EXPECT_EQ(off.tipo, r.frankingDependent ? "0" : r.serviceKind);
         EXPECT_EQ(off.simbolo, r.frankingDependent ? "" : r.symbol);
         EXPECT_EQ(off.chancela, r.frankingDependent ? "" : r.frankingImage);
@@ -127,7 +127,7 @@ TEST(ServiceTables, LooksCodesUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " kind " + c.kind);
-        const DadosServico d = consultaServico(c.code, c.kind, c.franking);
+        const ServiceData d = consultaServico(c.code, c.kind, c.franking);
         EXPECT_EQ(d.codigo, c.normalised);
         EXPECT_EQ(d.tipo, c.serviceKind);
         EXPECT_EQ(d.texto, QString::fromUtf8(c.text));

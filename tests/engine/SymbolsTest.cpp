@@ -10,11 +10,11 @@
 #include <QTimer>
 
 #include "engine/Errors.h"
-#include "engine/FrmFuncoes.h"
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
 #include "engine/ProgramEnd.h"
 #include "engine/Progress.h"
+#include "engine/ProgressWindow.h"
 #include "engine/Settings.h"
 #include "engine/Symbols.h"
 #include "engine/SymbolsImage.h"
@@ -31,7 +31,7 @@ namespace {
 using Columns = QList<QPair<const char*, QByteArray>>;
 
 // A data set row with the given columns, every other one empty.
-LinhaDataSet row(const Columns& columns) {
+DataSetRow row(const Columns& columns) {
     test::ExpectedRow expected;
     for (const auto& [name, value] : columns) {
         expected.set(name, QString::fromUtf8(value));
@@ -552,7 +552,7 @@ TEST_F(SymbolBuilderTest, TestJobRowsReadBackThroughTheReader) {
 
 // With the real progress window the symbol being built shows in its display.
 TEST_F(SymbolBuilderTest, ProgressWindowShowsTheSymbol) {
-    FrmFuncoes window;
+    ProgressWindow window;
     setProgressView(&window);
     window.show();
     writeDataSet({postalRow("AB123456789BR")});

@@ -82,9 +82,9 @@ class TemplatePrint : public ::testing::Test, public testing::BancadaPdf {};
 
 TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
     int quantos = 0;
-    const TipoImpressao* tipos = todosTipos(&quantos);
+    const PrintKind* tipos = todosTipos(&quantos);
     for (int i = 0; i < quantos; ++i) {
-        const TipoImpressao& tipo = tipos[i];
+        const PrintKind& tipo = tipos[i];
         SCOPED_TRACE("kind " + std::to_string(tipo.tipo));
         const QString pdf = imprimeTeste(tipo.tipo);
         ASSERT_FALSE(pdf.isEmpty());
@@ -105,7 +105,7 @@ TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
         const QImage pagina(install.path(paginas.first()));
         QFile::remove(install.path(paginas.first()));
         // The bar codes of the tracking code and of the invoice key scan.
-        report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
+        report::Report* relatorio = pipeline.relatorio(QLatin1String(tipo.objeto));
         ASSERT_NE(relatorio, nullptr);
         // The print let its pages go as it drew them: where the objects stand
         // comes from the same layout again.
@@ -121,7 +121,7 @@ TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
             EXPECT_TRUE(barras.contains("35240111222222000111550010000012341000012345"));
         }
 
-        if (tipo.simbolo == Simbolo::Nenhum)
+        if (tipo.simbolo == SymbolBuild::None)
             continue;
         QSet<QByteArray> construidos;
         const QDir pasta(install.path("TempDM"));
@@ -158,14 +158,14 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
     // Every kind under the new models, then the kinds whose template
     // without a model differs (ZebraLogo, ECT4Folha, ECT6Folha).
     int quantos = 0;
-    const TipoImpressao* tipos = todosTipos(&quantos);
-    std::vector<std::pair<const TipoImpressao*, bool>> casos;
+    const PrintKind* tipos = todosTipos(&quantos);
+    std::vector<std::pair<const PrintKind*, bool>> casos;
     for (int i = 0; i < quantos; ++i)
         casos.emplace_back(&tipos[i], true);
     for (const int t : {1, 9, 10})
         casos.emplace_back(tipoImpressao(t), false);
     for (const auto& [tipoAtual, modelos] : casos) {
-        const TipoImpressao& tipo = *tipoAtual;
+        const PrintKind& tipo = *tipoAtual;
         NovosModelos = modelos;
         SCOPED_TRACE("kind " + std::to_string(tipo.tipo) + (modelos ? "" : " without a model"));
         const QString pdf =
@@ -178,7 +178,7 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
                  pasta +
                      QStringLiteral("/pior%1%2").arg(tipo.tipo).arg(modelos ? "" : "semModelo")});
         }
-        report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
+        report::Report* relatorio = pipeline.relatorio(QLatin1String(tipo.objeto));
         ASSERT_NE(relatorio, nullptr);
         // The print let its pages go as it drew them: lay them out again.
         ASSERT_TRUE(relatorio->prepare());
@@ -326,7 +326,7 @@ QList<ImagemPdf> imagensDoPdf(const QString& pdf) {
 // symbol built for that label, and the logo all labels share is embedded once.
 TEST_F(TemplatePrint, PostalLabelSymbolsAreOneBitImagesThatScanFromThePage) {
     GeraXmlTeste("1", 0);
-    motor.imprimir(caminhoXmlTeste(), 1, false);
+    pipeline.imprimir(caminhoXmlTeste(), 1, false);
     ASSERT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(" | ").toStdString();
     const QStringList pdfs = QDir(options.caminhoPdf).entryList(QDir::Files);
     ASSERT_EQ(pdfs.size(), 1);
@@ -358,7 +358,7 @@ TEST_F(TemplatePrint, PostalLabelSymbolsAreOneBitImagesThatScanFromThePage) {
     EXPECT_EQ(objetosDoLogo.size(), 1) << "the shared logo is embedded once";
 
     // Each page's symbol scans, and is the one built for its label.
-    report::Report* relatorio = motor.relatorio("ZebraLogo");
+    report::Report* relatorio = pipeline.relatorio("ZebraLogo");
     ASSERT_NE(relatorio, nullptr);
     ASSERT_TRUE(relatorio->prepare());
     QSet<QByteArray> construidos;
@@ -443,9 +443,9 @@ TEST_F(TemplatePrint, HyphenatedCepPrintsTheSamePageAsItsDigits) {
     ImprimeData = true;
     constexpr int kDpi = 150;
     int quantos = 0;
-    const TipoImpressao* tipos = todosTipos(&quantos);
+    const PrintKind* tipos = todosTipos(&quantos);
     for (int i = 0; i < quantos; ++i) {
-        const TipoImpressao& tipo = tipos[i];
+        const PrintKind& tipo = tipos[i];
         SCOPED_TRACE("kind " + std::to_string(tipo.tipo));
         const QString digitos = imprimeTeste(tipo.tipo, cepSoDigitos);
         ASSERT_FALSE(digitos.isEmpty());
@@ -457,7 +457,7 @@ TEST_F(TemplatePrint, HyphenatedCepPrintsTheSamePageAsItsDigits) {
         ASSERT_FALSE(pagina.isNull());
         EXPECT_TRUE(pagina == esperada);
 
-        report::Report* relatorio = motor.relatorio(QLatin1String(tipo.objeto));
+        report::Report* relatorio = pipeline.relatorio(QLatin1String(tipo.objeto));
         ASSERT_NE(relatorio, nullptr);
         ASSERT_TRUE(relatorio->prepare());
         for (const QString& lido : cepsDaPagina(pagina, *relatorio, kDpi))

@@ -32,25 +32,26 @@ QString caminhoModelo(const QString& nome) {
 struct Uso {
     int tipo;
     QString objeto;
-    Simbolo simbolo;
+    SymbolBuild simbolo;
 };
 
 std::map<QString, std::vector<Uso>> usosDosModelos() {
     std::map<QString, std::vector<Uso>> usos;
     int quantos = 0;
-    const TipoImpressao* tipos = todosTipos(&quantos);
+    const PrintKind* tipos = todosTipos(&quantos);
     for (int i = 0; i < quantos; ++i) {
-        const TipoImpressao& t = tipos[i];
-        const auto anota = [&](const Escolha& e) {
+        const PrintKind& t = tipos[i];
+        const auto anota = [&](const Choice& e) {
             if (e.nome == nullptr)
                 return;
-            const bool pequena = (e.quando.exige & kPequena) != 0 && t.objetoPequeno != nullptr;
+            const bool pequena =
+                (e.quando.required & kSmallLabel) != 0 && t.objetoPequeno != nullptr;
             usos[QLatin1String(e.nome)].push_back(
                 {t.tipo, QLatin1String(pequena ? t.objetoPequeno : t.objeto), t.simbolo});
         };
-        for (const Escolha& e : t.modelos)
+        for (const Choice& e : t.modelos)
             anota(e);
-        for (const Escolha& e : t.substitutos)
+        for (const Choice& e : t.substitutos)
             anota(e);
         anota(t.tambem);
     }
@@ -63,10 +64,10 @@ std::set<QString> objetosExigidos(const QString& modelo, const report::Template&
                                   const Uso& uso) {
     std::set<QString> nomes;
     const QString h = testing::manipuladorDe(uso.objeto);
-    if (uso.simbolo != Simbolo::Nenhum)
+    if (uso.simbolo != SymbolBuild::None)
         nomes.insert("DataMatrix");
-    const bool etiquetaPostal =
-        uso.simbolo == Simbolo::DM || uso.simbolo == Simbolo::QR || uso.tipo == 10;
+    const bool etiquetaPostal = uso.simbolo == SymbolBuild::DataMatrix ||
+                                uso.simbolo == SymbolBuild::QrCode || uso.tipo == 10;
     if (etiquetaPostal && (h == "ECT4FolhaEnterRect" || h == "ZebraEnterRect") &&
         !modelo.startsWith("AR")) {
         nomes.insert({"UsrLogo", "txtDestinatario", "lblservico", "Fechamento", "txtEtqSigla",

@@ -47,7 +47,7 @@ inline QRectF textoDisposto(const report::DrawItem& item, QImage& device) {
 
 // The fill handler's name of a report object (empty: none).
 inline QString manipuladorDe(const QString& objeto) {
-    for (const ObjetoRelatorio& o : objetosRelatorio()) {
+    for (const ReportObjectEntry& o : objetosRelatorio()) {
         if (objeto == QLatin1String(o.nome))
             return QLatin1String(o.manipulador);
     }

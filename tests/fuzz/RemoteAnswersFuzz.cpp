@@ -1,7 +1,7 @@
 // The answers of the remote servers: the login answer, the update list and
 // the archive numbers in it.
 #include "shell/RemoteRequests.h"
-#include "shell/UpdateAnswer.h"
+#include "shell/RespostaAtualizacao.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 QLK_FUZZ_INITIALIZE
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (entry) {
             try {
                 shell::numeroArquivo(entry->nomeArquivo);
-            } catch (const shell::NumeroArquivoInvalido&) {
+            } catch (const shell::InvalidFileNumber&) {
             }
         }
     }

@@ -12,7 +12,7 @@
 
 #include "engine/Settings.h"
 #include "platform/ShellOpen.h"
-#include "shell/About.h"
+#include "shell/AboutBox.h"
 #include "shell/ProgramVersion.h"
 #include "tests/shell/UpdateTestSupport.h"
 
@@ -54,7 +54,7 @@ protected:
     }
 
     template <typename W>
-    static W* child(const FrmSobre& box, const char* name) {
+    static W* child(const AboutBox& box, const char* name) {
         W* found = box.findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
@@ -69,7 +69,7 @@ private:
 };
 
 TEST_F(AboutTest, TextsOfTheBox) {
-    const FrmSobre box(nullptr, programFile);
+    const AboutBox box(nullptr, programFile);
     EXPECT_EQ(box.windowTitle(), "Sobre o QLK:");
     EXPECT_EQ(box.size(), QSize(493, 264));
     EXPECT_EQ(child<QLabel>(box, "Label3")->text(), "Controle de Impressão Morvane:");
@@ -95,7 +95,7 @@ TEST_F(AboutTest, TextsOfTheBox) {
 
 // The description shows whole: no line runs past the label or below it.
 TEST_F(AboutTest, TheDescriptionFitsItsLabel) {
-    FrmSobre box(nullptr, programFile);
+    AboutBox box(nullptr, programFile);
     box.show();
     const QLabel* label1 = child<QLabel>(box, "Label1");
     const QRect area = label1->contentsRect();
@@ -115,7 +115,7 @@ TEST_F(AboutTest, BuildMonthFollowsTheLocale) {
 }
 
 TEST_F(AboutTest, LinksOpenTheContactAndHelpPages) {
-    FrmSobre box(nullptr, programFile);
+    AboutBox box(nullptr, programFile);
     box.show();
     click(child<QLabel>(box, "Label1"));
     click(child<QLabel>(box, "Label2"));
@@ -126,7 +126,7 @@ TEST_F(AboutTest, LinksOpenTheContactAndHelpPages) {
 
 TEST_F(AboutTest, UpdateLinkSaysWhenTheProgramIsCurrent) {
     updates.setList64({200, "A|" + updates.base().toStdString() + "/v|qlk64_2658.zip"});
-    FrmSobre box(nullptr, programFile);
+    AboutBox box(nullptr, programFile);
     box.show();
     click(child<QLabel>(box, "lblVerificarAtualizacao"));
     ASSERT_EQ(boxes.shown().size(), 1);
@@ -139,7 +139,7 @@ TEST_F(AboutTest, UpdateLinkWithANewerArchiveAndNoStaysOpen) {
     placeUpdater();
     updates.setList64({200, "A|" + updates.base().toStdString() + "/v|qlk64_2659.zip"});
     boxes.answer("Não");
-    FrmSobre box(nullptr, programFile);
+    AboutBox box(nullptr, programFile);
     box.show();
     click(child<QLabel>(box, "lblVerificarAtualizacao"));
     EXPECT_EQ(boxes.texts(),
@@ -150,14 +150,14 @@ TEST_F(AboutTest, UpdateLinkWithANewerArchiveAndNoStaysOpen) {
 
 TEST_F(AboutTest, UpdateLinkAfterAFailedCheckClaimsNothing) {
     engine::GravaIni("URLs", "UrlAtualizador", "http://127.0.0.1:1");
-    FrmSobre box(nullptr, programFile);
+    AboutBox box(nullptr, programFile);
     box.show();
     click(child<QLabel>(box, "lblVerificarAtualizacao"));
     EXPECT_EQ(boxes.texts(), QStringList{"Erro ao baixar atualização: Aparentemente Sem Internet"});
 }
 
 TEST_F(AboutTest, EscapeAndFecharCloseTheBox) {
-    FrmSobre box(nullptr, programFile);
+    AboutBox box(nullptr, programFile);
     box.show();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&box, &escape);
@@ -174,10 +174,10 @@ TEST_F(AboutTest, EscapeAndFecharCloseTheBox) {
 
 TEST_F(AboutTest, TheWindowsBoxIsMadeOnceAndShownModally) {
     QWidget window;
-    QList<FrmSobre*> shown;
+    QList<AboutBox*> shown;
     const auto closeWhenShown = [&shown] {
         QTimer::singleShot(0, [&shown] {
-            auto* box = qobject_cast<FrmSobre*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             shown.append(box);
             box->reject();

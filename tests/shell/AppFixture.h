@@ -11,7 +11,7 @@
 #include "engine/ProgramEnd.h"
 #include "engine/ProgramState.h"
 #include "platform/ShellOpen.h"
-#include "shell/MainWindow.h"
+#include "shell/FrmPrincipal.h"
 #include "shell/SettingsPagesPrinting.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -57,7 +57,7 @@ public:  // the load cases of a table reach in too
         }
         return *janela_;
     }
-    shell::PaginaImpressao& impressao() { return *janela().TabconfiguracoesImpressao; }
+    shell::SettingsPagesPrinting& impressao() { return *janela().TabconfiguracoesImpressao; }
 
     TempInstall install;
     ScriptedDialogs dialogs;

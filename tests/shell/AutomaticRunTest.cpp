@@ -55,7 +55,7 @@ protected:
         install.writeFile("ini/QLK.ini", "[URLs]\nUrlRemoto=" + base.toUtf8() + "\n");
     }
 
-    AcoesAutomaticas acoes() {
+    AutomaticRunActions acoes() {
         return {[this](const QString& arquivo, int tipo, bool encerrar) {
                     imprimir(arquivo, tipo, encerrar);
                     eventos.push_back("imprimir " + std::to_string(tipo) +
@@ -78,8 +78,8 @@ protected:
     test::TempInstall install;
     test::ScriptedDialogs dialogs;
     test::PrintRecorder impressora;
-    shell::ImprimirArquivo imprimir = impressora.funcao();
-    EntradaAutomatica entrada;
+    shell::PrintJobFile imprimir = impressora.funcao();
+    AutomaticRunInput entrada;
     QStringList abertos;
     std::vector<std::string> eventos;
 };

@@ -70,7 +70,7 @@ protected:
         opcoes.impressoraZebra = engine::kSalvarEmPdf;
         opcoes.impressoraLaser = engine::kSalvarEmPdf;
         opcoes.caminhoPdf = install.path("pdf");
-        engine::setFonteOpcoes([this] { return opcoes; });
+        engine::setPrintOptionsSource([this] { return opcoes; });
         engine::setProgramEndHandler([] {});
         engine::EmMassa = false;
 
@@ -78,14 +78,15 @@ protected:
         txt.setText(pasta.path());
         timer.setInterval(5000);
         monitor = std::make_unique<FolderPoll>(
-            ControlesPasta{&chk, &txt, &cmd, &timer},
-            ServicosPasta{[this](const QString& a, int t, bool e) { motor.imprimir(a, t, e); },
-                          [this] { return motor.imprimindo(); },
-                          {},
-                          [this] { return motor.arquivoMantido(); }});
+            FolderPollControls{&chk, &txt, &cmd, &timer},
+            FolderPollServices{
+                [this](const QString& a, int t, bool e) { pipeline.imprimir(a, t, e); },
+                [this] { return pipeline.imprimindo(); },
+                {},
+                [this] { return pipeline.arquivoMantido(); }});
     }
     void TearDown() override {
-        engine::setFonteOpcoes({});
+        engine::setPrintOptionsSource({});
         engine::setProgramEndHandler({});
         engine::EmMassa = false;
     }
@@ -100,8 +101,8 @@ protected:
 
     test::TempInstall install;
     DialogsWithTick dialogs;
-    engine::OpcoesImpressao opcoes;
-    engine::PrintPipeline motor;
+    engine::PrintOptions opcoes;
+    engine::PrintPipeline pipeline;
     QTemporaryDir pasta;
     QCheckBox chk;
     QLabel txt;
@@ -123,7 +124,7 @@ TEST_F(FolderPollEngineTest, JobsWithoutKeysPrintInBulkModeOnePerTick) {
 
     // Outside the poller the keys count again.
     install.writeFile("aberto.qlk", job("AB000000003BR"));
-    motor.imprimir(install.path("aberto.qlk"), 0, false);
+    pipeline.imprimir(install.path("aberto.qlk"), 0, false);
     EXPECT_TRUE(install.exists("aberto.qlk"));
     EXPECT_FALSE(dialogs.texts.isEmpty());
 }

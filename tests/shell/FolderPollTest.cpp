@@ -36,13 +36,13 @@ protected:
         ASSERT_TRUE(pasta.isValid());
         timer.setInterval(5000);
         monitor = std::make_unique<FolderPoll>(
-            ControlesPasta{&chk, &txt, &cmd, &timer},
-            ServicosPasta{impressora.funcao(), [this] { return ocupado; },
-                          [this](QWidget*, const QString& atual) {
-                              atualNoSeletor = atual;
-                              return escolhida;
-                          },
-                          [this] { return mantido; }});
+            FolderPollControls{&chk, &txt, &cmd, &timer},
+            FolderPollServices{impressora.funcao(), [this] { return ocupado; },
+                               [this](QWidget*, const QString& atual) {
+                                   atualNoSeletor = atual;
+                                   return escolhida;
+                               },
+                               [this] { return mantido; }});
         chk.setChecked(true);
         txt.setText(pasta.path());
         txt.setEnabled(true);
@@ -99,7 +99,7 @@ TEST(FolderPollChoiceTest, OnlyTheFirstMatchCountsAndOnlyWhenItIsAPlainName) {
         for (const QString& nome : c.pastas) {
             QDir(dir.path()).mkdir(nome);
         }
-        const std::optional<EntradaPasta> escolhido = arquivoDaVez(dir.path());
+        const std::optional<FolderEntry> escolhido = arquivoDaVez(dir.path());
         EXPECT_EQ(escolhido ? QString::fromUtf8(escolhido->nome) : QString(), c.esperado)
             << c.descricao;
     }
@@ -169,11 +169,11 @@ TEST_F(FolderPollTest, AFailedPrintLeavesBulkModeOffAndPollingOn) {
     cria(em("a.qlk"));
     engine::EmMassa = true;  // as a start with QLKEMMASSA leaves it
     monitor = std::make_unique<FolderPoll>(
-        ControlesPasta{&chk, &txt, &cmd, &timer},
-        ServicosPasta{[](const QString&, int, bool) { throw std::runtime_error("falhou"); },
-                      [] { return false; },
-                      {},
-                      {}});
+        FolderPollControls{&chk, &txt, &cmd, &timer},
+        FolderPollServices{[](const QString&, int, bool) { throw std::runtime_error("falhou"); },
+                           [] { return false; },
+                           {},
+                           {}});
     EXPECT_THROW(monitor->ImpPerDirTimer(), std::runtime_error);
     EXPECT_FALSE(engine::EmMassa);
     EXPECT_TRUE(timer.isActive());
@@ -246,19 +246,19 @@ TEST_F(FolderPollTest, TwoPollersOfOneFolderNeverPrintAFileTwice) {
         txtB.setText(comum.path());
         txt.setText(comum.path());
         FolderPoll outro(
-            ControlesPasta{&chkB, &txtB, &cmdB, &timerB},
-            ServicosPasta{
+            FolderPollControls{&chkB, &txtB, &cmdB, &timerB},
+            FolderPollServices{
                 impressoraB.funcao(), [] { return false; }, {}, [&c] { return c.pastaMantem; }});
         // The other program's tick comes while this one prints.
-        const ImprimirArquivo imprimeEste = impressora.funcao();
-        FolderPoll este(ControlesPasta{&chk, &txt, &cmd, &timer},
-                        ServicosPasta{[&](const QString& arquivo, int tipo, bool encerrar) {
-                                          outro.ImpPerDirTimer();
-                                          imprimeEste(arquivo, tipo, encerrar);
-                                      },
-                                      [] { return false; },
-                                      {},
-                                      [&c] { return c.pastaMantem; }});
+        const PrintJobFile imprimeEste = impressora.funcao();
+        FolderPoll este(FolderPollControls{&chk, &txt, &cmd, &timer},
+                        FolderPollServices{[&](const QString& arquivo, int tipo, bool encerrar) {
+                                               outro.ImpPerDirTimer();
+                                               imprimeEste(arquivo, tipo, encerrar);
+                                           },
+                                           [] { return false; },
+                                           {},
+                                           [&c] { return c.pastaMantem; }});
         for (int tick = 0; tick < 4; ++tick) {
             este.ImpPerDirTimer();
             outro.ImpPerDirTimer();

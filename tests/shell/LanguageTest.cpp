@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include "shell/About.h"
+#include "shell/AboutBox.h"
 #include "shell/Language.h"
 
 namespace qlk::shell {

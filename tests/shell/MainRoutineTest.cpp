@@ -25,7 +25,7 @@
 #include "engine/ProgramEnd.h"
 #include "engine/Progress.h"
 #include "engine/TestJobs.h"
-#include "shell/MainWindow.h"
+#include "shell/FrmPrincipal.h"
 #include "shell/Startup.h"
 #include "tests/shell/UpdateTestSupport.h"
 #include "tests/support/TempInstall.h"

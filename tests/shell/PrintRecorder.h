@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/ProgramState.h"
-#include "shell/Queue.h"
+#include "shell/PrintQueue.h"
 
 namespace qlk::test {
 
@@ -27,7 +27,7 @@ public:
 
     bool apagaLido = true;
 
-    shell::ImprimirArquivo funcao() {
+    shell::PrintJobFile funcao() {
         return [this](const QString& arquivo, int tipo, bool encerrar) {
             QFile job(arquivo);
             const QByteArray conteudo =

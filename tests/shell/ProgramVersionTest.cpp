@@ -8,7 +8,7 @@ namespace {
 
 TEST(ProgramVersionTest, TextsAndNumbersOfFileVersions) {
     struct Case {
-        VersaoArquivo version;
+        ProgramVersion version;
         const char* text;
         long long number;
     };
@@ -27,14 +27,14 @@ TEST(ProgramVersionTest, TextsAndNumbersOfFileVersions) {
 }
 
 TEST(ProgramVersionTest, SystemTextNamesBothWordSizes) {
-    const VersaoArquivo version{2, 6, 0, 58};
+    const ProgramVersion version{2, 6, 0, 58};
     EXPECT_EQ(textoSistema(version, true, true), "2.6.58 64, Linux 64");
     EXPECT_EQ(textoSistema(version, false, true), "2.6.58 32, Linux 64");
     EXPECT_EQ(textoSistema(version, false, false), "2.6.58 32, Linux 32");
 }
 
 TEST(ProgramVersionTest, TheProgramCarriesTheBuildsVersion) {
-    const VersaoArquivo version = versaoDoPrograma();
+    const ProgramVersion version = versaoDoPrograma();
     EXPECT_EQ(version.principal, 2);
     EXPECT_EQ(version.secundaria, 6);
     EXPECT_EQ(version.revisao, 0);

@@ -18,7 +18,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Settings.h"
-#include "shell/Queue.h"
+#include "shell/PrintQueue.h"
 #include "shell/SearchPage.h"
 #include "tests/shell/PrintRecorder.h"
 #include "tests/shell/ScriptedRemoteServer.h"
@@ -59,13 +59,13 @@ protected:
         anterior = QDir::currentPath();
         ASSERT_TRUE(trabalho.isValid());
         QDir::setCurrent(trabalho.path());
-        pagina = std::make_unique<SearchPage>(ServicosBusca{[] {
-                                                                RemoteSearch s;
-                                                                s.user = " cliente ";
-                                                                s.password = "s3nh@";
-                                                                return s;
-                                                            },
-                                                            impressora.funcao()});
+        pagina = std::make_unique<SearchPage>(SearchPageServices{[] {
+                                                                     RemoteSearch s;
+                                                                     s.user = " cliente ";
+                                                                     s.password = "s3nh@";
+                                                                     return s;
+                                                                 },
+                                                                 impressora.funcao()});
         pagina->cmbCampoBusca->setCurrentIndex(1);  // "Etiqueta ECT"
     }
     void TearDown() override { QDir::setCurrent(anterior); }
@@ -107,7 +107,7 @@ TEST(QueueRulesTest, EntriesDifferingOnlyInAsciiCaseAreTheSame) {
         EXPECT_EQ(mesmoRegistro(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.mesmo)
             << c.a << " / " << c.b;
     }
-    FilaImpressao fila;
+    PrintQueue fila;
     EXPECT_TRUE(fila.inclui("ab1"));
     EXPECT_FALSE(fila.inclui("AB1"));
     EXPECT_TRUE(fila.inclui(""));

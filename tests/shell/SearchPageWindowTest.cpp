@@ -16,7 +16,7 @@
 #include "engine/TestJobs.h"
 #include "shell/AutomaticRun.h"
 #include "shell/FolderPoll.h"
-#include "shell/MainWindow.h"
+#include "shell/FrmPrincipal.h"
 #include "shell/SearchPage.h"
 #include "shell/SettingsPagesCredentials.h"
 #include "shell/SettingsPagesPrinting.h"
@@ -105,7 +105,7 @@ TEST_F(SearchPageWindowTest, ThePrintingPagesFolderOptionDrivesThePoller) {
     arquivo.write(job);
     arquivo.close();
 
-    shell::PaginaImpressao& p = impressao();
+    shell::SettingsPagesPrinting& p = impressao();
     p.chkImpDirPer->click();
     EXPECT_TRUE(p.cmdImpDirPer->isEnabled());
     p.txtImpDirPer->setText(pasta.path());
@@ -125,10 +125,10 @@ TEST_F(SearchPageWindowTest, AnAutomaticStartFetchesOpensAndEnds) {
     ini(ini() +
         "[ImpressaoAutomatica]\nUsuario=auto\nTipoImpressao=2\nOrdemImpressao=3\n"
         "ConfirmaImp=0\n");
-    EXPECT_EQ(shell::executaPartida(janela(),
-                                    shell::LinhaDeComando::de({"ImpressaoAutomatica", "OFFLINE"}),
-                                    [] { return kImpressorasTeste; }),
-              shell::Partida::Encerrada);
+    EXPECT_EQ(
+        shell::executaPartida(janela(), shell::CommandLine::de({"ImpressaoAutomatica", "OFFLINE"}),
+                              [] { return kImpressorasTeste; }),
+        shell::StartOutcome::Ended);
     const QString salvo = install.path("TmpArqs/TempImp_2.pdf");
     ASSERT_EQ(remote.bodies().size(), 1u) << dialogs.texts().join("|").toStdString();
     EXPECT_EQ(install.readFile("TmpArqs/TempImp_2.pdf"), "%PDF-1.4 folhas");

@@ -44,7 +44,7 @@ protected:
 struct LoadCase {
     const char* name;
     QByteArray ini;
-    std::function<void(SettingsLoadTest&, shell::PaginaImpressao&)> check;
+    std::function<void(SettingsLoadTest&, shell::SettingsPagesPrinting&)> check;
 };
 
 void PrintTo(const LoadCase& caso, std::ostream* os) {
@@ -65,7 +65,7 @@ TEST_P(SettingsLoadCases, LoadShowsAndStores) {
 const LoadCase kLoadCases[] = {
     {"NoFileShowsDefaultsAndStoresEveryPrintingKey",
      {},
-     [](SettingsLoadTest& t, shell::PaginaImpressao& p) {
+     [](SettingsLoadTest& t, shell::SettingsPagesPrinting& p) {
          EXPECT_EQ(p.lst_impzebra->currentText(), "Laser_A4");  // the first installed printer
          EXPECT_EQ(p.lst_implazer->currentText(), "Laser_A4");
          EXPECT_TRUE(p.chkPaginar->isChecked());
@@ -89,7 +89,7 @@ const LoadCase kLoadCases[] = {
          EXPECT_EQ(le("UltimoArquivo", "chkImpressoAntes"), "0");
      }},
     {"BothNewModelsStoredOnLeaveOnlyTheSecond", "[Impressao]\nNovosModelos=1\nNovosModelos2=1\n",
-     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+     [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_FALSE(p.chkNovosModelos1->isChecked());
          EXPECT_TRUE(p.chkNovosModelos2->isChecked());
          EXPECT_FALSE(engine::NovosModelos);
@@ -99,7 +99,7 @@ const LoadCase kLoadCases[] = {
      }},
     {"DirectPrintOffWithThePdfSheetPrinterIsClearedAndLocked",
      "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\nImpLaser=0\n[Impressao]\nCaminhoPDF=/tmp/pdf\n",
-     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+     [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_EQ(p.lst_implazer->currentText(), "SALVAR EM ARQUIVO PDF");
          EXPECT_FALSE(p.chk_vislazer->isChecked());
          EXPECT_FALSE(p.chk_vislazer->isEnabled());
@@ -109,7 +109,7 @@ const LoadCase kLoadCases[] = {
     {"DirectPrintOnWithThePdfLabelPrinterLocksItsBox",
      "[Impressora]\nPrtZebra=SALVAR EM ARQUIVO PDF\nImpZebra=1\n[Impressao]\nCaminhoPDF= /tmp/pdf "
      "\n",
-     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+     [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_TRUE(p.chk_viszebra->isChecked());
          EXPECT_FALSE(p.chk_viszebra->isEnabled());
          EXPECT_TRUE(engine::ImpDiretoZebra);
@@ -118,24 +118,24 @@ const LoadCase kLoadCases[] = {
      }},
     {"AFolderNameThatIsNotUtf8IsStoredBackAsItWasRead",
      "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\n[Impressao]\nCaminhoPDF=/tmp/pdf\xE9\n",
-     [](SettingsLoadTest&, shell::PaginaImpressao&) {
+     [](SettingsLoadTest&, shell::SettingsPagesPrinting&) {
          EXPECT_EQ(engine::LeIniBytes("Impressao", "CaminhoPDF"), QByteArray("/tmp/pdf\xE9"));
      }},
     {"BatchesOffShowAndStoreTwoHundred", "[Impressora]\nchkPaginar=0\nspnQtde=700\n",
-     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+     [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_FALSE(p.chkPaginar->isChecked());
          EXPECT_EQ(p.spnQtde->value(), 200);
          EXPECT_EQ(le("Impressora", "spnQtde"), "200");
          EXPECT_FALSE(p.opcoes().paginar);
      }},
     {"BatchesOnTakeTheStoredCount", "[Impressora]\nchkPaginar=1\nspnQtde=700\n",
-     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+     [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_EQ(p.spnQtde->value(), 700);
          EXPECT_EQ(p.opcoes().quantidade, 700);
      }},
     {"PrinterNoLongerInstalledShowsNoneAndStoresEmpty",
      "[Impressora]\nPrtZebra=Velha_Zebra\nPrtLaser=Laser_A4\n",
-     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+     [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_EQ(p.lst_impzebra->currentText(), "");
          EXPECT_EQ(p.opcoes().impressoraZebra, "");
          // Shown, and named in the print's messages, though not selected.
@@ -148,7 +148,7 @@ const LoadCase kLoadCases[] = {
     {"OnlyTheExactTextOneIsOn",
      "[Impressao]\nImprimeData=true\nImprimePeso=01\nchkDecContInt4Folha=1\n"
      "[UltimoArquivo]\nchkImpressoAntes=1\n",
-     [](SettingsLoadTest&, shell::PaginaImpressao& p) {
+     [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_FALSE(engine::ImprimeData);
          EXPECT_FALSE(engine::ImprimePeso);
          EXPECT_TRUE(engine::DecContInt4Folha);
@@ -157,7 +157,7 @@ const LoadCase kLoadCases[] = {
      }},
     {"PdfSheetPrinterWithoutFolderRefusesTheLoadsSave",
      "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\nspnQtde=900\n",
-     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
+     [](SettingsLoadTest& t, shell::SettingsPagesPrinting&) {
          ASSERT_EQ(t.dialogs.shown().size(), 1);
          EXPECT_EQ(t.dialogs.shown()[0].caption, "Erro:");
          EXPECT_EQ(t.dialogs.shown()[0].text,
@@ -169,25 +169,25 @@ const LoadCase kLoadCases[] = {
                    "[ImpressaoAR]\nCampoBusca=0\n");
      }},
     {"PdfLabelPrinterWithoutFolderIsRefusedToo", "[Impressora]\nPrtZebra=SALVAR EM ARQUIVO PDF\n",
-     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
+     [](SettingsLoadTest& t, shell::SettingsPagesPrinting&) {
          ASSERT_EQ(t.dialogs.shown().size(), 1);
          EXPECT_EQ(le("Impressora", "PrtLaser"), "<none>");
      }},
     {"ActivationWithoutPasswordIsUndone",
      "[ImpressaoAutomatica]\nUsuario=loja\nSenha=\nAtivaImpressao=1\n",
-     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
+     [](SettingsLoadTest& t, shell::SettingsPagesPrinting&) {
          EXPECT_EQ(t.dialogs.texts(), QStringList{"A Senha Deve Ser Preenchida."});
          EXPECT_FALSE(t.janela().TabTravik->optConfirmarAtivacao->isChecked());
      }},
     {"ActivationWithoutUserIsUndone", "[ImpressaoAutomatica]\nAtivaImpressao=1\n",
-     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
+     [](SettingsLoadTest& t, shell::SettingsPagesPrinting&) {
          EXPECT_EQ(t.dialogs.texts(), QStringList{"O Usuário Deve Ser Preenchido."});
          EXPECT_FALSE(t.janela().TabTravik->optConfirmarAtivacao->isChecked());
      }},
     {"TravikMinutesAreKeptWithinTenToSixty",
      "[ImpressaoAutomatica]\nTempoBusca=5\nTipoImpressao=12\nOrdemImpressao=8\nConfirmaImp=0\n",
-     [](SettingsLoadTest& t, shell::PaginaImpressao&) {
-         const shell::PaginaTravik& travik = *t.janela().TabTravik;
+     [](SettingsLoadTest& t, shell::SettingsPagesPrinting&) {
+         const shell::SettingsPagesTravik& travik = *t.janela().TabTravik;
          EXPECT_EQ(travik.txtMinutos->value(), 10);
          EXPECT_EQ(travik.cmbTipoImpressaoAutomatica->currentText(),
                    "Etiqueta ECT (Zebra) + AR Comum");
@@ -246,7 +246,7 @@ TEST_F(SettingsLoadTest, TheLiveOptionsAreTheControlsUnsaved) {
     impressao().lst_impzebra->setCurrentText("Zebra_10x15");
     impressao().cmbOrientacaoZebra->setCurrentIndex(1);
     impressao().chkNumerarImpressao->setChecked(true);
-    const engine::OpcoesImpressao opcoes = engine::opcoesAtuais();
+    const engine::PrintOptions opcoes = engine::currentPrintOptions();
     EXPECT_EQ(opcoes.impressoraZebra, "Zebra_10x15");
     EXPECT_EQ(opcoes.orientacaoZebra, 1);
     EXPECT_TRUE(opcoes.numerarImpressao);
@@ -255,7 +255,7 @@ TEST_F(SettingsLoadTest, TheLiveOptionsAreTheControlsUnsaved) {
 
 TEST_F(SettingsLoadTest, PickingThePdfPrinterLocksDirectPrintAtOnce) {
     carrega();
-    shell::PaginaImpressao& p = impressao();
+    shell::SettingsPagesPrinting& p = impressao();
     p.lst_implazer->setCurrentText("SALVAR EM ARQUIVO PDF");
     p.lst_implazerChange();
     EXPECT_TRUE(p.chk_vislazer->isChecked());
@@ -411,7 +411,7 @@ protected:
 };
 
 TEST_F(LoginSaveTest, CredentialsAcceptedAreStoredTrimmedWithThePasswordSealed) {
-    shell::PaginaCredenciais& c = *janela().TabCredenciais;
+    shell::SettingsPagesCredentials& c = *janela().TabCredenciais;
     c.txtUsr->setText("  loja ");
     c.txtPwd->setText(" s3nha");
     c.optLiberarAposImpressao->setChecked(true);
@@ -434,7 +434,7 @@ TEST_F(LoginSaveTest, CredentialsAcceptedAreStoredTrimmedWithThePasswordSealed) 
 TEST_F(LoginSaveTest, AnOlderScrambledPasswordIsReadFromItsBytes) {
     ini(ini() + "[ImpressaoAR]\nUsuario=loja\nSenha=u5pj\x80\xC4\xC0\n");
     carrega();
-    shell::PaginaCredenciais& c = *janela().TabCredenciais;
+    shell::SettingsPagesCredentials& c = *janela().TabCredenciais;
     EXPECT_EQ(c.txtPwd->text(), "s3nh~¾");
     c.cmdSalvarBusca->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Gravado com Sucesso"});
@@ -456,7 +456,7 @@ TEST_F(LoginSaveTest, ARefusedLoginStoresNothing) {
 }
 
 TEST_F(LoginSaveTest, TravikAcceptedInstallsTheTaskAndStoresTheDay) {
-    shell::PaginaTravik& t = *janela().TabTravik;
+    shell::SettingsPagesTravik& t = *janela().TabTravik;
     t.txtUsrAuto->setText("loja");
     t.txtPwdAuto->setText("s3nha");
     t.txtMinutos->setValue(15);
@@ -482,7 +482,7 @@ TEST(TravikIntervalTest, ATypedNumberOutsideTheRangeTakesTheNearestAllowedOne) {
         int esperado;
     } cases[] = {{"5", 10}, {"0", 10}, {"99", 60}, {"61", 60}, {"1000", 60}, {"45", 45}};
     for (const auto& c : cases) {
-        shell::PaginaTravik pagina;
+        shell::SettingsPagesTravik pagina;
         pagina.txtMinutos->setValue(30);
         pagina.txtMinutos->show();
         pagina.txtMinutos->selectAll();
@@ -494,7 +494,7 @@ TEST(TravikIntervalTest, ATypedNumberOutsideTheRangeTakesTheNearestAllowedOne) {
 }
 
 TEST_F(LoginSaveTest, TravikDeactivatedRemovesTheTask) {
-    shell::PaginaTravik& t = *janela().TabTravik;
+    shell::SettingsPagesTravik& t = *janela().TabTravik;
     t.txtUsrAuto->setText("loja");
     t.txtPwdAuto->setText("s3nha");
     t.cmdSalvarTravik->click();
@@ -505,7 +505,7 @@ TEST_F(LoginSaveTest, TravikDeactivatedRemovesTheTask) {
 
 TEST_F(LoginSaveTest, TravikRefusedLeavesTheTaskAlone) {
     const QByteArray antes = ini();
-    shell::PaginaTravik& t = *janela().TabTravik;
+    shell::SettingsPagesTravik& t = *janela().TabTravik;
     t.txtUsrAuto->setText("loja");
     t.txtPwdAuto->setText("outra");
     t.optConfirmarAtivacao->setChecked(true);

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "engine/Errors.h"
-#include "shell/SignatureForm.h"
+#include "shell/FrmEnviarImagemAssinatura.h"
 #include "tests/shell/AppFixture.h"
 
 namespace qlk::test {

@@ -27,8 +27,8 @@
 namespace qlk::test {
 namespace {
 
-using shell::LinhaDeComando;
-using shell::Partida;
+using shell::CommandLine;
+using shell::StartOutcome;
 
 TEST(CommandLineTest, ArgumentsAreComparedExactly) {
     struct Case {
@@ -50,7 +50,7 @@ TEST(CommandLineTest, ArgumentsAreComparedExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argumentos.join(' ').toStdString());
-        const LinhaDeComando linha = LinhaDeComando::de(c.argumentos);
+        const CommandLine linha = CommandLine::de(c.argumentos);
         EXPECT_EQ(linha.primeiro, QString::fromUtf8(c.primeiro));
         EXPECT_EQ(linha.automatica(), c.automatica);
         EXPECT_EQ(linha.segundo == "OFFLINE", c.offline);
@@ -87,8 +87,8 @@ protected:
         AppTest::TearDown();
     }
 
-    Partida parte(const QStringList& argumentos) {
-        return shell::executaPartida(janela(), LinhaDeComando::de(argumentos),
+    StartOutcome parte(const QStringList& argumentos) {
+        return shell::executaPartida(janela(), CommandLine::de(argumentos),
                                      [] { return kImpressorasTeste; });
     }
     QStringList pedidosFeitos() {
@@ -118,7 +118,7 @@ protected:
 
 TEST_F(StartupTest, NoArgumentsOpensTheSearchPageFetchingMissingSymbols) {
     install.writeFile("img/Carta.jpg", "ja existe");
-    EXPECT_EQ(parte({}), Partida::Interativa);
+    EXPECT_EQ(parte({}), StartOutcome::Interactive);
     QStringList esperadas = shell::imagensServico();
     esperadas.removeAll("Carta.jpg");
     EXPECT_EQ(pedidosFeitos(), esperadas);
@@ -137,7 +137,7 @@ TEST_F(StartupTest, NoArgumentsOpensTheSearchPageFetchingMissingSymbols) {
 }
 
 TEST_F(StartupTest, OfflineFetchesNoSymbolEvenWithAnEmptyImageFolder) {
-    EXPECT_EQ(parte({"", "OFFLINE"}), Partida::Interativa);
+    EXPECT_EQ(parte({"", "OFFLINE"}), StartOutcome::Interactive);
     EXPECT_TRUE(engine::Offline);
     EXPECT_TRUE(pedidosFeitos().isEmpty());
     EXPECT_TRUE(install.exists("img"));
@@ -155,7 +155,7 @@ TEST_F(StartupTest, AFirstArgumentOfflineIsAJobPathNotTheSwitch) {
 
 TEST_F(StartupTest, ACompletedCommandLinePrintEndsTheProgram) {
     const QString job = trabalhoCompleto();
-    EXPECT_EQ(parte({job, "OFFLINE"}), Partida::Interativa);
+    EXPECT_EQ(parte({job, "OFFLINE"}), StartOutcome::Interactive);
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(fins, 1);
     EXPECT_FALSE(install.exists("trabalho.qlk"));
@@ -163,7 +163,7 @@ TEST_F(StartupTest, ACompletedCommandLinePrintEndsTheProgram) {
 
 TEST_F(StartupTest, ARefusedCommandLinePrintKeepsTheWindow) {
     const QString job = trabalhoCompleto("<aut_key>chave errada</aut_key>");
-    EXPECT_EQ(parte({job, "OFFLINE"}), Partida::Interativa);
+    EXPECT_EQ(parte({job, "OFFLINE"}), StartOutcome::Interactive);
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Atenção:");
     EXPECT_EQ(fins, 0);
@@ -173,7 +173,7 @@ TEST_F(StartupTest, ARefusedCommandLinePrintKeepsTheWindow) {
 
 TEST_F(StartupTest, BulkModePrintsAJobWhoseKeysAreNotChecked) {
     const QString job = trabalhoCompleto("<aut_key>chave errada</aut_key>");
-    EXPECT_EQ(parte({job, "QLKEMMASSA"}), Partida::Interativa);
+    EXPECT_EQ(parte({job, "QLKEMMASSA"}), StartOutcome::Interactive);
     EXPECT_TRUE(engine::EmMassa);
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(fins, 1);
@@ -181,7 +181,7 @@ TEST_F(StartupTest, BulkModePrintsAJobWhoseKeysAreNotChecked) {
 
 TEST_F(StartupTest, TheAutomaticRunEndsWithoutAWindowOrAPrint) {
     install.writeFile("trabalho.qlk", "nada");
-    EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), Partida::Encerrada);
+    EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), StartOutcome::Ended);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_TRUE(janela().Tabs->isTabVisible(1));  // no page was chosen
 }
@@ -209,18 +209,18 @@ TEST_F(StartupTest, AnAutomaticRunWithFolderPrintingOnNeverPrintsAPolledFile) {
         janela().folderPoll->ImpPerDirTimer();
     });
     dialogs.answer("Sim");
-    EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), Partida::Encerrada);
+    EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), StartOutcome::Ended);
     ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join('|').toStdString();
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith("Foram Encontrados"));
     EXPECT_FALSE(pollerArmed);
     EXPECT_TRUE(polled.exists()) << "the polled job was printed";
     EXPECT_EQ(abertos, QList<QUrl>({QUrl::fromLocalFile(install.path("TmpArqs/TempImp_6.qlk"))}));
-    EXPECT_FALSE(shell::ImpressaoEmCurso::ativa());
+    EXPECT_FALSE(shell::PrintInProgress::ativa());
 }
 
 TEST_F(StartupTest, AFailingStepEndsTheStartUpThereWithTheWindowOpen) {
     ini("[Impressora]\nOrientacaoZebra=x\n");
-    EXPECT_EQ(parte({trabalhoCompleto()}), Partida::Interativa);
+    EXPECT_EQ(parte({trabalhoCompleto()}), StartOutcome::Interactive);
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
     EXPECT_TRUE(pedidosFeitos().isEmpty());
@@ -229,10 +229,10 @@ TEST_F(StartupTest, AFailingStepEndsTheStartUpThereWithTheWindowOpen) {
 }
 
 TEST_F(StartupTest, PrintersThatCannotBeReadAreReportedAndStartUpGoesOn) {
-    const Partida partida =
-        shell::executaPartida(janela(), LinhaDeComando::de({"", "OFFLINE"}),
+    const StartOutcome partida =
+        shell::executaPartida(janela(), CommandLine::de({"", "OFFLINE"}),
                               []() -> QStringList { throw std::runtime_error("cups fora do ar"); });
-    EXPECT_EQ(partida, Partida::Interativa);
+    EXPECT_EQ(partida, StartOutcome::Interactive);
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown()[0].text, "Erro Na Leitura Das Impressoras cups fora do ar");
     EXPECT_EQ(janela().Tabs->currentIndex(), 0);

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "engine/TestJobs.h"
-#include "shell/TestPrint.h"
+#include "shell/TestPrintGroup.h"
 #include "tests/shell/AppFixture.h"
 
 namespace qlk::test {
@@ -34,7 +34,7 @@ protected:
     }
 
     void executa(const char* nome) {
-        grupo = std::make_unique<shell::GrupoTestes>(acoes);
+        grupo = std::make_unique<shell::TestPrintGroup>(acoes);
         QAction* acao = nullptr;
         for (QMenu* menu : grupo->findChildren<QMenu*>()) {
             for (QAction* candidata : menu->actions()) {
@@ -47,10 +47,10 @@ protected:
         acao->trigger();
     }
 
-    shell::AcoesTeste acoes;
+    shell::TestPrintActions acoes;
     QString impressoraZebra = "Zebra_10x15";
     QList<Impressao> impressoes;
-    std::unique_ptr<shell::GrupoTestes> grupo;
+    std::unique_ptr<shell::TestPrintGroup> grupo;
 };
 
 TEST_F(TestPrintTest, ItemsPrintTheTestJobOfTheirKindAndNeighbourFlag) {
@@ -124,7 +124,7 @@ TEST_F(TestPrintTest, ATestJobThatCannotBeWrittenIsReportedAndNothingPrints) {
 }
 
 TEST_F(TestPrintTest, ButtonsOpenTheirPopupsWithTheirSeparators) {
-    shell::GrupoTestes g(acoes);
+    shell::TestPrintGroup g(acoes);
     EXPECT_EQ(g.title(), "Testar Impressões");
     struct Case {
         const char* botao;

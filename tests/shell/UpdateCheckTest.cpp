@@ -12,7 +12,7 @@
 #include "engine/LabelDataSet.h"
 #include "engine/Settings.h"
 #include "platform/Http.h"
-#include "shell/UpdateAnswer.h"
+#include "shell/RespostaAtualizacao.h"
 #include "shell/UpdateCheck.h"
 #include "tests/shell/UpdateTestSupport.h"
 
@@ -78,7 +78,7 @@ TEST(UpdateAnswerTest, ArchiveNumbers) {
         EXPECT_EQ(numeroArquivo(QString::fromUtf8(none)), std::nullopt) << none;
     }
     EXPECT_THROW(numeroArquivo(QStringLiteral("qlk64_99999999999999999999.zip")),
-                 NumeroArquivoInvalido);
+                 InvalidFileNumber);
 }
 
 // ---- page reading ----
@@ -191,7 +191,7 @@ TEST_F(UpdateCheckTest, NewerArchiveIsOfferedAndYesStartsTheForcedUpdate) {
     list64(answerWith("|qlk64_2659.zip;x"));
     boxes.answer("Sim");
 
-    EXPECT_EQ(VerificaAtualizacao(), ResultadoVerificacao::NovaVersaoOferecida);
+    EXPECT_EQ(VerificaAtualizacao(), CheckOutcome::NewVersionOffered);
 
     ASSERT_EQ(boxes.shown().size(), 1);
     const MessageBox& question = boxes.shown().front();
@@ -213,7 +213,7 @@ TEST_F(UpdateCheckTest, NoToTheQuestionChangesNothing) {
     placeUpdater();
     list64(answerWith("|qlk64_2659.zip"));
     boxes.answer("Não");
-    EXPECT_EQ(VerificaAtualizacao(), ResultadoVerificacao::NovaVersaoOferecida);
+    EXPECT_EQ(VerificaAtualizacao(), CheckOutcome::NewVersionOffered);
     EXPECT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(launches.empty());
     EXPECT_EQ(endRequests, 0);
@@ -224,46 +224,38 @@ TEST_F(UpdateCheckTest, AnswersWithoutANewerArchive) {
         const char* label;
         QString line;
         int status;
-        ResultadoVerificacao result;
+        CheckOutcome result;
         QStringList boxTexts;
     };
     const Case cases[] = {
-        {"same version",
-         answerWith("|qlk64_2658.zip"),
-         200,
-         ResultadoVerificacao::SemNovaVersao,
-         {}},
-        {"older version",
-         answerWith("|qlk64_900.zip"),
-         200,
-         ResultadoVerificacao::SemNovaVersao,
-         {}},
-        {"no entry", answerWith(""), 200, ResultadoVerificacao::SemNovaVersao, {}},
+        {"same version", answerWith("|qlk64_2658.zip"), 200, CheckOutcome::NoNewVersion, {}},
+        {"older version", answerWith("|qlk64_900.zip"), 200, CheckOutcome::NoNewVersion, {}},
+        {"no entry", answerWith(""), 200, CheckOutcome::NoNewVersion, {}},
         // Only the first "qlk" field counts, numbered or not.
         {"first entry has no number",
          answerWith("|qlk_2659.zip|qlk64_9999.zip"),
          200,
-         ResultadoVerificacao::SemNovaVersao,
+         CheckOutcome::NoNewVersion,
          {}},
         {"error answer",
          "B|Servidor em manutenção",
          200,
-         ResultadoVerificacao::Falhou,
+         CheckOutcome::Failed,
          {"Erro ao baixar atualização: Servidor em manutenção"}},
         {"html error page",
          "<html><head><title>404</title>",
          404,
-         ResultadoVerificacao::Falhou,
+         CheckOutcome::Failed,
          {"Erro ao baixar atualização: "}},
         {"html page with a bar",
          "<p>a|b</p>",
          500,
-         ResultadoVerificacao::Falhou,
+         CheckOutcome::Failed,
          {"Erro ao baixar atualização: b</p>"}},
         {"number too large",
          answerWith("|qlk64_99999999999999999999.zip"),
          200,
-         ResultadoVerificacao::Falhou,
+         CheckOutcome::Failed,
          {"Erro Na Verificação De Atualizações \"99999999999999999999\" não é um número inteiro "
           "válido"}},
     };
@@ -302,7 +294,7 @@ TEST_F(UpdateCheckTest, UpdaterThatCannotStartIsReportedByTheCheck) {
     list64(answerWith("|qlk64_2659.zip"));
     startFailure = "sem permissão";
     boxes.answer("Sim");
-    EXPECT_EQ(VerificaAtualizacao(), ResultadoVerificacao::Falhou);
+    EXPECT_EQ(VerificaAtualizacao(), CheckOutcome::Failed);
     EXPECT_EQ(boxes.texts().last(), "Erro Na Verificação De Atualizações sem permissão");
     EXPECT_EQ(endRequests, 0);
 }
@@ -438,7 +430,7 @@ TEST_F(DailyCheckTest, SilentLaunchWithAnErrorAnswerStartsNothing) {
 }
 
 TEST_F(DailyCheckTest, MissingUpdaterIsReportedByTheCheckAndByTheLaunch) {
-    setIniciaAtualizador({});  // the real start, by the full path that is not there
+    setUpdaterStarter({});  // the real start, by the full path that is not there
     VerificaAtualizacaoSilenciosa();
     EXPECT_EQ(boxes.texts(), QStringList({notFoundText(), notFoundText(), "Erro Na Atualização"}));
 }

@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         platform::setProgramFolder(folder);  // its settings are written there too
         UpdateFixture::SetUp();
-        setIniciaAtualizador({});
+        setUpdaterStarter({});
     }
 
 private:

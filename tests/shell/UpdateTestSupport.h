@@ -90,7 +90,7 @@ protected:
         engine::GravaIni(QStringLiteral("URLs"), QStringLiteral("UrlAtualizador"), updates.base());
         engine::GravaIni(QStringLiteral("Atualizacoes"), QStringLiteral("CodigoProduto"),
                          QStringLiteral("12345678"));
-        shell::setIniciaAtualizador([this](const QString& program, const QStringList& args) {
+        shell::setUpdaterStarter([this](const QString& program, const QStringList& args) {
             if (!startFailure.isEmpty()) {
                 throw platform::ProcessStartError(startFailure);
             }
@@ -101,7 +101,7 @@ protected:
     }
 
     void TearDown() override {
-        shell::setIniciaAtualizador({});
+        shell::setUpdaterStarter({});
         engine::setProgramEndHandler({});
         engine::NaoVerificarAtualizacoes = false;
         QDir::setCurrent(previousDir_);

@@ -12,7 +12,7 @@
 #include "report/DataSource.h"
 #include "report/PreviewDialog.h"
 #include "report/Report.h"
-#include "shell/MainWindow.h"
+#include "shell/FrmPrincipal.h"
 #include "tests/shell/AppFixture.h"
 #include "tests/shell/desktop/Desktop.h"
 #include "tests/support/render/RenderSupport.h"

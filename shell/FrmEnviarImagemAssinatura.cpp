@@ -1,4 +1,4 @@
-#include "shell/SignatureForm.h"
+#include "shell/FrmEnviarImagemAssinatura.h"
 
 #include <QDir>
 #include <QFile>

@@ -37,15 +37,15 @@ private:
 };
 
 // An archive number that does not fit the program's integers.
-class NumeroArquivoInvalido : public std::runtime_error {
+class InvalidFileNumber : public std::runtime_error {
 public:
-    explicit NumeroArquivoInvalido(const QString& message)
+    explicit InvalidFileNumber(const QString& message)
         : std::runtime_error(message.toStdString()) {}
 };
 
 // The number in an archive's name: the first "qlk64_<digits>.zip" anywhere
 // in it, read as a decimal number ("qlk64_2659.zip" gives 2659). Nothing when
-// the name has no such part. Throws NumeroArquivoInvalido when the digits
+// the name has no such part. Throws InvalidFileNumber when the digits
 // are too many for a number.
 std::optional<long long> numeroArquivo(const QString& nomeArquivo);
 

@@ -1,4 +1,4 @@
-#include "shell/About.h"
+#include "shell/AboutBox.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -23,9 +23,9 @@ namespace qlk::shell {
 namespace {
 
 // A label that acts on a click of the left button, like a link.
-class RotuloClicavel final : public QLabel {
+class ClickableLabel final : public QLabel {
 public:
-    RotuloClicavel(const QString& texto, std::function<void()> aoClicar, QWidget* parent)
+    ClickableLabel(const QString& texto, std::function<void()> aoClicar, QWidget* parent)
         : QLabel(texto, parent), aoClicar_(std::move(aoClicar)) {
         setCursor(Qt::PointingHandCursor);
     }
@@ -88,7 +88,7 @@ QString enderecoAjudaSobre() {
     return engine::UrlSite() + QStringLiteral("/ajuda/qlk");
 }
 
-FrmSobre::FrmSobre(QWidget* parent, const QString& arquivoPrograma) : QDialog(parent) {
+AboutBox::AboutBox(QWidget* parent, const QString& arquivoPrograma) : QDialog(parent) {
     setObjectName(QStringLiteral("frmsobre"));
     setWindowTitle(QStringLiteral("Sobre o QLK:"));
     // Single border, only the system menu: no resizing, no minimise or
@@ -110,7 +110,7 @@ FrmSobre::FrmSobre(QWidget* parent, const QString& arquivoPrograma) : QDialog(pa
     label3->setFont(negrito);
 
     const QDate compilacao = QFileInfo(arquivoPrograma).lastModified().date();
-    auto* label1 = new RotuloClicavel(
+    auto* label1 = new ClickableLabel(
         textoDescricaoSobre(compilacao), [] { platform::openUrl(QUrl(enderecoContato())); }, this);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setFixedSize(360, 134);
@@ -120,12 +120,12 @@ FrmSobre::FrmSobre(QWidget* parent, const QString& arquivoPrograma) : QDialog(pa
     label1->setWordWrap(true);
     label1->setToolTip(QStringLiteral("Clique Para Mais Telefones De Contato Com A Morvane"));
 
-    auto* label2 = new RotuloClicavel(
+    auto* label2 = new ClickableLabel(
         QStringLiteral("Ajuda"), [] { platform::openUrl(QUrl(enderecoAjudaSobre())); }, this);
     label2->setObjectName(QStringLiteral("Label2"));
     sublinha(label2);
 
-    lblVerificarAtualizacao_ = new RotuloClicavel(
+    lblVerificarAtualizacao_ = new ClickableLabel(
         QStringLiteral("Atualizar Versão"), [this] { verificarAtualizacao(); }, this);
     lblVerificarAtualizacao_->setObjectName(QStringLiteral("lblVerificarAtualizacao"));
     sublinha(lblVerificarAtualizacao_);
@@ -155,7 +155,7 @@ FrmSobre::FrmSobre(QWidget* parent, const QString& arquivoPrograma) : QDialog(pa
     grade->addWidget(bitBtn1, 3, 2, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void FrmSobre::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
     lblVerificarAtualizacao_->setVisible(true);
     QDialog::showEvent(event);
     // Centred on the screen, not on the main window.
@@ -164,9 +164,9 @@ void FrmSobre::showEvent(QShowEvent* event) {
     }
 }
 
-void FrmSobre::verificarAtualizacao() {
+void AboutBox::verificarAtualizacao() {
     try {
-        if (VerificaAtualizacao() == ResultadoVerificacao::SemNovaVersao) {
+        if (VerificaAtualizacao() == CheckOutcome::NoNewVersion) {
             platform::showInformation(QStringLiteral("A Versão Do Seu Sistema Já Está Atualizada"));
         }
     } catch (const std::exception& e) {
@@ -176,9 +176,9 @@ void FrmSobre::verificarAtualizacao() {
 }
 
 void mostraSobre(QWidget* janela) {
-    auto* box = janela->findChild<FrmSobre*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* box = janela->findChild<AboutBox*>(QString(), Qt::FindDirectChildrenOnly);
     if (box == nullptr) {
-        box = new FrmSobre(janela);
+        box = new AboutBox(janela);
     }
     box->exec();
 }

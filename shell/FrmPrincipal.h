@@ -21,13 +21,13 @@ class PrintPipeline;
 
 namespace qlk::shell {
 
-class Configuracoes;
+class SettingsPagesLoad;
 class FrmEnviarImagemAssinatura;
-class GrupoTestes;
+class TestPrintGroup;
 class FolderPoll;
-class PaginaCredenciais;
-class PaginaImpressao;
-class PaginaTravik;
+class SettingsPagesCredentials;
+class SettingsPagesPrinting;
+class SettingsPagesTravik;
 
 // The program's working window: four pages of which one is shown at a time,
 // the main menu, the status bar, the tray icon, and the print engine with its
@@ -46,11 +46,11 @@ public:
 
     // The print engine's one way in.
     void imprimir(const QString& arquivo, int tipo, bool encerrar);
-    engine::PrintPipeline& motor() { return *motor_; }
+    engine::PrintPipeline& pipeline() { return *pipeline_; }
 
     // Loads every page from the settings file (also the Cancel buttons).
     void LerConfig();
-    Configuracoes& configuracoes() { return *configuracoes_; }
+    SettingsPagesLoad& settingsPagesLoad() { return *settingsPagesLoad_; }
 
     // The signature form that "Assinatura (Declaração Conteúdo)" shows.
     void setFormAssinatura(FrmEnviarImagemAssinatura* form) { formAssinatura_ = form; }
@@ -89,10 +89,10 @@ public:
     // The page control and its pages.
     QTabWidget* Tabs = nullptr;
     SearchPage* TabBuscarImprimir = nullptr;
-    PaginaImpressao* TabconfiguracoesImpressao = nullptr;
-    PaginaCredenciais* TabCredenciais = nullptr;
-    PaginaTravik* TabTravik = nullptr;
-    GrupoTestes* testes = nullptr;
+    SettingsPagesPrinting* TabconfiguracoesImpressao = nullptr;
+    SettingsPagesCredentials* TabCredenciais = nullptr;
+    SettingsPagesTravik* TabTravik = nullptr;
+    TestPrintGroup* testes = nullptr;
     // Prints the polled folder's job files on the printing page's timer.
     FolderPoll* folderPoll = nullptr;
 
@@ -143,8 +143,8 @@ private:
     void mostraSobre();
     void verificacaoDiariaAoFechar();
 
-    std::unique_ptr<engine::PrintPipeline> motor_;
-    Configuracoes* configuracoes_ = nullptr;
+    std::unique_ptr<engine::PrintPipeline> pipeline_;
+    SettingsPagesLoad* settingsPagesLoad_ = nullptr;
     FrmEnviarImagemAssinatura* formAssinatura_ = nullptr;
     std::function<QString()> escolhaArquivo_;
     bool mostraDicas_ = false;

@@ -1,4 +1,4 @@
-#include "engine/FrmFuncoes.h"
+#include "engine/ProgressWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace qlk::engine {
 namespace {
 
 TEST(FrmFuncoesTest, AnAlwaysOnTopWaitWindowTheUserCannotCloseOrMinimise) {
-    FrmFuncoes window;
+    ProgressWindow window;
     EXPECT_EQ(window.windowTitle(), "Aguarde...");
     EXPECT_EQ(window.size(), QSize(305, 208));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
@@ -33,7 +33,7 @@ TEST(FrmFuncoesTest, AnAlwaysOnTopWaitWindowTheUserCannotCloseOrMinimise) {
 }
 
 TEST(FrmFuncoesTest, ItsControlsAsTheEngineSetsThem) {
-    FrmFuncoes window;
+    ProgressWindow window;
     auto* mensagem = window.findChild<QLabel*>("mensagem");
     auto* barra = window.findChild<QProgressBar*>("barra");
     ASSERT_NE(mensagem, nullptr);
@@ -88,7 +88,7 @@ TEST(FrmFuncoesTest, ClosingHidesAndTheNextPrintShowsTheSameWindowAsItWasLeft) {
 // Every text the engine puts on the window shows whole: no line of it falls
 // below the label or past its sides.
 TEST(FrmFuncoesTest, EveryProgressTextFitsItsLabel) {
-    FrmFuncoes window;
+    ProgressWindow window;
     auto* mensagem = window.findChild<QLabel*>("mensagem");
     ASSERT_NE(mensagem, nullptr);
     const QFontMetrics metrics(mensagem->font());
@@ -130,7 +130,7 @@ public:
 // The engine's work handles no events: the window must be painted when it is
 // shown, and each new text at once.
 TEST(FrmFuncoesTest, ShownItIsPaintedAtOnceAndEachNewTextShows) {
-    FrmFuncoes window;
+    ProgressWindow window;
     TextPaintings paintings(window.findChild<QLabel*>("mensagem"));
     window.setMessage("Preparando Impressão ...");
     window.show();

@@ -11,7 +11,7 @@ namespace qlk::shell {
 
 // How the shell hands a job file to the print engine: the file, the print kind
 // (0: the job's own kinds) and whether a completed print ends the program.
-using ImprimirArquivo = std::function<void(const QString& arquivo, int tipo, bool encerrar)>;
+using PrintJobFile = std::function<void(const QString& arquivo, int tipo, bool encerrar)>;
 
 // The fields a record is searched in at the remote system, by item index
 // (the index goes out as the search's Filtro).
@@ -25,13 +25,13 @@ bool campoRecusadoNoMarketplace(int campo);
 
 // One print type of the search page: the item, the print kind the fetched
 // queue prints as, and the queue size that choosing it suggests.
-struct TipoFila {
+struct QueueKind {
     const char* item;
     int tipo;
     int quantidade;
 };
 
-inline constexpr std::array<TipoFila, 19> kTiposFila = {{
+inline constexpr std::array<QueueKind, 19> kTiposFila = {{
     {"Etiqueta Correios (Zebra)", 1, 1},
     {"AR Comum", 5, 3},
     {"AR Comum Compacto", 7, 3},
@@ -65,7 +65,7 @@ bool mesmoRegistro(const QString& a, const QString& b);
 
 // The print queue: the accepted records, in the order they were accepted,
 // none twice. It lives in memory only.
-class FilaImpressao {
+class PrintQueue {
 public:
     bool contem(const QString& registro) const;
     // Appends `registro` unless the queue already holds it; true when appended.

@@ -1,4 +1,4 @@
-#include "engine/FrmFuncoes.h"
+#include "engine/ProgressWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,8 +18,8 @@ constexpr int kClientHeight = 208;
 // How long showing the window waits for the desktop to map it.
 constexpr int kExposeWaitMs = 2000;
 
-FrmFuncoes*& instance() {
-    static FrmFuncoes* window = nullptr;
+ProgressWindow*& instance() {
+    static ProgressWindow* window = nullptr;
     return window;
 }
 
@@ -35,7 +35,7 @@ void destroyProgressWindow() {
 
 }  // namespace
 
-FrmFuncoes::FrmFuncoes(QWidget* parent)
+ProgressWindow::ProgressWindow(QWidget* parent)
     // A title but no close, minimise or maximise buttons; above every window.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
@@ -81,7 +81,7 @@ FrmFuncoes::FrmFuncoes(QWidget* parent)
     barra_->setTextVisible(false);
 }
 
-void FrmFuncoes::setMessage(const QString& text) {
+void ProgressWindow::setMessage(const QString& text) {
     mensagem_->setText(text);
     // Each new text shows at once: the work around it handles no events.
     if (QWidget::isVisible()) {
@@ -89,20 +89,20 @@ void FrmFuncoes::setMessage(const QString& text) {
     }
 }
 
-QString FrmFuncoes::message() const {
+QString ProgressWindow::message() const {
     return mensagem_->text();
 }
 
-void FrmFuncoes::setBarPosition(int position) {
+void ProgressWindow::setBarPosition(int position) {
     position_ = std::clamp(position, 0, 100);
     barra_->setValue(position_);
 }
 
-int FrmFuncoes::barPosition() const {
+int ProgressWindow::barPosition() const {
     return position_;
 }
 
-void FrmFuncoes::setBarStyle(BarStyle style) {
+void ProgressWindow::setBarStyle(BarStyle style) {
     style_ = style;
     // A bar without a range is Qt's running (marquee) bar; the position is
     // kept for when the normal style comes back.
@@ -114,30 +114,30 @@ void FrmFuncoes::setBarStyle(BarStyle style) {
     }
 }
 
-void FrmFuncoes::repaint() {
+void ProgressWindow::repaint() {
     mensagem_->repaint();
     barra_->repaint();
 }
 
-QLabel* FrmFuncoes::symbolLabel(Symbol symbol) const {
+QLabel* ProgressWindow::symbolLabel(Symbol symbol) const {
     return symbol == Symbol::DataMatrix ? codBarMatrix_ : codQr_;
 }
 
-void FrmFuncoes::setSymbolVisible(Symbol symbol, bool visible) {
+void ProgressWindow::setSymbolVisible(Symbol symbol, bool visible) {
     symbolLabel(symbol)->setVisible(visible);
 }
 
-bool FrmFuncoes::isSymbolVisible(Symbol symbol) const {
+bool ProgressWindow::isSymbolVisible(Symbol symbol) const {
     return !symbolLabel(symbol)->isHidden();
 }
 
-void FrmFuncoes::setSymbolImage(Symbol symbol, const QImage& image) {
+void ProgressWindow::setSymbolImage(Symbol symbol, const QImage& image) {
     QLabel* label = symbolLabel(symbol);
     label->setPixmap(QPixmap::fromImage(
         image.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
-void FrmFuncoes::show() {
+void ProgressWindow::show() {
     if (!QWidget::isVisible()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
@@ -159,18 +159,18 @@ void FrmFuncoes::show() {
     QWidget::repaint();
 }
 
-bool FrmFuncoes::isExposed() const {
+bool ProgressWindow::isExposed() const {
     const QWindow* janela = windowHandle();
     return janela != nullptr && janela->isExposed();
 }
 
-void FrmFuncoes::close() {
+void ProgressWindow::close() {
     closing_ = true;
     QWidget::close();
     closing_ = false;
 }
 
-void FrmFuncoes::closeEvent(QCloseEvent* event) {
+void ProgressWindow::closeEvent(QCloseEvent* event) {
     // The user cannot close the window (title bar, Alt+F4); the program can,
     // and closing only hides it.
     if (!closing_) {
@@ -180,9 +180,9 @@ void FrmFuncoes::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-FrmFuncoes& progressWindow() {
+ProgressWindow& progressWindow() {
     if (instance() == nullptr) {
-        instance() = new FrmFuncoes;
+        instance() = new ProgressWindow;
         qAddPostRoutine(destroyProgressWindow);
     }
     return *instance();

@@ -1,4 +1,4 @@
-#include "shell/UpdateAnswer.h"
+#include "shell/RespostaAtualizacao.h"
 
 #include <QRegularExpression>
 
@@ -50,7 +50,7 @@ std::optional<long long> numeroArquivo(const QString& nomeArquivo) {
     bool ok = false;
     const long long numero = digitos.toLongLong(&ok);
     if (!ok) {
-        throw NumeroArquivoInvalido(
+        throw InvalidFileNumber(
             QStringLiteral("\"%1\" não é um número inteiro válido").arg(digitos));
     }
     return numero;

@@ -1,4 +1,4 @@
-#include "shell/Queue.h"
+#include "shell/PrintQueue.h"
 
 #include "engine/TextHelpers.h"
 
@@ -30,7 +30,7 @@ bool mesmoRegistro(const QString& a, const QString& b) {
     return a.size() == b.size() && engine::upperAscii(a) == engine::upperAscii(b);
 }
 
-bool FilaImpressao::contem(const QString& registro) const {
+bool PrintQueue::contem(const QString& registro) const {
     for (const QString& entrada : registros_) {
         if (mesmoRegistro(entrada, registro)) {
             return true;
@@ -39,7 +39,7 @@ bool FilaImpressao::contem(const QString& registro) const {
     return false;
 }
 
-bool FilaImpressao::inclui(const QString& registro) {
+bool PrintQueue::inclui(const QString& registro) {
     if (contem(registro)) {
         return false;
     }
@@ -47,7 +47,7 @@ bool FilaImpressao::inclui(const QString& registro) {
     return true;
 }
 
-void FilaImpressao::remove(qsizetype posicao) {
+void PrintQueue::remove(qsizetype posicao) {
     if (posicao >= 0 && posicao < registros_.size()) {
         registros_.removeAt(posicao);
     }

@@ -1,4 +1,4 @@
-#include "shell/MainWindow.h"
+#include "shell/FrmPrincipal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,7 +34,8 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpen.h"
-#include "shell/About.h"
+#include "shell/AboutBox.h"
+#include "shell/FrmEnviarImagemAssinatura.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/MainWindowHints.h"
 #include "shell/MainWindowMinimise.h"
@@ -44,8 +45,7 @@
 #include "shell/SettingsPagesLoad.h"
 #include "shell/SettingsPagesPrinting.h"
 #include "shell/SettingsPagesTravik.h"
-#include "shell/SignatureForm.h"
-#include "shell/TestPrint.h"
+#include "shell/TestPrintGroup.h"
 #include "shell/UpdateCheck.h"
 
 namespace qlk::shell {
@@ -116,7 +116,7 @@ void FrmPrincipal::setBandejaDisponivel(std::function<bool()> disponivel) {
 FrmPrincipal::FrmPrincipal(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      motor_(std::make_unique<engine::PrintPipeline>()) {
+      pipeline_(std::make_unique<engine::PrintPipeline>()) {
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
     setFixedSize(846, 630);
@@ -125,14 +125,14 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     QFont fonte = font();
     fonte.setPointSize(9);
     setFont(fonte);
-    motor_->setFabricaManipuladores(&engine::criaManipulador);
+    pipeline_->setFillHandlerFactory(&engine::criaManipulador);
 
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
     TabBuscarImprimir = criaPaginaBusca(*this, Tabs);
-    TabconfiguracoesImpressao = new PaginaImpressao(Tabs);
-    TabCredenciais = new PaginaCredenciais(Tabs);
-    TabTravik = new PaginaTravik(Tabs);
+    TabconfiguracoesImpressao = new SettingsPagesPrinting(Tabs);
+    TabCredenciais = new SettingsPagesCredentials(Tabs);
+    TabTravik = new SettingsPagesTravik(Tabs);
     Tabs->addTab(TabBuscarImprimir, QStringLiteral("Buscar/Imprimir"));
     Tabs->addTab(TabconfiguracoesImpressao, QStringLiteral("Configurações/Impressão"));
     Tabs->addTab(TabCredenciais, QStringLiteral("Configurações - Buscar (Credenciais)"));
@@ -140,19 +140,19 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     Tabs->setTabVisible(3, false);
     Tabs->setCurrentIndex(0);
 
-    const AcoesTeste acoesTeste{
+    const TestPrintActions acoesTeste{
         [this](const QString& arquivo, int tipo, bool encerrar) {
             imprimir(arquivo, tipo, encerrar);
         },
         [this] { return TabconfiguracoesImpressao->opcoes().impressoraZebra; }};
-    testes = new GrupoTestes(acoesTeste, TabconfiguracoesImpressao);
+    testes = new TestPrintGroup(acoesTeste, TabconfiguracoesImpressao);
     TabconfiguracoesImpressao->colocaTestes(testes);
-    configuracoes_ =
-        new Configuracoes(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
+    settingsPagesLoad_ =
+        new SettingsPagesLoad(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
     folderPoll = ligaBuscaEPasta(*this);
     // The print engine reads the printing page's controls as they are when it
     // asks, saved or not.
-    engine::setFonteOpcoes([this] { return TabconfiguracoesImpressao->opcoes(); });
+    engine::setPrintOptionsSource([this] { return TabconfiguracoesImpressao->opcoes(); });
 
     auto* centro = new QWidget(this);
     auto* coluna = new QVBoxLayout(centro);
@@ -176,7 +176,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
 }
 
 FrmPrincipal::~FrmPrincipal() {
-    engine::setFonteOpcoes({});
+    engine::setPrintOptionsSource({});
 }
 
 void FrmPrincipal::criaMenus() {
@@ -200,19 +200,20 @@ void FrmPrincipal::criaMenus() {
         item(arquivo, "MnuArquivoSair", QStringLiteral("Sair"), QStringLiteral("Sair Do sistema"));
     MnuArquivoSair->setShortcuts(teclaComQualquerModificador(Qt::Key_F4));
 
-    QMenu* configuracoes = menuBar()->addMenu(QStringLiteral("Configurações"));
-    defineDica(configuracoes->menuAction(), QStringLiteral("Configurações Gerais"));
+    QMenu* settingsPagesLoad = menuBar()->addMenu(QStringLiteral("Configurações"));
+    defineDica(settingsPagesLoad->menuAction(), QStringLiteral("Configurações Gerais"));
     MnuConfiguracoesImpressao =
-        item(configuracoes, "MnuConfiguracoesImpressao", QStringLiteral("&Impressão"),
+        item(settingsPagesLoad, "MnuConfiguracoesImpressao", QStringLiteral("&Impressão"),
              QStringLiteral("Configurar impressoras e impressões"));
     MnuconfiguracoesBusca =
-        item(configuracoes, "MnuconfiguracoesBusca", QStringLiteral("&Busca (Credenciais)"),
+        item(settingsPagesLoad, "MnuconfiguracoesBusca", QStringLiteral("&Busca (Credenciais)"),
              QStringLiteral("Configurar Dados Para Busca"));
-    mnuConfiguracoesTravik = item(configuracoes, "mnuConfiguracoesTravik", QStringLiteral("Travik"),
-                                  QStringLiteral("Configurar Dados Para Travik"));
+    mnuConfiguracoesTravik =
+        item(settingsPagesLoad, "mnuConfiguracoesTravik", QStringLiteral("Travik"),
+             QStringLiteral("Configurar Dados Para Travik"));
     mnuConfiguracoesTravik->setVisible(false);
-    mnuAssDecCont =
-        item(configuracoes, "mnuAssDecCont", QStringLiteral("Assinatura (Declaração Conteúdo)"));
+    mnuAssDecCont = item(settingsPagesLoad, "mnuAssDecCont",
+                         QStringLiteral("Assinatura (Declaração Conteúdo)"));
 
     QMenu* ajuda = menuBar()->addMenu(QStringLiteral("A&juda"));
     defineDica(ajuda->menuAction(), QStringLiteral("Central de Ajuda"));
@@ -327,11 +328,11 @@ void FrmPrincipal::MostraHint() {
 }
 
 void FrmPrincipal::imprimir(const QString& arquivo, int tipo, bool encerrar) {
-    motor_->imprimir(arquivo, tipo, encerrar);
+    pipeline_->imprimir(arquivo, tipo, encerrar);
 }
 
 void FrmPrincipal::LerConfig() {
-    configuracoes_->LerConfig();
+    settingsPagesLoad_->LerConfig();
 }
 
 void FrmPrincipal::MnuArquivoAbrirClick() {
@@ -410,7 +411,7 @@ void FrmPrincipal::mnuAjudaSobreClick() {
 // False when the installed version is the newest. A check that failed has
 // shown its own box and is no "up to date".
 bool FrmPrincipal::VerificaAtualizacao() {
-    return shell::VerificaAtualizacao() != ResultadoVerificacao::SemNovaVersao;
+    return shell::VerificaAtualizacao() != CheckOutcome::NoNewVersion;
 }
 
 void FrmPrincipal::BaixarAtualizacao() {

@@ -1,4 +1,4 @@
-#include "shell/TestPrint.h"
+#include "shell/TestPrintGroup.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -16,15 +16,15 @@
 namespace qlk::shell {
 namespace {
 
-constexpr ItemTeste kSeparador{nullptr, nullptr, nullptr, 0};
+constexpr TestPrintItem kSeparador{nullptr, nullptr, nullptr, 0};
 
 // Every popup's items in menu order; a separator is an item without a name.
-struct PopupTeste {
+struct TestPopup {
     const char* nome;
-    std::initializer_list<ItemTeste> itens;
+    std::initializer_list<TestPrintItem> itens;
 };
 
-const PopupTeste kPopups[] = {
+const TestPopup kPopups[] = {
     {"MenuECT",
      {{"MenuECTZebra", "Zebra", "1", 0},
       {"MenuECT4Folha", "4xFolha", "9", 0},
@@ -103,14 +103,14 @@ const PopupTeste kPopups[] = {
 };
 
 // The three group boxes, top to bottom, and their buttons from left to right.
-struct GrupoBotoes {
+struct ButtonGroup {
     const char* nome;
     const char* legenda;
 };
-const GrupoBotoes kGrupos[] = {
+const ButtonGroup kGrupos[] = {
     {"GroupBox3", "Etiquetas"}, {"GroupBox8", "AR"}, {"GroupBox7", "ATM"}};
 
-const BotaoTeste kBotoes[] = {
+const TestPrintButton kBotoes[] = {
     {"GroupBox3", "cmdTestaECT", "Correios", "Etiquetas dos modelos correios", "MenuECT", false},
     {"GroupBox3", "cmdTestaNelk", "Tolm/Nelk", "Etiquetas Não Correio (NELK)", "MenuNelk", true},
     {"GroupBox3", "cmdTestaConteudo", "Conteúdo", "Declarações De Conteúdo", "MenuConteudo", false},
@@ -124,11 +124,11 @@ const BotaoTeste kBotoes[] = {
 };
 
 // The main menu's two test prints, with their own hints.
-struct ItemMenuPrincipal {
-    ItemTeste item;
+struct MainMenuItem {
+    TestPrintItem item;
     const char* dica;
 };
-const ItemMenuPrincipal kMenuPrincipal[] = {
+const MainMenuItem kMenuPrincipal[] = {
     {{"mnuEctZebra", "Etiqueta Correio (Zebra)", "1", 0},
      "Imprimir uma etiqueta ECT de teste na zebra"},
     {{"mnuEctLaser", "Etiqueta Correio (Laser)", "9", 0},
@@ -139,7 +139,7 @@ QString texto(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QAction* criaAcao(QMenu& menu, const ItemTeste& item, const AcoesTeste& acoes) {
+QAction* criaAcao(QMenu& menu, const TestPrintItem& item, const TestPrintActions& acoes) {
     QAction* acao = menu.addAction(texto(item.legenda));
     acao->setObjectName(texto(item.nome));
     QObject::connect(acao, &QAction::triggered, &menu,
@@ -149,7 +149,7 @@ QAction* criaAcao(QMenu& menu, const ItemTeste& item, const AcoesTeste& acoes) {
 
 }  // namespace
 
-void executaTeste(const ItemTeste& item, const AcoesTeste& acoes) {
+void executaTeste(const TestPrintItem& item, const TestPrintActions& acoes) {
     if (qstrcmp(item.nome, kItemSemPdf) == 0 && acoes.impressoraZebra &&
         acoes.impressoraZebra() == engine::kSalvarEmPdf) {
         platform::showError(QStringLiteral(
@@ -163,13 +163,13 @@ void executaTeste(const ItemTeste& item, const AcoesTeste& acoes) {
     }
 }
 
-GrupoTestes::GrupoTestes(AcoesTeste acoes, QWidget* parent)
+TestPrintGroup::TestPrintGroup(TestPrintActions acoes, QWidget* parent)
     : QGroupBox(QStringLiteral("Testar Impressões"), parent), acoes_(std::move(acoes)) {
     setObjectName(QStringLiteral("GroupBox6"));
-    for (const PopupTeste& definicao : kPopups) {
+    for (const TestPopup& definicao : kPopups) {
         auto* menu = new QMenu(this);
         menu->setObjectName(texto(definicao.nome));
-        for (const ItemTeste& item : definicao.itens) {
+        for (const TestPrintItem& item : definicao.itens) {
             if (item.nome == nullptr) {
                 menu->addSeparator();
             } else {
@@ -181,12 +181,12 @@ GrupoTestes::GrupoTestes(AcoesTeste acoes, QWidget* parent)
 
     auto* colunas = new QVBoxLayout(this);
     colunas->setSpacing(2);
-    for (const GrupoBotoes& grupo : kGrupos) {
+    for (const ButtonGroup& grupo : kGrupos) {
         auto* caixa = new QGroupBox(texto(grupo.legenda), this);
         caixa->setObjectName(texto(grupo.nome));
         auto* linha = new QHBoxLayout(caixa);
         linha->setContentsMargins(4, 2, 4, 4);
-        for (const BotaoTeste& definicao : kBotoes) {
+        for (const TestPrintButton& definicao : kBotoes) {
             if (qstrcmp(definicao.grupo, grupo.nome) != 0) {
                 continue;
             }
@@ -207,18 +207,18 @@ GrupoTestes::GrupoTestes(AcoesTeste acoes, QWidget* parent)
     }
 }
 
-QMenu* GrupoTestes::popup(const QString& nome) const {
+QMenu* TestPrintGroup::popup(const QString& nome) const {
     const auto found = popups_.find(nome);
     return found == popups_.end() ? nullptr : found->second;
 }
 
-QPushButton* GrupoTestes::botao(const QString& nome) const {
+QPushButton* TestPrintGroup::botao(const QString& nome) const {
     const auto found = botoes_.find(nome);
     return found == botoes_.end() ? nullptr : found->second;
 }
 
-void preencheMenuTestes(QMenu& menu, const AcoesTeste& acoes) {
-    for (const ItemMenuPrincipal& definicao : kMenuPrincipal) {
+void preencheMenuTestes(QMenu& menu, const TestPrintActions& acoes) {
+    for (const MainMenuItem& definicao : kMenuPrincipal) {
         QAction* acao = criaAcao(menu, definicao.item, acoes);
         defineDica(acao, texto(definicao.dica));
     }

@@ -13,10 +13,10 @@ namespace qlk::engine {
 // The "Aguarde..." window the engine shows while it works: always on top, not
 // closable by the user, its text `mensagem`, its bar `barra` and the two
 // symbol displays `CodBarMatrix` and `CodQR`. Closing only hides it.
-class FrmFuncoes final : public QWidget, public ProgressView {
+class ProgressWindow final : public QWidget, public ProgressView {
     Q_OBJECT
 public:
-    explicit FrmFuncoes(QWidget* parent = nullptr);
+    explicit ProgressWindow(QWidget* parent = nullptr);
 
     void setMessage(const QString& text) override;
     QString message() const override;
@@ -51,7 +51,7 @@ private:
 
 // The program's progress window, created on first use (also when a print
 // starts before start-up made it) and kept to the end of the program.
-FrmFuncoes& progressWindow();
+ProgressWindow& progressWindow();
 // Makes the progress window the engine's progress view (GUI runs), created
 // when the engine first shows progress if it does not exist by then.
 void useProgressWindow();

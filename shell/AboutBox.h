@@ -25,10 +25,10 @@ QString enderecoAjudaSobre();
 // The about box "Sobre o QLK:". The main window creates it once and shows it
 // modally (exec()) at each use. `arquivoPrograma` is the file whose last
 // modification tells the build's month.
-class FrmSobre final : public QDialog {
+class AboutBox final : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmSobre(QWidget* parent = nullptr,
+    explicit AboutBox(QWidget* parent = nullptr,
                       const QString& arquivoPrograma = QCoreApplication::applicationFilePath());
 
 protected:
