@@ -18,7 +18,11 @@ start=$(date +%s)
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The sanitizers' reports name functions, files and lines, all of which the
+# line tables give: the full debug information would only make the build
+# slower.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link -Werror" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
