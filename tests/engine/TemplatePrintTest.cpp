@@ -541,8 +541,7 @@ struct ValorDeclarado {
 const ValorDeclarado kValoresDeclarados[] = {
     {"150,00", true, "00150"},    {"10.5", true, "00010"},     {"123456,78", true, "12345"},
     {"0", false, "00000"},        {"0,00", false, "00000"},    {"", false, "00000"},
-    {"abc", false, "00000"},      {"1.234", true, "00001"},  // one group and no decimals: a decimal
-                                                             // point
+    {"abc", false, "00000"},      {"1.234", true, "00001"},  // one group, no decimals: 1.234
     {"1.234,56", true, "01234"},  {"2.500,00", true, "02500"}, {"12.345,67", true, "12345"},
     {"1.234.567", true, "12345"},
 };
@@ -606,14 +605,15 @@ TEST_F(TemplatePrint, DeclaredValueReadsAlikeInTheDataSetAndBothSymbols) {
             SCOPED_TRACE(std::string("ect_vdc \"") + v.escrito + "\"");
             const QList<QByteArray>& linha = linhas[i];
             EXPECT_EQ(linha.value(numeroColuna("ect_reg") - 1), rastreioDoValor(i).toLatin1());
-            EXPECT_EQ(linha.value(numeroColuna("ect_adc") - 1), v.declarado ? "AR VD" : "AR");
+            EXPECT_EQ(linha.value(numeroColuna("ect_adc") - 1),
+                      QByteArray(v.declarado ? "AR VD" : "AR"));
             const QByteArray simbolo = lidos.value(rastreioDoValor(i).toLatin1());
             ASSERT_FALSE(simbolo.isEmpty()) << "no symbol read for " << i;
             // Additional services (12), postal card (10), service (5),
             // volume (2), house number (5), complement (20), declared value (5).
-            EXPECT_EQ(simbolo.left(12), v.declarado ? "011900000000" : "010000000000");
-            EXPECT_EQ(simbolo.mid(12 + 10, 5), "04162");
-            EXPECT_EQ(simbolo.mid(12 + 10 + 5 + 2 + 5 + 20, 5), v.inteiro);
+            EXPECT_EQ(simbolo.left(12), QByteArray(v.declarado ? "011900000000" : "010000000000"));
+            EXPECT_EQ(simbolo.mid(12 + 10, 5), QByteArray("04162"));
+            EXPECT_EQ(simbolo.mid(12 + 10 + 5 + 2 + 5 + 20, 5), QByteArray(v.inteiro));
         }
     }
 }
