@@ -671,7 +671,7 @@ TEST_F(JobReaderTest, Latin1AndUtf8JobsGiveTheSameRows) {
     ASSERT_TRUE(read({r}, false, 0, "utf-8").Ok);
     EXPECT_EQ(dataSet(), latin1);
     EXPECT_EQ(column(0, "des_nom"), "João Antônio Ação");
-    EXPECT_EQ(column(0, "des_log"), "PRAçA DA Sé, ");
+    EXPECT_EQ(column(0, "des_log"), "PRAÇA DA SÉ, ");
     EXPECT_EQ(column(0, "disc_cont_1"), "Café Em Grãos");
 }
 
