@@ -104,7 +104,7 @@ QStringList linhasNome(const CurrentRow& r, NameLines forma) {
     linhas << (forma.aparaNome ? trimControls(nome) : nome);
     const QString acd = r("des_acd");
     if (!ehBranco(acd)) {
-        const QString cuidados = upperAscii(corta(acd, forma.bytesAcd));
+        const QString cuidados = upperPortuguese(corta(acd, forma.bytesAcd));
         linhas << (forma.aparaAcd ? trimControls(cuidados) : cuidados);
     }
     return linhas;

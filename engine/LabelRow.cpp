@@ -55,18 +55,33 @@ const QString& nome(const char* literal) {
     return *found;
 }
 
-// The description of a content item: lower case, then a capital a-z at the
-// start of every blank-separated word.
+// The description of a content item: lower case, then a capital at the
+// start of every blank-separated word ("Água Mineral").
 QString itemDescription(const QString& text) {
     QString lower = text.toLower();
     bool wordStart = true;
     for (QChar& c : lower) {
-        if (wordStart && c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
-            c = QChar(c.unicode() - 'a' + 'A');
+        if (wordStart) {
+            c = upperPortuguese(c);
         }
         wordStart = c == QLatin1Char(' ');
     }
     return lower;
+}
+
+// Whether the declared value counts: money written with thousands
+// separators by its amount, as the postal symbols read it, so that a label
+// marked "VD" never carries a symbol without the declared value; any other
+// text by its digits.
+bool declaredValueCounts(const QString& declared) {
+    if (const std::optional<double> grouped = lerComMilhares(declared)) {
+        return *grouped > 0;
+    }
+    QString digits = declared;
+    digits.remove(QLatin1Char(','));
+    digits.remove(QLatin1Char('.'));
+    const std::optional<int> value = lerInteiro(digits);
+    return value && *value > 0;
 }
 
 qint64 integerOrZero(const QString& text) {
@@ -135,11 +150,7 @@ QString servicosAdicionais(const JobRecord& r, bool marcaGF) {
     services.replace(QLatin1String("AD"), QLatin1String("AR"));
     if (!services.contains(QLatin1String("VD"), Qt::CaseInsensitive) &&
         r.comoEscrito(QStringLiteral("ect_vdc"))) {
-        QString declared = LerTag(&r, QStringLiteral("ect_vdc"), {});
-        declared.remove(QLatin1Char(','));
-        declared.remove(QLatin1Char('.'));
-        const std::optional<int> value = lerInteiro(declared);
-        if (value && *value > 0) {
+        if (declaredValueCounts(LerTag(&r, QStringLiteral("ect_vdc"), {}))) {
             services = trimControls(services + QLatin1String(" VD"));
         }
     }
@@ -177,7 +188,7 @@ QByteArray montaLinha(const JobRecord& r, const LabelRowOptions& o) {
     const QString complement = tag("des_cpl");
     const QByteArray streetBytes = street.toUtf8();
     if (streetBytes.size() <= 49) {
-        row.add(upperAscii(street) + QLatin1String(", ") + number);
+        row.add(upperPortuguese(street) + QLatin1String(", ") + number);
         row.add(number);
         row.add(complement);
     } else {

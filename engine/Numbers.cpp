@@ -103,6 +103,47 @@ std::optional<double> lerDecimal(const QString& text, QChar separator) {
     return value;
 }
 
+std::optional<double> lerComMilhares(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        ++i;
+    }
+    const auto digitsFrom = [&text, n](qsizetype from) {
+        qsizetype end = from;
+        while (end < n && text[end] >= QLatin1Char('0') && text[end] <= QLatin1Char('9')) {
+            ++end;
+        }
+        return end - from;
+    };
+    const qsizetype lead = digitsFrom(i);
+    if (lead < 1 || lead > 3) {
+        return std::nullopt;
+    }
+    i += lead;
+    int groups = 0;
+    while (i < n && text[i] == QLatin1Char('.')) {
+        if (digitsFrom(i + 1) != 3) {
+            return std::nullopt;
+        }
+        i += 4;
+        ++groups;
+    }
+    bool decimals = false;
+    if (i < n && text[i] == QLatin1Char(',')) {
+        const qsizetype count = digitsFrom(i + 1);
+        if (count == 0) {
+            return std::nullopt;
+        }
+        i += 1 + count;
+        decimals = true;
+    }
+    if (i != n || groups == 0 || (!decimals && groups < 2)) {
+        return std::nullopt;
+    }
+    return lerDecimal(QString(text).remove(QLatin1Char('.')), QLatin1Char(','));
+}
+
 QString formataBrasileiro(double value, int decimals) {
     // Round on the shortest decimal form of the value (15 significant digits),
     // so that 1,005 rounds to 1,01 as a person reading the text expects.

@@ -21,6 +21,14 @@ QString mensagemInteiroInvalido(const QString& text);
 // digits with at most one separator, optional exponent. No grouping marks.
 std::optional<double> lerDecimal(const QString& text, QChar separator);
 
+// A number written with "." grouping its thousands and "," before its
+// decimals, as Brazilian systems write money: an optional sign, one to three
+// digits, groups of "." and three digits, then "," and the decimals
+// ("1.234,56", "-12.345,6"). Without decimals it takes two groups at least
+// ("1.234.567"): a lone "1.234" may as well be written with a decimal point,
+// and the readings that take it so keep it. Anything else is no such number.
+std::optional<double> lerComMilhares(const QString& text);
+
 // `value` with `decimals` decimals, "." grouping thousands and "," before the
 // decimals, halves rounded away from zero ("1.230,50" for 1230.5 and 2).
 QString formataBrasileiro(double value, int decimals);

@@ -23,11 +23,17 @@ bool startsWord(QChar previous) {
     }
 }
 
-// The declared value and ValorInteiro read "," as "." and then a plain
-// decimal number.
-std::optional<double> lerComPonto(QString text) {
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return lerDecimal(trimControls(text), QLatin1Char('.'));
+// The declared value and ValorInteiro: money written with thousands
+// separators ("12.345,67") is that number, as the label data set counts it;
+// any other text reads "," as "." and then a plain decimal number ("150,00",
+// "10.5").
+std::optional<double> lerComPonto(const QString& text) {
+    QString value = trimControls(text);
+    if (const std::optional<double> grouped = lerComMilhares(value)) {
+        return grouped;
+    }
+    value.replace(QLatin1Char(','), QLatin1Char('.'));
+    return lerDecimal(value, QLatin1Char('.'));
 }
 
 }  // namespace
@@ -49,6 +55,28 @@ QString upperAscii(QString text) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
             c = QChar(c.unicode() - 'a' + 'A');
         }
+    }
+    return text;
+}
+
+QChar upperPortuguese(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'a' && u <= u'z') {
+        return QChar(u - u'a' + u'A');
+    }
+    // Each of these small letters sits 0x20 above its capital, as a to z do.
+    static constexpr char16_t kSmallPortuguese[] = u"àáâãçéêíóôõúü";
+    for (const char16_t small : kSmallPortuguese) {
+        if (small != 0 && u == small) {
+            return QChar(u - 0x20);
+        }
+    }
+    return c;
+}
+
+QString upperPortuguese(QString text) {
+    for (QChar& c : text) {
+        c = upperPortuguese(c);
     }
     return text;
 }

@@ -13,7 +13,16 @@ namespace qlk::engine {
 QString trimControls(const QString& text);
 
 // Only a to z become capitals; accented and other letters stay as they are.
+// For comparing codes without regard to case; printed capitals take
+// upperPortuguese.
 QString upperAscii(QString text);
+
+// Capitals as the labels print them: a to z and the small letters of
+// Portuguese (à á â ã ç é ê í ó ô õ ú ü) become capitals; every other
+// character stays. Each of those capitals has the length of its small letter
+// in UTF-8, so a text keeps its byte length and every byte cut stays put.
+QChar upperPortuguese(QChar c);
+QString upperPortuguese(QString text);
 
 // Word capitals: lower-cases everything, then upper-cases the first character
 // and every character that follows " ", "(", ")", "[" or "]".

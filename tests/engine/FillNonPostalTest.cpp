@@ -25,7 +25,7 @@ protected:
 
 TEST_F(NonPostalFill, RecipientBlockLines) {
     registro({{"des_nom", "Ana Souza"},
-              {"des_acd", " aos cuidados "},
+              {"des_acd", " aos cuidados de joão "},
               {"des_log", "RUA A, 1"},
               {"des_cpl", ""},
               {"des_brr", "Centro"},
@@ -33,8 +33,8 @@ TEST_F(NonPostalFill, RecipientBlockLines) {
               {"des_uf", "SP"},
               {"des_cep", "04567890"}});
     EXPECT_EQ(desenha(kNelk, texto("txtDestinatario")).text(),
-              (QStringList{"Ana Souza", "AOS CUIDADOS", "RUA A, 1", " - Centro", "Campinas - SP",
-                           "04567 - 890"}));
+              (QStringList{"Ana Souza", "AOS CUIDADOS DE JOÃO", "RUA A, 1", " - Centro",
+                           "Campinas - SP", "04567 - 890"}));
     registro({{"des_nom", QString(150, 'n')}, {"des_cep", "04567-890"}, {"des_cpl", "AP"}});
     const QStringList linhas = desenha(kNelk, texto("txtDestinatario")).text();
     ASSERT_EQ(linhas.size(), 5);

@@ -227,23 +227,23 @@ TEST_F(PostalLabelFill, RecipientBlockVariants) {
     const QString acd = QString(120, QLatin1Char('c'));
     const QString cc = acd.toUpper();
     const Caso casos[] = {
-        {kEct4, true, false, {n100, "AOS CUIDADOS DE JOSé", "RUA DAS FLORES, 10 AP 2 - Centro"}, 8},
-        {kEct4, false, true, {n100, "AOS CUIDADOS DE JOSé", "RUA DAS FLORES, 10 AP 2 - Centro"}, 8},
+        {kEct4, true, false, {n100, "AOS CUIDADOS DE JOSÉ", "RUA DAS FLORES, 10 AP 2 - Centro"}, 8},
+        {kEct4, false, true, {n100, "AOS CUIDADOS DE JOSÉ", "RUA DAS FLORES, 10 AP 2 - Centro"}, 8},
         {kEct4,
          false,
          false,
-         {n50, "AOS CUIDADOS DE JOSé", "RUA DAS FLORES, 10", "AP 2 - Centro"},
+         {n50, "AOS CUIDADOS DE JOSÉ", "RUA DAS FLORES, 10", "AP 2 - Centro"},
          10},
         // The small labels cut without trimming, and look at NovosModelos alone.
         {kZebra,
          true,
          false,
-         {" " + nome.left(39), "AOS CUIDADOS DE JOSé", "RUA DAS FLORES, 10 AP 2 - Centro"},
+         {" " + nome.left(39), "AOS CUIDADOS DE JOSÉ", "RUA DAS FLORES, 10 AP 2 - Centro"},
          10},
         {kZebra,
          false,
          true,
-         {" " + nome.left(49), "AOS CUIDADOS DE JOSé", "RUA DAS FLORES, 10", "AP 2 - Centro"},
+         {" " + nome.left(49), "AOS CUIDADOS DE JOSÉ", "RUA DAS FLORES, 10", "AP 2 - Centro"},
          10},
         // The care-of line is cut to 100 bytes, 48 with the older sheet
         // templates, 40 or 50 on the small labels.

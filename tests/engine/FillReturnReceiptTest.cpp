@@ -20,12 +20,12 @@ const testing::Linha kDestinatario{
 TEST_F(ReturnReceiptFill, RecipientBlocks) {
     registro(kDestinatario);
     EXPECT_EQ(desenha(kAr, texto("txtDestinatarioAR")).text(),
-              (QStringList{QString(60, 'n'), "AOS CUIDADOS DE JOSé", "RUA A, 1 AP 2 Centro",
+              (QStringList{QString(60, 'n'), "AOS CUIDADOS DE JOSÉ", "RUA A, 1 AP 2 Centro",
                            "04567-890  -  Campinas - SP"}));
     EXPECT_EQ(desenha(kArDm, texto("txtDestinatario")).text(),
-              (QStringList{QString(50, 'n'), "AOS CUIDADOS DE JOSé", "RUA A, 1 AP 2 - Centro"}));
+              (QStringList{QString(50, 'n'), "AOS CUIDADOS DE JOSÉ", "RUA A, 1 AP 2 - Centro"}));
     EXPECT_EQ(desenha(kArDm, texto("txtDestinatario1")).text(),
-              (QStringList{QString(50, 'n'), "AOS CUIDADOS DE JOSé", "RUA A, 1 AP 2 - Centro",
+              (QStringList{QString(50, 'n'), "AOS CUIDADOS DE JOSÉ", "RUA A, 1 AP 2 - Centro",
                            "04567-890 - Campinas/SP"}));
     // The traditional receipt has one rule only.
     EXPECT_EQ(desenha(kAr, texto("txtDestinatario")).text(), QStringList{"[des_nom]"});

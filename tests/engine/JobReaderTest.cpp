@@ -239,6 +239,9 @@ TEST_F(JobReaderTest, ColumnRules) {
          "AR MP "},
         {"VD in lower case", {{"ect_adc", "ar vd"}, {"ect_vdc", "5"}}, "ect_adc", "ar vd"},
         {"grouped value", {{"ect_vdc", "1.234,56"}}, "ect_adc", "VD"},
+        // Its digits alone would pass the integer range; its amount counts.
+        {"grouped value of millions", {{"ect_vdc", "25.000.000,00"}}, "ect_adc", "VD"},
+        {"grouped zero", {{"ect_adc", "AR"}, {"ect_vdc", "0.000,00"}}, "ect_adc", "AR"},
         {"value not a number", {{"ect_adc", "AR"}, {"ect_vdc", "abc"}}, "ect_adc", "AR"},
         {"AD becomes AR, TD and GF go", {{"ect_adc", "AD TD GF"}}, "ect_adc", "AR  "},
         {"GF rows", {{"ect_srv", "4693"}, {"ect_adc", "AR"}}, "ect_adc", "AR GF"},
@@ -254,6 +257,14 @@ TEST_F(JobReaderTest, ColumnRules) {
          {{"des_log", street60}, {"des_nro", "10"}, {"des_cpl", "Fundos"}},
          "des_cpl",
          "Complemento, 10 Fundos"},
+        {"accented street in capitals",
+         {{"des_log", "Rua Barão do Açaí"}, {"des_nro", "5"}},
+         "des_log",
+         "RUA BARÃO DO AÇAÍ, 5"},
+        {"accented street of 49 bytes stays whole",
+         {{"des_log", QString(41, 'a') + "ãçéô"}, {"des_nro", "5"}},
+         "des_log",
+         QString(41, 'A') + "ÃÇÉÔ, 5"},
         {"street cut inside a character, first line",
          {{"des_log", streetSplit}},
          "des_log",
@@ -266,7 +277,11 @@ TEST_F(JobReaderTest, ColumnRules) {
         {"accented description",
          {{"disc_conteudo_1", "1|ÁGUA MINERAL|2,00|500"}},
          "disc_cont_1",
-         "água Mineral"},
+         "Água Mineral"},
+        {"accented words of a description",
+         {{"disc_conteudo_1", "1|ÓLEO DE ÇÃ émbalado|2,00|500"}},
+         "disc_cont_1",
+         "Óleo De Çã Émbalado"},
         {"item without bars", {{"disc_conteudo_1", "Livro"}}, "disc_qntd_1", "Livro"},
         {"item 6 sets the flag", {{"disc_conteudo_6", "1|a|1,00|1"}}, "datamatrix", "1"},
         {"item 7 written as bars", {{"disc_conteudo_7", "|||"}}, "datamatrix", "0"},
@@ -656,7 +671,7 @@ TEST_F(JobReaderTest, Latin1AndUtf8JobsGiveTheSameRows) {
     ASSERT_TRUE(read({r}, false, 0, "utf-8").Ok);
     EXPECT_EQ(dataSet(), latin1);
     EXPECT_EQ(column(0, "des_nom"), "João Antônio Ação");
-    EXPECT_EQ(column(0, "des_log"), "PRAçA DA Sé, ");
+    EXPECT_EQ(column(0, "des_log"), "PRAÇA DA SÉ, ");
     EXPECT_EQ(column(0, "disc_cont_1"), "Café Em Grãos");
 }
 

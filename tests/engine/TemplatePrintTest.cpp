@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cstring>
+#include <iterator>
 #include <set>
 
 #include "engine/LabelDataSet.h"
@@ -522,6 +525,140 @@ TEST_F(TemplatePrint, DeclarationsKeepThePlaceAndDateBlanksWithoutTheDate) {
                 EXPECT_FALSE(texto.contains("SAO PAULO,")) << texto.toStdString();
             }
         }
+    }
+}
+
+// A declared value, as the shipping systems write it, reads as one number in
+// the label data set and in both postal symbols: the services gain "VD" and
+// the symbols the declared-value code and the value's integer part. The
+// written forms of the value's own rules, then those with thousands
+// separators.
+struct ValorDeclarado {
+    const char* escrito;  // ect_vdc
+    bool declarado;       // the data set's services end in "VD", the symbols carry "19"
+    const char* inteiro;  // the symbols' five-digit declared value
+};
+const ValorDeclarado kValoresDeclarados[] = {
+    {"150,00", true, "00150"},    {"10.5", true, "00010"},     {"123456,78", true, "12345"},
+    {"0", false, "00000"},        {"0,00", false, "00000"},    {"", false, "00000"},
+    {"abc", false, "00000"},      {"1.234", true, "00001"},  // one group, no decimals: 1.234
+    {"1.234,56", true, "01234"},  {"2.500,00", true, "02500"}, {"12.345,67", true, "12345"},
+    {"1.234.567", true, "12345"},
+};
+
+QString rastreioDoValor(qsizetype i) {
+    return QStringLiteral("VD%1BR").arg(i, 9, 10, QLatin1Char('0'));
+}
+
+// The kind's test job made of its first record once per declared value,
+// each with its own tracking code, the return receipt and a service without
+// a code of its own for declared values.
+QByteArray umRegistroPorValor(QByteArray xml) {
+    const QString s = QString::fromLatin1(xml);
+    const qsizetype de = s.indexOf("<RECORD>");
+    const qsizetype ate = s.lastIndexOf("</RECORD>") + int(strlen("</RECORD>"));
+    QString modelo = s.mid(de, s.indexOf("</RECORD>") + int(strlen("</RECORD>")) - de);
+    for (const char* tag : {"ect_reg", "ect_adc", "ect_vdc", "ect_srv"}) {
+        const QString t = QLatin1String(tag);
+        modelo.remove(QRegularExpression("<" + t + ">[^<]*</" + t + ">"));
+    }
+    QString registros;
+    for (qsizetype i = 0; i < qsizetype(std::size(kValoresDeclarados)); ++i) {
+        registros += QString(modelo).replace(
+            "</RECORD>", QStringLiteral("<ect_reg>%1</ect_reg><ect_adc>AR</ect_adc>"
+                                        "<ect_vdc>%2</ect_vdc><ect_srv>4162</ect_srv></RECORD>")
+                             .arg(rastreioDoValor(i), kValoresDeclarados[i].escrito));
+    }
+    return (s.left(de) + registros + s.mid(ate)).toLatin1();
+}
+
+TEST_F(TemplatePrint, DeclaredValueReadsAlikeInTheDataSetAndBothSymbols) {
+    for (const int tipo : {1, 22}) {  // Data Matrix, QR code
+        SCOPED_TRACE("kind " + std::to_string(tipo));
+        const QString pdf = imprimeTeste(tipo, umRegistroPorValor);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QList<QList<QByteArray>> linhas = lerDataSet(caminhoDataSet());
+        ASSERT_EQ(linhas.size(), qsizetype(std::size(kValoresDeclarados)));
+
+        // The symbols read from every page, by the tracking code they carry:
+        // what follows it, from the additional services on.
+        report::Report* relatorio = pipeline.relatorio(QLatin1String(tipoImpressao(tipo)->objeto));
+        ASSERT_NE(relatorio, nullptr);
+        ASSERT_TRUE(relatorio->prepare());
+        const QString base = install.path(QStringLiteral("valor%1").arg(tipo));
+        executa("pdftoppm", {"-r", "300", "-gray", pdf, base});
+        QMap<QByteArray, QByteArray> lidos;
+        for (const QString& f :
+             QDir(install.folder()).entryList({QStringLiteral("valor%1*.pgm").arg(tipo)})) {
+            for (const QByteArray& s : simbolosDosObjetos(
+                     QImage(install.path(f)), *relatorio, {"DataMatrix"},
+                     ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::QRCode)) {
+                const qsizetype em = s.indexOf("VD0");
+                if (em >= 0)
+                    lidos.insert(s.mid(em, 13), s.mid(em + 13));
+            }
+            QFile::remove(install.path(f));
+        }
+
+        for (qsizetype i = 0; i < qsizetype(std::size(kValoresDeclarados)); ++i) {
+            const ValorDeclarado& v = kValoresDeclarados[i];
+            SCOPED_TRACE(std::string("ect_vdc \"") + v.escrito + "\"");
+            const QList<QByteArray>& linha = linhas[i];
+            EXPECT_EQ(linha.value(numeroColuna("ect_reg") - 1), rastreioDoValor(i).toLatin1());
+            EXPECT_EQ(linha.value(numeroColuna("ect_adc") - 1),
+                      QByteArray(v.declarado ? "AR VD" : "AR"));
+            const QByteArray simbolo = lidos.value(rastreioDoValor(i).toLatin1());
+            ASSERT_FALSE(simbolo.isEmpty()) << "no symbol read for " << i;
+            // Additional services (12), postal card (10), service (5),
+            // volume (2), house number (5), complement (20), declared value (5).
+            EXPECT_EQ(simbolo.left(12), QByteArray(v.declarado ? "011900000000" : "010000000000"));
+            EXPECT_EQ(simbolo.mid(12 + 10, 5), QByteArray("04162"));
+            EXPECT_EQ(simbolo.mid(12 + 10 + 5 + 2 + 5 + 20, 5), QByteArray(v.inteiro));
+        }
+    }
+}
+
+// A recipient with an accented name and street: every line that the labels
+// print in capitals has its accented letters in capitals too, on the labels
+// of both label rules, the two kinds of return receipt, the maker's labels
+// and the content declaration, whose item descriptions start with a capital.
+QByteArray comAcentos(QByteArray xml) {
+    QString s = QString::fromLatin1(xml);
+    const auto troca = [&s](const char* tag, const QString& valor) {
+        const QString t = QLatin1String(tag);
+        s.replace(QRegularExpression("<" + t + ">[^<]*</" + t + ">"),
+                  "<" + t + ">" + valor.toHtmlEscaped() + "</" + t + ">");
+    };
+    troca("des_nom", QStringLiteral("José Antônio Brandão"));
+    troca("des_acd", QStringLiteral("a/c josé antônio brandão"));
+    troca("des_log", QStringLiteral("Rua Barão do Açaí"));
+    troca("disc_conteudo_1", QStringLiteral("1|ÁGUA DE CÔCO|2,00|500"));
+    return s.toLatin1();
+}
+
+TEST_F(TemplatePrint, CapitalsOfAccentedNamesReadFromThePage) {
+    const QString acd = QStringLiteral("A/C JOSÉ ANTÔNIO BRANDÃO");
+    const QString rua = QStringLiteral("RUA BARÃO DO AÇAÍ");
+    const struct {
+        int tipo;
+        QStringList linhas;
+    } casos[] = {
+        {1, {acd, rua}},                              // ECT4FolhaEnterRect
+        {10, {acd, rua}},                             // ZebraEnterRect
+        {5, {acd, rua}},                              // AREnterRect
+        {2, {acd, rua}},                              // ARDataMatrixEnterRect
+        {4, {acd, rua}},                              // NelkEnterRect
+        {14, {rua, QStringLiteral("Água De Côco")}},  // the declaration's items
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE("kind " + std::to_string(caso.tipo));
+        const QString pdf = imprimeTeste(caso.tipo, comAcentos);
+        ASSERT_FALSE(pdf.isEmpty());
+        paraOlhar(pdf, QStringLiteral("acentos-kind%1").arg(caso.tipo));
+        const QString texto = umaLinha(executa("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}));
+        for (const QString& linha : caso.linhas)
+            EXPECT_TRUE(texto.contains(linha))
+                << linha.toStdString() << " in " << texto.toStdString();
     }
 }
 

@@ -60,6 +60,26 @@ TEST(UpperAscii, UpperCasesOnlyAToZ) {
     }
 }
 
+// The capitals the labels print: the letters of Portuguese as well, each the
+// same number of bytes as its small letter; every other character stays.
+TEST(UpperPortuguese, UpperCasesTheLettersOfPortugueseInPlace) {
+    const TextCase cases[] = {
+        {"", ""},
+        {"josé antônio brandão", "JOSÉ ANTÔNIO BRANDÃO"},
+        {"Rua Barão do Açaí, 12-b", "RUA BARÃO DO AÇAÍ, 12-B"},
+        {"àáâãçéêíóôõúü", "ÀÁÂÃÇÉÊÍÓÔÕÚÜ"},
+        {"ÀÁÂÃÇÉÊÍÓÔÕÚÜ AZ", "ÀÁÂÃÇÉÊÍÓÔÕÚÜ AZ"},
+        {"è ì ò ù ñ ß ÿ ë ï ö", "è ì ò ù ñ ß ÿ ë ï ö"},
+        {"\u00f7\u00d7`{@[", "\u00f7\u00d7`{@["},  // ÷ and × sit among the letters
+        {QString("coração") + QChar(0xFFFD), QString("CORAÇÃO") + QChar(0xFFFD)},
+    };
+    for (const auto& c : cases) {
+        const QString upper = upperPortuguese(c.input);
+        EXPECT_EQ(upper, c.expected) << c.input.toStdString();
+        EXPECT_EQ(upper.toUtf8().size(), c.input.toUtf8().size()) << c.input.toStdString();
+    }
+}
+
 TEST(DigitoCep, ChecksEightDigitsAfterOneLeadingZero) {
     const TextCase cases[] = {
         {"02345678", "5"},   {"2345678", "5"}, {"99999999", "8"}, {"10000009", "0"},
@@ -78,7 +98,13 @@ TEST(ServicosAdicionaisDM, AppendsTheCodesInTheirFixedOrder) {
     const Case cases[] = {
         {"AR MP", "150,00", "", "010219000000"},
         {"AD", "0", "", "013700000000"},
-        {"AR", "1.234,56", "", "010000000000"},
+        {"AR", "1.234,56", "", "011900000000"},  // money with thousands separators
+        {"AR", "12.345,67", "", "011900000000"},
+        {"AR", "1.234.567", "", "011900000000"},
+        {"AR", "0.000,00", "", "010000000000"},
+        {"AR", "-2.500,00", "", "010000000000"},
+        {"AR", "1.234", "", "011900000000"},    // a decimal point: 1.234
+        {"AR", "1.23,45", "", "010000000000"},  // neither form
         {"", "", "", "000000000000"},
         {"e-AR VD", "10.5", "76", "017600000000"},
         {"AT TD PR", "abc", "", "015715000000"},
@@ -107,8 +133,23 @@ TEST(CompletaTexto, CutsAndPadsByBytes) {
 }
 
 TEST(ValorInteiro, TakesTheIntegerPartTowardZero) {
-    const TextCase cases[] = {{"", "0"},      {"abc", "0"},   {"1.234,56", "0"}, {"150,75", "150"},
-                              {"12,9", "12"}, {"-3,7", "-3"}, {"42", "42"},      {"0,99", "0"}};
+    const TextCase cases[] = {
+        {"", "0"},
+        {"abc", "0"},
+        {"150,75", "150"},
+        {"12,9", "12"},
+        {"-3,7", "-3"},
+        {"42", "42"},
+        {"0,99", "0"},
+        {"10.5", "10"},
+        {"1.234,56", "1234"},
+        {"12.345,67", "12345"},
+        {"1.234.567", "1234567"},
+        {"-2.500,99", "-2500"},
+        {"1.234", "1"},
+        {"1.23,4", "0"},
+        {"12.3456,7", "0"},
+    };
     for (const auto& c : cases) {
         EXPECT_EQ(ValorInteiro(c.input), c.expected) << c.input.toStdString();
     }
@@ -144,6 +185,23 @@ TEST(Numbers, BrazilianPatternRoundsHalvesAwayFromZero) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formataBrasileiro(c.value, c.decimals), QString(c.expected)) << c.value;
+    }
+}
+
+TEST(Numbers, ThousandsFormNeedsWholeGroupsAndDecimalsOrTwoGroups) {
+    const struct {
+        const char* text;
+        double value;
+    } read[] = {{"1.234,56", 1234.56},  {"12.345,67", 12345.67},      {"123.456,7", 123456.7},
+                {"1.234.567", 1234567}, {"1.000.000,01", 1000000.01}, {"+1.000,5", 1000.5},
+                {"-2.500,00", -2500}};
+    for (const auto& c : read) {
+        EXPECT_EQ(lerComMilhares(c.text), c.value) << c.text;
+    }
+    for (const char* other : {"", "1.234", "1234,56", "150,00", "10.5", "1.23,4", "1.2345,6",
+                              "1234.567,8", ".234,5", "1.234,", "1.234,5e3", " 1.234,56",
+                              "1..234,5", "1.234.56", "1,234.56", "abc", "1.234,56 "}) {
+        EXPECT_FALSE(lerComMilhares(other).has_value()) << other;
     }
 }
 
