@@ -10,7 +10,10 @@
 #   - a user outside the group cannot look into the program folder;
 #   - a package configure leaves a private file of a user as it was;
 #   - purging the package leaves nothing in the program folder, and takes
-#     away the printers it made.
+#     away the printers it made;
+#   - the package lists none of the machine's standard folders (/opt, /usr,
+#     /usr/share, ...), and every folder the root had before it is still
+#     there after the purge.
 # Needs root. The packages come from Debian's registry (the host's apt cache
 # is used as a cache); nothing else is kept from one run to the next.
 #   QLK_PACKAGE_BUILD_DIR  build folder of the package (default build-package,
@@ -72,6 +75,14 @@ debootstrap --variant=minbase --cache-dir=/var/cache/apt/archives bookworm "$roo
 # The root keeps the device files debootstrap made; it gets a /proc of its own.
 mount -t proc proc "$root/proc"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The root's folders before the package came, but for those whose contents
+# come and go (the kernel's, the temporary ones, apt's caches and logs).
+folders() {
+  (cd "$root" && find . -xdev \( -path ./proc -o -path ./sys -o -path ./dev -o -path ./run -o \
+    -path ./tmp -o -path ./var/tmp -o -path ./var/cache -o -path ./var/log -o -path ./var/lib/apt \) \
+    -prune -o -type d -print | sort)
+}
+folders >"$work/folders.before"
 cp "$deb" "$root/tmp/"
 inroot() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   DEBIAN_FRONTEND=noninteractive "$@"; }
@@ -89,6 +100,12 @@ apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   >"$work/install.log" 2>&1 ||
   { tail -n 30 "$work/install.log"; fail "apt install of the package"; }
 installed=$(date +%s)
+
+# The package's own folders only: the standard ones are the machine's.
+owned=$(inroot dpkg-query -L qlk)
+for standard in /opt /usr /usr/share /usr/share/doc; do
+  ! grep -qx "$standard" <<<"$owned" || fail "the package lists $standard as its own"
+done
 
 # No scheduler ran during the set-up: the step said so and what to do, and
 # nothing else. Done as it says, it makes the printers and says nothing.
@@ -196,6 +213,8 @@ diff "$work/before" "$work/after" >&2 || fail "a package configure changed the f
 apart chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
   apt-get purge -y -qq qlk >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "purge"; }
 [ ! -e "$root/opt/qlk" ] || fail "left after a purge: $(find "$root/opt/qlk" | head)"
+gone=$(comm -23 "$work/folders.before" <(folders))
+[ -z "$gone" ] || fail "the purge took away folders of the machine: $gone"
 grep -q installed <<<"$(inroot dpkg-query -W -f='${Status}' qlk 2>/dev/null)" && fail "the package is still known"
 queues=$(apart chroot "$root" lpstat -v 2>&1 || true)
 grep -q 'SALVAR_EM_ARQUIVO_PDF\|PDF_10x15\|PDF_Carta' <<<"$queues" && fail "printers left: $queues"

@@ -26,7 +26,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link -Werror" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
-  -DQLK_BUILD_FUZZ=ON -DQLK_BUILD_BENCH=OFF
+  -DQLK_BUILD_FUZZ=ON -DQLK_BUILD_BENCH=OFF -DQLK_HARDENING=OFF
 
 # The test programs already run at build time (test discovery), so the
 # sanitizer settings hold from here on.

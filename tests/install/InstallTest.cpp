@@ -212,7 +212,14 @@ TEST_F(InstallTest, DebianPackageHoldsTheInstalledLayout) {
             bits = bits * 2 + (mode[i + 1] != '-' ? 1 : 0);
         listed.insert(path, QString(mode[0] == 'd' ? "d" : "f") + QString::number(bits, 8));
     }
-    EXPECT_EQ(listed, tree(destdir()));
+    // All that is installed, but for the folders every Debian system has,
+    // which the package leaves to the machine: dpkg would remove them with it.
+    QMap<QString, QString> expected = tree(destdir());
+    for (const char* standard : {"opt", "usr", "usr/share", "usr/share/doc"}) {
+        EXPECT_FALSE(listed.contains(QLatin1String(standard))) << standard;
+        expected.remove(QLatin1String(standard));
+    }
+    EXPECT_EQ(listed, expected);
 
     ToolRun field = run(QStringLiteral("dpkg-deb"), {"-f", deb, "Depends"});
     for (const char* needed :

@@ -7,24 +7,7 @@
 # while the client's default server (one named in its settings, or the
 # host's scheduler on localhost:631 as seen from a root) answers.
 set -euo pipefail
-postinst_in=$1
-fail() { echo "FAILED: $*" >&2; exit 1; }
-if [ "$(id -u)" -ne 0 ] || ! command -v setfacl >/dev/null; then
-  echo "needs root and setfacl"
-  exit 77
-fi
-work=$(mktemp -d)
-made_group=""
-cleanup() {
-  rm -rf "$work"
-  [ -z "$made_group" ] || groupdel qlk
-}
-trap cleanup EXIT
-if ! getent group qlk >/dev/null; then
-  groupadd --system qlk
-  made_group=1
-fi
-mkdir -p "$work/bin"
+. "$(dirname "$0")/postinst_fixture.sh"
 cat >"$work/bin/lpstat" <<'STUB'
 #!/bin/sh
 case " $* " in
@@ -35,10 +18,6 @@ esac
 STUB
 printf '#!/bin/sh\necho "lpadmin $*" >>%s/lpadmin\n' "$work" >"$work/bin/lpadmin"
 chmod +x "$work/bin/"*
-
-folder=$work/opt/qlk
-sed "s|@QLK_PROGRAM_FOLDER@|$folder|g; s|@QLK_PPD_DIR@|$work/ppd|g" "$postinst_in" >"$work/postinst"
-configure() { PATH="$work/bin:$PATH" sh "$work/postinst" configure 2>"$work/err" || fail "postinst: $(cat "$work/err")"; }
 
 # A fresh installation.
 mkdir -p "$folder/relatorios" "$folder/img"
