@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <utility>
@@ -313,50 +312,6 @@ void PrintTo(const BarsCase& c, std::ostream* out) {
 
 class LabelQueueBarsTest : public ::testing::TestWithParam<BarsCase> {};
 
-// The widths of the dark runs (bars) and of the light runs between them
-// (spaces) across `area`; a column is dark when any of its dots in the area is.
-struct Runs {
-    QList<int> bars;
-    QList<int> spaces;
-    int first = -1;  // the first dark column and the last
-    int last = -1;
-};
-
-Runs runsAcross(const QImage& label, const QRect& area) {
-    QList<bool> dark;
-    for (int x = area.left(); x <= area.right(); ++x) {
-        bool column = false;
-        for (int y = area.top(); y <= area.bottom() && !column; ++y) {
-            column = label.rect().contains(x, y) && qGray(label.pixel(x, y)) < 128;
-        }
-        dark.append(column);
-    }
-    Runs runs;
-    const qsizetype first = dark.indexOf(true);
-    if (first < 0) {
-        return runs;
-    }
-    const qsizetype last = dark.lastIndexOf(true);
-    runs.first = area.left() + int(first);
-    runs.last = area.left() + int(last);
-    for (qsizetype x = first; x <= last;) {
-        qsizetype end = x;
-        while (end <= last && dark[end] == dark[x]) {
-            ++end;
-        }
-        (dark[x] ? runs.bars : runs.spaces).append(int(end - x));
-        x = end;
-    }
-    return runs;
-}
-
-int narrowest(const QList<int>& widths) {
-    return widths.isEmpty() ? 0 : *std::min_element(widths.begin(), widths.end());
-}
-int widest(const QList<int>& widths) {
-    return widths.isEmpty() ? 0 : *std::max_element(widths.begin(), widths.end());
-}
-
 // The CEP's digits and its check digit, as the bars carry them.
 QString cepBars(const QByteArray& cep) {
     QString digits = QString::fromLatin1(cep).remove(QLatin1Char('-'));
@@ -404,34 +359,17 @@ TEST_P(LabelQueueBarsTest, BarCodesKeepTheirFrameAndDotsOfTwoOrMore) {
         SCOPED_TRACE("label " + std::to_string(i));
         const DataSetRow& row = rows[i];
 
-        // The CEP bars, a few dots either side of their frame.
         const QRect aroundCep = cepFrame.adjusted(-6, 0, 6, 0);
         EXPECT_EQ(test::readCepnet(labels[i], aroundCep),
                   cepBars(row[numeroColuna("des_cep") - 1]));
-        const Runs cep = runsAcross(labels[i], aroundCep);
-        ASSERT_EQ(cep.bars.size(), 47);
-        EXPECT_GE(narrowest(cep.bars), 2);
-        EXPECT_GE(narrowest(cep.spaces), 2);
-        EXPECT_EQ(widest(cep.bars), narrowest(cep.bars));
-        EXPECT_LE(widest(cep.spaces) - narrowest(cep.spaces), 1);
-        const int length = cep.last - cep.first + 1;
-        EXPECT_GE(length, cepFrame.width() - 2) << "the frame is " << cepFrame.width();
-        EXPECT_LE(length, cepFrame.width() + 1);
-
+        EXPECT_EQ(test::barCodeFaults(labels[i], cepFrame, report::BarcodeType::Cepnet),
+                  QStringList());
         for (const auto& [name, column] : c.code128) {
             SCOPED_TRACE(name);
             const QRect frame = frameOf(name);
             ASSERT_FALSE(frame.isEmpty());
-            // Along a line through the middle of the bars.
-            const Runs code = runsAcross(
-                labels[i], QRect(frame.left() - 6, frame.center().y(), frame.width() + 12, 1));
-            const int module = std::min(narrowest(code.bars), narrowest(code.spaces));
-            EXPECT_GE(module, 2);
-            for (const int width : code.bars + code.spaces) {
-                EXPECT_EQ(width % std::max(module, 1), 0) << width << " dots, module " << module;
-            }
-            EXPECT_GE(code.first, frame.left());
-            EXPECT_LE(code.last, frame.right());
+            EXPECT_EQ(test::barCodeFaults(labels[i], frame, report::BarcodeType::Code128),
+                      QStringList());
             EXPECT_EQ(test::decodeSymbol(labels[i].copy(frame.adjusted(-20, -10, 20, 10))),
                       row[numeroColuna(QString::fromLatin1(column)) - 1].toStdString());
         }
