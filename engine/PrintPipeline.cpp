@@ -598,15 +598,15 @@ void PrintPipeline::SaidaPDF(const PrintKind& tipo, report::Report& relatorio, b
         }
         return;
     }
-    // The name of this second; when something other than a file holds it (a
-    // link planted in a shared folder), the name of the next free second of
-    // the minute to come.
-    const QDateTime agora = platform::now();
-    QStringList nomes;
-    for (int segundo = 0; segundo < 60; ++segundo) {
-        nomes.append(opcoes.caminhoPdf + QLatin1Char('/') + QLatin1String(tipo.prefixo) +
-                     agora.addSecs(segundo).toString(QStringLiteral("ddMMyyyy_HHmmss")) +
-                     QStringLiteral(".pdf"));
+    // The name of this second. Another export of the same second, from this
+    // program or another one printing into the folder, or whatever else holds
+    // the name (a link planted in a shared folder), is never replaced: the
+    // file takes the first free name with "_2", "_3", ... before ".pdf".
+    const QString nome = opcoes.caminhoPdf + QLatin1Char('/') + QLatin1String(tipo.prefixo) +
+                         platform::now().toString(QStringLiteral("ddMMyyyy_HHmmss"));
+    QStringList nomes{nome + QStringLiteral(".pdf")};
+    for (int numero = 2; numero <= kPdfNamesPerSecond; ++numero) {
+        nomes.append(nome + QLatin1Char('_') + QString::number(numero) + QStringLiteral(".pdf"));
     }
     const bool mensagens = (tipo.notas & kPdfMessage) != 0;
     if (mensagens) {

@@ -21,6 +21,10 @@ class ProgressView;
 using FillHandlerFactory =
     std::function<report::FillHandler(const QString& nome, report::DataSource& dados)>;
 
+// The names a PDF of one kind may take within one second: its own, then the
+// same with "_2" up to "_100" before ".pdf" for the exports that find it held.
+inline constexpr int kPdfNamesPerSecond = 100;
+
 // The print engine of the main window: its report objects, the label data set
 // they read, and the one way in, imprimir. Not re-entrant: there is one data
 // set file and one set of report objects, so a call made while a print runs

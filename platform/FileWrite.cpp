@@ -155,10 +155,14 @@ QIODevice& NewFile::device() {
 }
 
 Result<> NewFile::commit() {
-    return commitUnderFirstFree({QFileInfo(path_).fileName()});
+    return commitUnder({QFileInfo(path_).fileName()}, Replace::RegularFile);
 }
 
 Result<> NewFile::commitUnderFirstFree(const QStringList& names) {
+    return commitUnder(names, Replace::Nothing);
+}
+
+Result<> NewFile::commitUnder(const QStringList& names, Replace replace) {
     if (!state_ || state_->fd < 0) {
         return Result<>::failure(systemReason(EBADF));
     }
@@ -182,7 +186,7 @@ Result<> NewFile::commitUnderFirstFree(const QStringList& names) {
         struct stat existing {};
         int error = 0;
         if (::fstatat(state.folder, entry.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (!S_ISREG(existing.st_mode)) {
+            if (replace == Replace::Nothing || !S_ISREG(existing.st_mode)) {
                 continue;  // not ours to replace
             }
             if (mode_ < 0 && ::fchmod(state.fd, existing.st_mode & 07777) != 0) {
@@ -239,7 +243,9 @@ Result<> NewFile::commitUnderFirstFree(const QStringList& names) {
     }
     state_.reset();
     return Result<>::failure(
-        QStringLiteral("o nome já é de um link, uma pasta ou outro arquivo que não é comum"));
+        replace == Replace::Nothing
+            ? QStringLiteral("todos os nomes já são de outro arquivo, de um link ou de uma pasta")
+            : QStringLiteral("o nome já é de um link, uma pasta ou outro arquivo que não é comum"));
 }
 
 namespace {

@@ -39,18 +39,25 @@ public:
     // reason for commit().
     QIODevice& device();
 
-    // Flushes the bytes to disk and gives the file its name. Fails, leaving
-    // whatever held the name before, with the system's reason of the first
-    // write that failed, of the flush, or of the rename, or because the name
-    // is held by something other than a regular file.
+    // Flushes the bytes to disk and gives the file its name, replacing the
+    // regular file there. Fails, leaving whatever held the name before, with
+    // the system's reason of the first write that failed, of the flush, or of
+    // the rename, or because the name is held by something other than a
+    // regular file.
     Result<> commit();
-    // The same, with the first of `names` (file names in the same folder)
-    // not held by something other than a regular file.
+    // The same, under the first of `names` (file names in the same folder)
+    // that nothing holds: a file already there is never replaced. The name is
+    // claimed by creating it, which fails where it exists, so two writers
+    // (threads or programs) never both take one name. Fails when every name
+    // is held.
     Result<> commitUnderFirstFree(const QStringList& names);
     // The path the file got from the last commit that succeeded.
     const QString& path() const { return path_; }
 
 private:
+    enum class Replace { Nothing, RegularFile };
+    Result<> commitUnder(const QStringList& names, Replace replace);
+
     struct State;
     QString path_;
     int mode_ = -1;

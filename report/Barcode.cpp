@@ -17,6 +17,7 @@ BarcodeBars encodeBarcode(BarcodeType type, const QString& data) {
     symbol->symbology = type == BarcodeType::Cepnet ? BARCODE_CEPNET : BARCODE_CODE128;
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 0;  // the engine writes the text itself, in the template's font
+    symbol->scale = 0.5f;  // zint's vectors are two units a module at scale 1
     // A CEP comes written with its hyphen ("01310-200") as often as without;
     // the bars carry its digits. Anything else that is not a digit is refused.
     const QByteArray bytes = type == BarcodeType::Cepnet

@@ -9,9 +9,10 @@
 
 namespace qlk::report {
 
-// A one-dimensional symbol as bars, in zint's module units: `size` is the
-// whole symbol, each bar a rectangle inside it. The CEP bar code has bars of
-// two heights, hence rectangles rather than widths.
+// A one-dimensional symbol as bars, in modules across (one unit is the
+// narrowest bar) and zint's units down: `size` is the whole symbol, each bar
+// a rectangle inside it. The CEP bar code has bars of two heights, hence
+// rectangles rather than widths.
 struct BarcodeBars {
     std::vector<QRectF> bars;
     QSizeF size;

@@ -131,9 +131,8 @@ QString QtPrintOutput::exportPdf(const PreparedReport& pages, const QStringList&
         return ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
                                .arg(fileName, reason));
     };
-    // Written aside and named at the end: a failed export leaves neither a
-    // half-written file nor a damaged older one, and never writes through a
-    // link at the name.
+    // Written aside and named at the end: a failed export leaves no
+    // half-written file, and an older file or a link at a name stays as it is.
     platform::NewFile file(fileName);
     if (const platform::Result<> opened = file.open(); !opened) {
         throw ReportError(QStringLiteral("Não foi possível criar o arquivo PDF \"%1\": %2")

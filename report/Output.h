@@ -19,10 +19,11 @@ public:
     virtual void print(const PreparedReport& pages, const QString& printerName) = 0;
     // `pagePrinter` names the installed printer whose paper the PDF pages
     // take; empty or unknown: the prepared page. The file takes the first of
-    // `fileNames` (paths in one folder) that is free or a regular file, and
-    // that path is returned; a link or anything else at a name is passed over
-    // and never written through. Throws ReportError with the system's reason
-    // when the file cannot be written; a failed export leaves no file behind.
+    // `fileNames` (paths in one folder) that nothing holds, claimed so that
+    // no other export takes it too, and that path is returned; a file, a
+    // link or anything else at a name is passed over, never replaced nor
+    // written through. Throws ReportError with the system's reason when the
+    // file cannot be written; a failed export leaves no file behind.
     virtual QString exportPdf(const PreparedReport& pages, const QStringList& fileNames,
                               const QString& pagePrinter) = 0;
 };

@@ -6,8 +6,11 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qlk::report {
 namespace {
@@ -123,6 +126,78 @@ void drawPicture(QPainter& p, const DrawItem& item, const QRectF& box, const Map
     drawFrame(p, box, frameOnly, map);
 }
 
+// Where the bars of a symbol land across its box, in device pixels (on a
+// printer, one pixel is one dot). Where the box has room for two pixels a
+// module, bars and spaces take whole pixels, two or more: a space of one dot
+// fills in on a thermal label, and the readers refuse the symbol.
+class BarPlacement {
+public:
+    BarPlacement(BarcodeType type, double modules, const QRectF& box) : type_(type) {
+        scale_ = box.width() / modules;
+        if (type_ == BarcodeType::Code128) {
+            // Code 128 reads from the ratios of its bar and space widths:
+            // whole pixels per module keep them exact, the symbol as wide
+            // as that allows, centred in the box.
+            if (scale_ >= 1.0) {
+                scale_ = std::floor(scale_);
+            }
+            left_ = std::round(box.x() + (box.width() - scale_ * modules) / 2);
+        } else {
+            // The CEP bar code reads from its bars' heights alone, and the
+            // sorting readers expect it at the length of its box: its bars
+            // spread over the whole box at one width each, and only the
+            // spaces between them take a pixel more or less.
+            left_ = box.x();
+        }
+    }
+
+    // The left and right edges of the bar from `x` to `x + width` modules.
+    std::pair<double, double> edges(double x, double width) const {
+        if (type_ == BarcodeType::Code128) {
+            return {left_ + x * scale_, left_ + (x + width) * scale_};
+        }
+        const double from = std::round(left_ + x * scale_);
+        return {from, from + std::max(1.0, std::round(width * scale_))};
+    }
+
+private:
+    BarcodeType type_;
+    double scale_ = 1.0;
+    double left_ = 0.0;
+};
+
+// The bars as a black-and-white picture of whole device pixels, drawn one
+// picture pixel a device pixel. A printer rasterises our page itself, and
+// the CUPS label drivers' rasteriser (Ghostscript) fills every dot that a
+// shape touches; the page reaches it a fraction of a dot off the dot grid
+// (CUPS centres Qt's page, whose size is whole points, on the paper), so
+// every bar drawn as a shape would gain a dot, taken from its spaces. A
+// picture's pixels land on whole dots wherever the page lies, as those of
+// the symbol pictures do.
+void drawBarsAsDots(QPainter& p, const std::vector<QRect>& bars, const QColor& colour) {
+    QRect area;
+    for (const QRect& bar : bars) {
+        area = area.united(bar);
+    }
+    if (area.isEmpty()) {
+        return;
+    }
+    QImage dots(area.size(), QImage::Format_Mono);
+    // The bars' colour first, as the PDF writer takes a 1-bit picture best.
+    dots.setColorTable({colour.rgb(), qRgb(255, 255, 255)});
+    dots.fill(1);
+    for (const QRect& bar : bars) {
+        for (int y = bar.top(); y <= bar.bottom(); ++y) {
+            for (int x = bar.left(); x <= bar.right(); ++x) {
+                dots.setPixel(x - area.x(), y - area.y(), 0);
+            }
+        }
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
+    p.drawImage(area.topLeft(), dots);
+}
+
 void drawBarcode(QPainter& p, const DrawItem& item, const QRectF& box) {
     const Appearance& look = *item.look;
     const BarcodeBars bars = encodeBarcode(look.barcode, item.text);
@@ -134,20 +209,28 @@ void drawBarcode(QPainter& p, const DrawItem& item, const QRectF& box) {
         const double textHeight = QFontMetricsF(font, p.device()).height();
         barBox.setHeight(std::max(0.0, box.height() - textHeight));
     }
-    // Whole device pixels per module where there is room for it, so bars and
-    // spaces keep their ratios on a low-resolution printer.
-    double moduleX = barBox.width() / bars.size.width();
-    if (moduleX >= 1.0)
-        moduleX = std::floor(moduleX);
+    const BarPlacement across(look.barcode, bars.size.width(), barBox);
     const double moduleY = barBox.height() / bars.size.height();
-    const double left = std::round(barBox.x() + (barBox.width() - moduleX * bars.size.width()) / 2);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(Qt::NoPen);
-    p.setBrush(look.colour);
-    for (const QRectF& bar : bars.bars) {
-        p.drawRect(QRectF(left + bar.x() * moduleX, barBox.y() + bar.y() * moduleY,
-                          bar.width() * moduleX, bar.height() * moduleY));
+    if (p.device()->devType() == QInternal::Printer) {
+        std::vector<QRect> dots;
+        for (const QRectF& bar : bars.bars) {
+            const auto [from, to] = across.edges(bar.x(), bar.width());
+            const int top = int(std::lround(barBox.y() + bar.y() * moduleY));
+            const int bottom = int(std::lround(barBox.y() + bar.bottom() * moduleY));
+            dots.emplace_back(QPoint(int(std::lround(from)), top),
+                              QPoint(int(std::lround(to)) - 1, bottom - 1));
+        }
+        drawBarsAsDots(p, dots, look.colour);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.colour);
+        for (const QRectF& bar : bars.bars) {
+            const auto [from, to] = across.edges(bar.x(), bar.width());
+            p.drawRect(
+                QRectF(from, barBox.y() + bar.y() * moduleY, to - from, bar.height() * moduleY));
+        }
     }
     if (look.showText) {
         p.setFont(font);

@@ -120,7 +120,7 @@ public:
     // output, when nothing would be produced. The pages of the last prepare()
     // are let go too.
     platform::Result<> prepareAndPrint();
-    // The PDF takes the first of `fileNames` that is free or a regular file
+    // The PDF takes the first of `fileNames` that nothing holds
     // (PrintOutput::exportPdf); the path it was written to.
     platform::Result<QString> prepareAndExportPdf(const QStringList& fileNames);
 

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
 #include <thread>
+#include <utility>
 
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
@@ -289,5 +291,102 @@ INSTANTIATE_TEST_SUITE_P(
                (param.param.orientacao == 1 ? "Paisagem" : "Retrato");
     });
 
+// A thermal head burns dots: a space of one dot between two bars fills in,
+// and the sorting readers refuse the bar code. Printed on the ZPL label
+// queues at 203 dpi, each label's CEP bar code spans its frame on the
+// template, its bars of one width and its spaces of one width (a dot more or
+// less where the pitch falls between dots); each Code 128 (the tracking
+// code, the invoice's access key) keeps its ratios, every bar and space a
+// whole number of modules of the same dots. No bar and no space is narrower
+// than two dots, and every bar code reads back from the printer's own bitmap.
+struct BarsCase {
+    const char* kind;
+    const char* queue;
+    const char* report;  // the report object the kind prints that label size with
+    QList<std::pair<const char*, const char*>> code128;  // object, the column it carries
+};
+
+void PrintTo(const BarsCase& c, std::ostream* out) {
+    *out << "kind " << c.kind << " on " << c.queue;
+}
+
+class LabelQueueBarsTest : public ::testing::TestWithParam<BarsCase> {};
+
+// The CEP's digits and its check digit, as the bars carry them.
+QString cepBars(const QByteArray& cep) {
+    QString digits = QString::fromLatin1(cep).remove(QLatin1Char('-'));
+    int sum = 0;
+    for (const QChar c : digits)
+        sum += c.digitValue();
+    return digits + QString::number((10 - sum % 10) % 10);
+}
+
+TEST_P(LabelQueueBarsTest, BarCodesKeepTheirFrameAndDotsOfTwoOrMore) {
+    const BarsCase& c = GetParam();
+    if (platform::printerIndex(c.queue) < 0 || platform::printerIndex("Laser_A4") < 0) {
+        GTEST_SKIP() << "needs the printers of scripts/setup-printers.sh";
+    }
+    DirectLabelPrint print;
+    print.options.impressoraZebra = QString::fromLatin1(c.queue);
+    PrintPipeline pipeline;
+    const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueueBars"));
+    pipeline.relatorio(c.report)->setTitle(title);
+    GeraXmlTeste(c.kind, 0);
+    pipeline.imprimir(caminhoXmlTeste(), 0, false);
+    ASSERT_TRUE(print.dialogs.shown().isEmpty()) << print.dialogs.texts().join("|").toStdString();
+
+    // Where the template frames each bar code, in printer dots.
+    report::Report* relatorio = pipeline.relatorio(c.report);
+    const auto frameOf = [relatorio](const char* name) {
+        const report::ReportObject* object = relatorio->findObject(QString::fromLatin1(name));
+        const auto dots = [](int units) { return int(std::lround(units * 203.0 / 254.0)); };
+        return object == nullptr ? QRect()
+                                 : QRect(dots(object->left()), dots(object->top()),
+                                         dots(object->width()), dots(object->height()));
+    };
+    const QRect cepFrame = frameOf("BarDest");
+    ASSERT_FALSE(cepFrame.isEmpty());
+
+    const QByteArray job = test::waitForJob(QString::fromLatin1(c.queue), title);
+    ASSERT_FALSE(job.isEmpty()) << "no job reached the queue";
+    const QList<QImage> labels = test::zplPictures(job);
+    // The data set is gone after a completed print: read the same job again.
+    GeraXmlTeste(c.kind, 0);
+    ASSERT_TRUE(LerXml(caminhoXmlTeste(), false, 0).Ok);
+    const QList<DataSetRow> rows = lerDataSet(caminhoDataSet());
+    ASSERT_EQ(labels.size(), rows.size());
+    for (int i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE("label " + std::to_string(i));
+        const DataSetRow& row = rows[i];
+
+        const QRect aroundCep = cepFrame.adjusted(-6, 0, 6, 0);
+        EXPECT_EQ(test::readCepnet(labels[i], aroundCep),
+                  cepBars(row[numeroColuna("des_cep") - 1]));
+        EXPECT_EQ(test::barCodeFaults(labels[i], cepFrame, report::BarcodeType::Cepnet),
+                  QStringList());
+        for (const auto& [name, column] : c.code128) {
+            SCOPED_TRACE(name);
+            const QRect frame = frameOf(name);
+            ASSERT_FALSE(frame.isEmpty());
+            EXPECT_EQ(test::barCodeFaults(labels[i], frame, report::BarcodeType::Code128),
+                      QStringList());
+            EXPECT_EQ(test::decodeSymbol(labels[i].copy(frame.adjusted(-20, -10, 20, 10))),
+                      row[numeroColuna(QString::fromLatin1(column)) - 1].toStdString());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelQueue, LabelQueueBarsTest,
+    ::testing::Values(BarsCase{"1", "Zebra_10x15", "ZebraLogo", {{"CodBarras", "ect_reg"}}},
+                      BarsCase{"1", "Zebra_10x10", "Zebra", {{"CodBarras", "ect_reg"}}},
+                      // The postal label with the invoice: its access key too.
+                      BarsCase{"41",
+                               "Zebra_10x10",
+                               "Zebra",
+                               {{"CodBarras", "ect_reg"}, {"CodChave", "chave_acesso"}}}),
+    [](const auto& param) {
+        return std::string("Kind") + param.param.kind + "On" + param.param.queue;
+    });
 }  // namespace
 }  // namespace qlk::engine

@@ -147,19 +147,64 @@ TEST_F(PrintPipelineTest, PdfPathNamesTheFileByPrefixAndTimeAndEndsWhenAsked) {
     EXPECT_TRUE(content.contains("AB000000002BR"));
 }
 
+// The names a PDF of this second may take, in the order it tries them.
+QStringList pdfNamesOfTheSecond(const QString& prefix) {
+    QStringList names{prefix + "_15122026_143005.pdf"};
+    for (int i = 2; i <= kPdfNamesPerSecond; ++i)
+        names.append(prefix + QStringLiteral("_15122026_143005_%1.pdf").arg(i));
+    return names;
+}
+
+// A link to alvo.pdf at the first `count` names of this second.
+void linkAtNames(const test::TempInstall& install, const QString& prefix, int count) {
+    for (const QString& name : pdfNamesOfTheSecond(prefix).mid(0, count))
+        ASSERT_TRUE(QFile::link(install.path("pdf/alvo.pdf"), install.path("pdf/" + name)));
+}
+
+// Two prints in the same second, of the same kind: the second PDF takes the
+// next free name and the first stays whole; each holds its own job's labels,
+// and each print opens the file it wrote.
+TEST_F(PrintPipelineTest, TwoPdfsOfTheSameSecondBothStayWhole) {
+    templates({"Nelk.lrf"});
+    QDir().mkpath(options.caminhoPdf);
+    options.abrirPdf = true;
+    const auto jobOf = [this](const QString& who, int count) {
+        QList<Record> records;
+        for (int i = 0; i < count; ++i)
+            records.append({{"tip_rel", "4"},
+                            {"ect_reg", QStringLiteral("AB%1BR").arg(i, 9, 10, QLatin1Char('0'))},
+                            {"des_nom", QStringLiteral("%1 %2").arg(who).arg(i)}});
+        install.writeFile(who + ".qlk", test::jobXml(records));
+        return install.path(who + ".qlk");
+    };
+    pipeline.imprimir(jobOf("Primeiro", 3), 0, false);
+    pipeline.imprimir(jobOf("Segundo", 2), 0, false);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join("|").toStdString();
+    const QStringList names = pdfNamesOfTheSecond("NelkZebra").mid(0, 2);
+    EXPECT_EQ(pdfs(), names);
+    EXPECT_EQ(opened,
+              (QStringList{install.path("pdf/" + names[0]), install.path("pdf/" + names[1])}));
+    const struct {
+        QString name;
+        QString who;
+        int pages;
+    } expected[] = {{names[0], "Primeiro", 3}, {names[1], "Segundo", 2}};
+    for (const auto& pdf : expected) {
+        SCOPED_TRACE(pdf.name.toStdString());
+        const QString text = test::pdfText(install.path("pdf/" + pdf.name));
+        for (int i = 0; i < pdf.pages; ++i)
+            EXPECT_TRUE(text.contains(QStringLiteral("%1 %2").arg(pdf.who).arg(i)))
+                << text.toStdString();
+        EXPECT_EQ(text.count("\f"), pdf.pages) << "one page a label, each whole";
+        EXPECT_FALSE(text.contains(pdf.who == "Primeiro" ? "Segundo" : "Primeiro"));
+    }
+}
+
 // The PDF folder may be shared, and the names are foreseeable: a link planted
-// at the name is passed over for the next free second, never written through;
+// at the name is passed over for the next free name, never written through;
 // what cannot be written is told with the system's reason.
 TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
     templates({"Nelk.lrf"});
-    const auto linkAt = [this](const QDateTime& first, int seconds) {
-        for (int i = 0; i < seconds; ++i) {
-            const QString at =
-                "pdf/NelkZebra_" + first.addSecs(i).toString("ddMMyyyy_HHmmss") + ".pdf";
-            ASSERT_TRUE(QFile::link(install.path("pdf/alvo.pdf"), install.path(at)));
-        }
-    };
-    const QDateTime now(QDate(2026, 12, 15), QTime(14, 30, 5));
     struct Case {
         const char* what;
         std::function<void()> plant;
@@ -170,8 +215,10 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
     std::unique_ptr<test::FileSizeLimit> fullDisk;
     const Case cases[] = {
         {"nothing at the name", [] {}, "NelkZebra_15122026_143005.pdf", nullptr},
-        {"a link at the name", [&] { linkAt(now, 1); }, "NelkZebra_15122026_143006.pdf", nullptr},
-        {"a link at every name of the minute to come", [&] { linkAt(now, 60); }, nullptr, "link"},
+        {"a link at the name", [&] { linkAtNames(install, "NelkZebra", 1); },
+         "NelkZebra_15122026_143005_2.pdf", nullptr},
+        {"a link at every name of the second",
+         [&] { linkAtNames(install, "NelkZebra", kPdfNamesPerSecond); }, nullptr, "link"},
         {"a folder that cannot be written",
          [&] {
              locked = std::make_unique<test::Undeletable>(install.path("pdf"));
@@ -243,11 +290,7 @@ TEST_F(PrintPipelineTest, AnExportThatFailedOpensNoFile) {
     templates({"Ect10x15R2.lrf"});
     QDir().mkpath(options.caminhoPdf);
     install.writeFile("pdf/alvo.pdf", "someone else's file");
-    const QDateTime now(QDate(2026, 12, 15), QTime(14, 30, 5));
-    for (int i = 0; i < 60; ++i) {
-        const QString at = "pdf/Zebra_" + now.addSecs(i).toString("ddMMyyyy_HHmmss") + ".pdf";
-        ASSERT_TRUE(QFile::link(install.path("pdf/alvo.pdf"), install.path(at)));
-    }
+    linkAtNames(install, "Zebra", kPdfNamesPerSecond);
     options.abrirPdf = true;
 
     pipeline.imprimir(job(1, "1"), 0, false);

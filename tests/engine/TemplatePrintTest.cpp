@@ -500,6 +500,50 @@ TEST_F(TemplatePrint, EveryTemplatesCepBarCodeDrawsAHyphenatedCep) {
         EXPECT_TRUE(comBarras.contains(QLatin1String(nome))) << nome;
 }
 
+// Every template's bar codes, drawn at a label printer's 203 dpi with the
+// data they carry at its longest, and the hidden ones shown: none has a bar
+// or a space under two dots, the CEP bar codes span their frames and the
+// Code 128 keep whole modules (the label queue test sees the same on paper).
+TEST_F(TemplatePrint, EveryTemplatesBarCodesKeepDotsOfTwoOrMoreAt203Dpi) {
+    constexpr double kDpi = 203.0;
+    QStringList valores(kColunasDataSet);
+    valores[numeroColuna("des_cep") - 1] = "01310-200";
+    valores[numeroColuna("ect_reg") - 1] = "PN987654321BR";
+    valores[numeroColuna("chave_acesso") - 1] = "35240111222222000111550010000012341000012345";
+    valores[numeroColuna("not_num") - 1] = "123456789456321";
+    test::writeDataSet(install.path("ImpQlk.csv"), {valores});
+    report::DataSource dados(nomesColunasLista());
+    dados.open(install.path("ImpQlk.csv"));
+    int barras = 0;
+    const QDir pasta(install.path("relatorios"));
+    for (const QString& nome : pasta.entryList({"*.lrf"}, QDir::Files)) {
+        report::Report relatorio(nome);
+        relatorio.loadFromFile(pasta.filePath(nome));
+        relatorio.setDataSource(&dados);
+        for (report::ReportObject& objeto : relatorio.objects()) {
+            if (objeto.kind() == report::ObjectKind::Barcode)
+                objeto.setVisible(true);
+        }
+        ASSERT_TRUE(relatorio.prepare()) << nome.toStdString();
+        const QImage pagina = report::PageRenderer::renderImage(relatorio.prepared(), 0, kDpi);
+        const QTransform naPagina = relatorio.prepared().format.placement(kDpi);
+        for (const report::DrawItem& item : relatorio.prepared().page(0).items) {
+            if (item.kind != report::ObjectKind::Barcode)
+                continue;
+            SCOPED_TRACE((nome + " " + item.name).toStdString());
+            const double px = kDpi / 254.0;
+            const QRect lugar =
+                naPagina
+                    .mapRect(QRectF(item.rect.x() * px, item.rect.y() * px, item.rect.width() * px,
+                                    item.rect.height() * px))
+                    .toRect();
+            EXPECT_EQ(test::barCodeFaults(pagina, lugar, item.look->barcode), QStringList());
+            ++barras;
+        }
+    }
+    EXPECT_GT(barras, 100);
+}
+
 // Without the date the declarations leave the place and date line to be
 // written by hand: its blanks stay on the page, and neither the date nor the
 // sender's city is printed on it.

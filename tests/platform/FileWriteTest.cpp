@@ -6,9 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/FileWrite.h"
 #include "tests/support/FileSizeLimit.h"
@@ -145,23 +150,65 @@ TEST_F(FileWriteTest, AFullDiskGivesTheSystemsReasonAndKeepsTheEarlierFile) {
     }
 }
 
+// Nothing at a name is replaced, a regular file neither: the first name
+// that nothing holds is taken.
 TEST_F(FileWriteTest, TheFirstFreeNameIsTaken) {
     write("other.txt", "someone else's");
     ASSERT_TRUE(QFile::link(path("other.txt"), path("n1")));
     ASSERT_TRUE(QDir().mkdir(path("n2")));
+    write("n3", "an earlier pdf");
     NewFile file(path("n1"));
     ASSERT_TRUE(file.open().succeeded());
     file.device().write("pdf");
-    ASSERT_TRUE(file.commitUnderFirstFree({"n1", "n2", "n3", "n4"}).succeeded());
-    EXPECT_EQ(file.path(), path("n3"));
-    EXPECT_EQ(read("n3"), "pdf");
+    ASSERT_TRUE(file.commitUnderFirstFree({"n1", "n2", "n3", "n4", "n5"}).succeeded());
+    EXPECT_EQ(file.path(), path("n4"));
+    EXPECT_EQ(read("n4"), "pdf");
+    EXPECT_EQ(read("n3"), "an earlier pdf");
     EXPECT_EQ(read("other.txt"), "someone else's");
 
     NewFile none(path("n1"));
     ASSERT_TRUE(none.open().succeeded());
     none.device().write("pdf");
-    EXPECT_FALSE(none.commitUnderFirstFree({"n1", "n2"}).succeeded());
-    EXPECT_EQ(entries(), (QStringList{"n1", "n2", "n3", "other.txt"}));
+    EXPECT_FALSE(none.commitUnderFirstFree({"n1", "n2", "n3", "n4"}).succeeded());
+    EXPECT_EQ(entries(), (QStringList{"n1", "n2", "n3", "n4", "other.txt"}));
+}
+
+// Writers that name their files at the same moment under the same names
+// (programs printing into one PDF folder) each take a name of their own,
+// whole: a name is claimed by creating it, never checked and then written.
+TEST_F(FileWriteTest, WritersCommittingAtOnceEachTakeANameOfTheirOwn) {
+    constexpr int kWriters = 8;
+    const QStringList names{"p.pdf",   "p_2.pdf", "p_3.pdf", "p_4.pdf", "p_5.pdf",
+                            "p_6.pdf", "p_7.pdf", "p_8.pdf", "p_9.pdf"};
+    std::vector<std::unique_ptr<NewFile>> files;
+    for (int i = 0; i < kWriters; ++i) {
+        files.push_back(std::make_unique<NewFile>(path("p.pdf")));
+        ASSERT_TRUE(files.back()->open().succeeded());
+        files.back()->skipDiskFlush();
+        files.back()->device().write(QByteArray(4096, char('a' + i)));
+    }
+    std::atomic<int> waiting{kWriters};
+    std::vector<Result<>> results(kWriters);
+    std::vector<std::thread> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        writers.emplace_back([&, i] {
+            --waiting;
+            while (waiting.load() > 0) {
+            }
+            results[i] = files[i]->commitUnderFirstFree(names);
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    QSet<QString> taken;
+    for (int i = 0; i < kWriters; ++i) {
+        ASSERT_TRUE(results[i].succeeded()) << results[i].error().toStdString();
+        taken.insert(files[i]->path());
+        EXPECT_EQ(QFile(files[i]->path()).size(), 4096);
+        EXPECT_EQ(read(QFileInfo(files[i]->path()).fileName()), QByteArray(4096, char('a' + i)));
+    }
+    EXPECT_EQ(taken.size(), kWriters);
+    EXPECT_EQ(entries(), names.mid(0, kWriters));
 }
 
 TEST_F(FileWriteTest, AFolderThatCannotBeWrittenIsReported) {

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -163,6 +164,113 @@ QString readCepnet(const QImage& image, const QRect& area) {
         digits += QString::number(value == 11 ? 0 : value);
     }
     return digits;
+}
+
+namespace {
+
+// The widths of the dark runs (bars) and of the light runs between them
+// (spaces) across `area`; a column is dark when any of its pixels in the
+// area is.
+struct BarRuns {
+    QList<int> bars;
+    QList<int> spaces;
+    int first = -1;  // the first dark column and the last
+    int last = -1;
+};
+
+BarRuns barRunsAcross(const QImage& image, const QRect& area) {
+    QList<bool> dark;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        bool column = false;
+        for (int y = area.top(); y <= area.bottom() && !column; ++y) {
+            column = image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128;
+        }
+        dark.append(column);
+    }
+    BarRuns runs;
+    const qsizetype first = dark.indexOf(true);
+    if (first < 0) {
+        return runs;
+    }
+    const qsizetype last = dark.lastIndexOf(true);
+    runs.first = area.left() + int(first);
+    runs.last = area.left() + int(last);
+    for (qsizetype x = first; x <= last;) {
+        qsizetype end = x;
+        while (end <= last && dark[end] == dark[x]) {
+            ++end;
+        }
+        (dark[x] ? runs.bars : runs.spaces).append(int(end - x));
+        x = end;
+    }
+    return runs;
+}
+
+int narrowest(const QList<int>& widths) {
+    return widths.isEmpty() ? 0 : *std::min_element(widths.begin(), widths.end());
+}
+
+int widest(const QList<int>& widths) {
+    return widths.isEmpty() ? 0 : *std::max_element(widths.begin(), widths.end());
+}
+
+QString widthsOf(const QList<int>& widths) {
+    QStringList texts;
+    for (const int width : widths) {
+        texts.append(QString::number(width));
+    }
+    return texts.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+QStringList barCodeFaults(const QImage& image, const QRect& frame, report::BarcodeType type) {
+    QStringList faults;
+    const auto fault = [&faults](const QString& what, const QList<int>& widths) {
+        faults.append(what + QStringLiteral(" (") + widthsOf(widths) + QLatin1Char(')'));
+    };
+    const bool cep = type == report::BarcodeType::Cepnet;
+    const BarRuns runs = barRunsAcross(
+        image, cep ? frame.adjusted(-6, 0, 6, 0)
+                   : QRect(frame.left() - 6, frame.center().y(), frame.width() + 12, 1));
+    if (runs.bars.isEmpty()) {
+        return {QStringLiteral("no bars")};
+    }
+    if (narrowest(runs.bars) < 2) {
+        fault(QStringLiteral("a bar narrower than two pixels"), runs.bars);
+    }
+    if (narrowest(runs.spaces) < 2) {
+        fault(QStringLiteral("a space narrower than two pixels"), runs.spaces);
+    }
+    if (cep) {
+        if (runs.bars.size() != 47) {
+            fault(QStringLiteral("not 47 bars"), runs.bars);
+        }
+        if (widest(runs.bars) != narrowest(runs.bars)) {
+            fault(QStringLiteral("bars of several widths"), runs.bars);
+        }
+        if (widest(runs.spaces) - narrowest(runs.spaces) > 1) {
+            fault(QStringLiteral("spaces of several widths"), runs.spaces);
+        }
+        const int length = runs.last - runs.first + 1;
+        if (length < frame.width() - 2 || length > frame.width() + 1) {
+            faults.append(
+                QStringLiteral("%1 pixels long in a frame of %2").arg(length).arg(frame.width()));
+        }
+    } else {
+        const int module = std::max(1, std::min(narrowest(runs.bars), narrowest(runs.spaces)));
+        for (const int width : runs.bars + runs.spaces) {
+            if (width % module != 0) {
+                fault(QStringLiteral("bars and spaces of no whole modules of %1").arg(module),
+                      runs.bars + runs.spaces);
+                break;
+            }
+        }
+        if (runs.first < frame.left() || runs.last > frame.right()) {
+            faults.append(QStringLiteral("out of the frame"));
+        }
+    }
+    return faults;
 }
 
 QList<QImage> zplPictures(const QByteArray& job) {

@@ -49,6 +49,16 @@ QImage dataMatrixImage(const QByteArray& text);
 // digit, weights 7 4 2 1 0) from the bars found in the image's row range.
 QString readCepnet(const QImage& image, const QRect& area);
 
+// What keeps a bar code in `frame` (its box on the template, in pixels of
+// `image`) from printing as the template gives it, on a label printer whose
+// pixels are its dots; empty when nothing does. Every bar and every space is
+// two pixels or more. The CEP bar code (its 47 bars found in the frame's
+// columns, a few pixels either side) spans the frame, its bars of one width
+// and its spaces of one width but for a pixel. A Code 128 (read along the
+// frame's middle row) lies in the frame, every bar and space a whole number
+// of modules of the same pixels.
+QStringList barCodeFaults(const QImage& image, const QRect& frame, report::BarcodeType type);
+
 // The 1-bit pictures a ZPL job downloads (~DG, rastertolabel's compressed
 // hex), one image per picture in the job, black where the printer burns a dot.
 QList<QImage> zplPictures(const QByteArray& job);
