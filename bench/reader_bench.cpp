@@ -1,8 +1,10 @@
 // Records per second of the job reader, from job file to ImpQlk.csv, with the
 // peak memory of a process that reads only that job; then one record carrying
 // 10 000 to 80 000 distinct elements the reader does not know, whose time
-// must grow in step with their number. With --empty, the peak memory of a job
-// of empty records read in bulk mode.
+// must grow in step with their number; then one record carrying 10 000 to
+// 200 000 attributes, which the reader refuses in a time that grows in step
+// with the file (the XML reader's own pass would take their square). With --empty, the peak memory
+// of a job of empty records read in bulk mode.
 //
 //   build/bench/reader_bench [records ...]      (default 100 1000 10000)
 //   build/bench/reader_bench --empty [records ...]
@@ -118,6 +120,21 @@ void measureUnknownElements(int count) {
                 r.seconds * 1e3, r.seconds * 1e6 / count, r.kilobytes);
 }
 
+// One record of a known print kind whose element carries `count` attributes.
+QByteArray makeAttributesJob(int count) {
+    QByteArray xml = "<RECORDS><RECORD";
+    for (int i = 0; i < count; ++i) {
+        xml += " a" + QByteArray::number(i) + "=\"v\"";
+    }
+    return xml + "><tip_rel>1</tip_rel></RECORD></RECORDS>\n";
+}
+
+void measureAttributes(int count) {
+    const Reading r = readJob(makeAttributesJob(count), true);
+    std::printf("%6d attributes: %8.1f ms, %s (job file %lld kB)\n", count, r.seconds * 1e3,
+                r.result.Ok ? "read" : "refused", r.kilobytes);
+}
+
 void measure(int count) {
     const Reading r = readJob(makeJob(count), false);
     const engine::RetornoXml& result = r.result;
@@ -167,5 +184,6 @@ int main(int argc, char** argv) {
     }
     bench::eachInItsOwnProcess(bench::sizesFrom(argc, argv), measure);
     bench::eachInItsOwnProcess({10000, 20000, 40000, 80000}, measureUnknownElements);
+    bench::eachInItsOwnProcess({10000, 40000, 200000}, measureAttributes);
     return 0;
 }

@@ -25,7 +25,8 @@ void baixa(const QString& address, const QString& path, bool emptyPost) {
     // Nothing is shown: the caller looks for the file afterwards, and a
     // download that fails leaves what was there. Why it failed goes to the
     // error output, naming the address.
-    const platform::HttpClient client;
+    platform::HttpClient client;
+    client.setTotalWaits(platform::HttpClient::kFileWaits);
     const platform::Result<> baixado =
         platform::downloadFile(client, address, path, kMaiorArquivoBaixado, emptyPost);
     if (!baixado) {

@@ -22,6 +22,7 @@
 #include "engine/Progress.h"
 #include "engine/Settings.h"
 #include "platform/Clock.h"
+#include "platform/FileRead.h"
 #include "platform/Paths.h"
 
 namespace qlk::engine {
@@ -135,6 +136,81 @@ int percorreTrabalho(QFile& file, const RecordHandler& registro) {
     return count;
 }
 
+// Refuses, in one linear look at the bytes, a job with an element of more
+// than kMaisAtributos attributes, before the XML reader's pass whose time
+// grows with the square of their number. An attribute is an "=" between an
+// element's "<" and its ">" outside quotes; a "<" cannot stand in an
+// attribute's value, so each one starts the count again. The characters are
+// read as code units of the width the document's first bytes show (UTF-16
+// and UTF-32 by their byte-order mark or their "<"), which the XML reader
+// tells the same way; every other encoding it takes holds these four
+// characters as single bytes.
+void recusaAtributosDemais(QFile& file) {
+    if (!file.seek(0)) {
+        throw EngineError(file.errorString());
+    }
+    const QByteArray start = file.peek(4);
+    const auto startsWith = [&start](const char* bytes, int length) {
+        return start.startsWith(QByteArray(bytes, length));
+    };
+    int width = 1;
+    bool bigEndian = false;
+    if (startsWith("\x00\x00\xFE\xFF", 4) || startsWith("\x00\x00\x00<", 4)) {
+        width = 4, bigEndian = true;
+    } else if (startsWith("\xFF\xFE\x00\x00", 4) || startsWith("<\x00\x00\x00", 4)) {
+        width = 4;
+    } else if (startsWith("\xFE\xFF", 2) || startsWith("\x00<", 2)) {
+        width = 2, bigEndian = true;
+    } else if (startsWith("\xFF\xFE", 2) || startsWith("<\x00", 2)) {
+        width = 2;
+    }
+    qint64 line = 1;
+    qint64 column = 0;
+    qint64 tagLine = 0;
+    qint64 tagColumn = 0;
+    bool inTag = false;
+    char32_t quote = 0;
+    int attributes = 0;
+    QByteArray carry;
+    while (!file.atEnd()) {
+        QByteArray chunk = carry + file.read(1 << 16);
+        if (chunk.size() == carry.size()) {
+            break;
+        }
+        const qsizetype whole = chunk.size() - chunk.size() % width;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.constData());
+        for (qsizetype at = 0; at < whole; at += width) {
+            char32_t unit = 0;
+            for (int i = 0; i < width; ++i) {
+                const int shift = 8 * (bigEndian ? width - 1 - i : i);
+                unit |= char32_t(bytes[at + i]) << shift;
+            }
+            ++column;
+            if (unit == '\n') {
+                ++line;
+                column = 0;
+            } else if (unit == '<') {
+                inTag = true, quote = 0, attributes = 0;
+                tagLine = line, tagColumn = column;
+            } else if (inTag && quote != 0) {
+                quote = unit == quote ? 0 : quote;
+            } else if (inTag && (unit == '"' || unit == '\'')) {
+                quote = unit;
+            } else if (inTag && unit == '>') {
+                inTag = false;
+            } else if (inTag && unit == '=' && ++attributes > kMaisAtributos) {
+                throw EngineError(
+                    QStringLiteral("Erro No Arquivo XML (Linha %1, Coluna %2): Um Elemento Com "
+                                   "Mais De %3 Atributos, Mais Do Que Um Trabalho Usa")
+                        .arg(tagLine)
+                        .arg(tagColumn)
+                        .arg(kMaisAtributos));
+            }
+        }
+        carry = chunk.mid(whole);
+    }
+}
+
 // Advances the bar one position every `step` records (every record when
 // there are fewer than 100).
 class ProgressStepper {
@@ -185,22 +261,10 @@ void abreArquivoTrabalho(QFile& file, const QString& path) {
     const auto refuse = [&path](const QString& why) {
         throw EngineError(QStringLiteral("Não Foi Possível Abrir O Arquivo %1: %2").arg(path, why));
     };
-    // Opened without blocking, so that a FIFO or a device given as the job
-    // cannot hold the program; only a regular file is read.
-    const int fd = ::open(platform::localBytes(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        refuse(QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        refuse(QStringLiteral("Não É Um Arquivo Comum"));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        refuse(file.errorString());
+    // A FIFO or a device given as the job cannot hold the program; only a
+    // regular file is read.
+    if (const platform::Result<> opened = platform::openRegularFile(file, path); !opened) {
+        refuse(opened.error());
     }
 }
 
@@ -235,6 +299,7 @@ RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForca
         // holds one record.
         QFile file;
         abreArquivoTrabalho(file, arquivo);
+        recusaAtributosDemais(file);
         ContadorRegistros = percorreTrabalho(file, {});
         view.setBarStyle(ProgressView::BarStyle::Normal);
         view.setBarPosition(0);

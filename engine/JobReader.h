@@ -17,6 +17,13 @@ struct RetornoXml {
 // before anything of it is written.
 constexpr qsizetype kMaiorCampo = 32 * 1024;
 
+// The most attributes an element of a job may carry. The reader uses none,
+// and a producer writes a namespace or two; the XML reader compares each
+// attribute of an element with every other, so tens of thousands of them
+// would hold the program for minutes. A job with an element of more is
+// refused before it is parsed.
+constexpr int kMaisAtributos = 128;
+
 // The number of records of the last job read; the symbol builders take their
 // progress step from it.
 extern int ContadorRegistros;

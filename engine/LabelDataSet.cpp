@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include "engine/Errors.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
@@ -320,8 +321,8 @@ void LabelDataSet::conclui() {
 
 bool percorreDataSet(const QString& caminho,
                      const std::function<bool(const QList<QByteArray>&)>& linha) {
-    QFile file(caminho);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!platform::openRegularFile(file, caminho)) {
         return false;
     }
     while (!file.atEnd()) {

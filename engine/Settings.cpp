@@ -12,9 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "engine/Errors.h"
+#include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
 namespace qlk::engine {
@@ -35,8 +36,10 @@ QString iniFolder() {
 }
 
 QByteArray readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Any member of the group may put an entry at the name: a FIFO there
+    // reads as an absent file instead of holding the program.
+    QFile file;
+    if (!platform::openRegularFile(file, path)) {
         return {};
     }
     QByteArray content = file.readAll();
@@ -258,12 +261,12 @@ void GravaIni(const QString& secao, const QString& chave, const QString& valor) 
     for (const Line& line : lines) {
         content += line.raw + line.ending;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
+    // Through the writer that checks every write: on a full disk the old file
+    // stays whole, never a cut or empty one in its place.
+    if (const platform::Result<> written = platform::writeFileAtomically(path, content); !written) {
         throw SettingsError(
             QStringLiteral("Não Foi Possível Gravar O Arquivo De Configuração %1: %2")
-                .arg(path, file.errorString()));
+                .arg(path, written.error()));
     }
 }
 

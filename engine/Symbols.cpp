@@ -16,6 +16,7 @@
 #include "engine/TextHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
@@ -61,10 +62,10 @@ void emptyOrCreateFolder(const QString& folder) {
 
 // A missing or unreadable data set is the print's own error.
 void checkReadable(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw EngineError(QStringLiteral("Não Foi Possível Abrir O Arquivo %1: %2")
-                              .arg(path, file.errorString()));
+    QFile file;
+    if (const platform::Result<> opened = platform::openRegularFile(file, path); !opened) {
+        throw EngineError(
+            QStringLiteral("Não Foi Possível Abrir O Arquivo %1: %2").arg(path, opened.error()));
     }
 }
 

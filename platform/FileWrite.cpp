@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -57,11 +58,20 @@ private:
     int failure_ = 0;
 };
 
+std::atomic<bool>& unnamedFilesUsed() {
+    static std::atomic<bool> used{true};
+    return used;
+}
+
 QByteArray randomSuffix() {
     return QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
 }  // namespace
+
+void setUnnamedFilesUsed(bool used) {
+    unnamedFilesUsed() = used;
+}
 
 QString systemReason(int errorNumber) {
     return QString::fromLocal8Bit(std::generic_category().message(errorNumber).c_str());
@@ -126,7 +136,11 @@ Result<> NewFile::open() {
         return Result<>::failure(systemReason(errno));
     }
     // 0666 less the user's umask, as for any new file.
-    state_->fd = ::openat(state_->folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamedFilesUsed()) {
+        state_->fd = ::openat(state_->folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } else {
+        errno = EOPNOTSUPP;
+    }
     if (state_->fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a named one that no one else
         // can have made, removed again on every failure.
@@ -152,6 +166,13 @@ Result<> NewFile::open() {
 
 QIODevice& NewFile::device() {
     return *state_->device;
+}
+
+QString NewFile::writeError() const {
+    if (!state_ || !state_->device || state_->device->failure() == 0) {
+        return {};
+    }
+    return state_->device->errorString();
 }
 
 Result<> NewFile::commit() {
@@ -273,9 +294,12 @@ Result<> writeScratchFile(const QString& path, const QByteArray& content) {
 }
 
 Result<> appendToFile(const QString& path, const QByteArray& content) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Opened without waiting: a FIFO planted at the name (with no reader the
+    // open fails at once, with one the check below refuses it) never holds an
+    // unattended run. A regular file ignores the flag.
+    const int fd = ::open(
+        localBytes(path).constData(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         return Result<>::failure(systemReason(errno));
     }

@@ -38,6 +38,8 @@ public:
     // Where the bytes go once open() succeeded. A write that fails keeps its
     // reason for commit().
     QIODevice& device();
+    // The reason of the first write that failed; empty while none did.
+    QString writeError() const;
 
     // Flushes the bytes to disk and gives the file its name, replacing the
     // regular file there. Fails, leaving whatever held the name before, with
@@ -75,6 +77,11 @@ Result<> writeScratchFile(const QString& path, const QByteArray& content);
 // Adds `content` at the end of the regular file `path`, made when missing;
 // never through a link.
 Result<> appendToFile(const QString& path, const QByteArray& content);
+
+// Whether new files start unnamed where the file system can (O_TMPFILE, the
+// default). Tests turn it off to run the way taken on file systems without
+// them: a named temporary file that no one else can have made.
+void setUnnamedFilesUsed(bool used);
 
 // The system's text for an error number.
 QString systemReason(int errorNumber);

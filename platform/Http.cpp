@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -123,6 +124,14 @@ HttpClient::Milliseconds HttpClient::defaultWaitLimit() {
     return Milliseconds(defaultLimitMs());
 }
 
+HttpClient::Milliseconds HttpClient::totalLimit() const {
+    const Milliseconds waits = waitLimit_ * std::max(totalWaits_, 0);
+    if (totalLimit_.count() > 0 && (waits.count() == 0 || totalLimit_ < waits)) {
+        return totalLimit_;
+    }
+    return waits;
+}
+
 struct HttpClient::BodyTarget {
     QIODevice* sink = nullptr;
     qint64 limit = -1;
@@ -192,8 +201,9 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(waitLimit_.count()));
-    if (totalLimit_.count() > 0) {
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(totalLimit_.count()));
+    const Milliseconds deadline = totalLimit();
+    if (deadline.count() > 0) {
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(deadline.count()));
     }
     if (lowSpeedBytes_ > 0 && lowSpeedPeriod_.count() > 0) {
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes_);
@@ -240,6 +250,7 @@ HttpResponse HttpClient::perform(Method method, const QString& url, const QByteA
         if (exchange.watchdog.fired) {
             response.errorText =
                 QStringLiteral("no data from the server within %1 ms").arg(waitLimit_.count());
+
         } else if (response.tooLarge) {
             response.errorText = QStringLiteral("a resposta de %1 passa de %2 bytes")
                                      .arg(url)
@@ -262,7 +273,7 @@ Result<> saveBody(const HttpResponse& response, const QString& path) {
 }
 
 Result<> downloadFile(const HttpClient& client, const QString& url, const QString& path,
-                    qint64 maxBytes, bool emptyPost) {
+                      qint64 maxBytes, bool emptyPost) {
     NewFile file(path);
     const auto onDisk = [&path](const Result<>& result) {
         return Result<>::failure(path + QStringLiteral(": ") + result.error());
@@ -274,8 +285,9 @@ Result<> downloadFile(const HttpClient& client, const QString& url, const QStrin
                                       ? client.postTo(url, QByteArray(), file.device(), maxBytes)
                                       : client.download(url, file.device(), maxBytes);
     if (!response.completed()) {
-        return Result<>::failure(response.tooLarge ? response.errorText
-                                                 : url + QStringLiteral(": ") + response.errorText);
+        return Result<>::failure(response.tooLarge
+                                     ? response.errorText
+                                     : url + QStringLiteral(": ") + response.errorText);
     }
     if (response.status != 200) {
         return Result<>::failure(

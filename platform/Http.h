@@ -30,7 +30,10 @@ struct HttpResponse {
 
 // The one HTTP client of the programs: plain HTTP/1.0 straight to the host
 // (never through a proxy), redirections handed back as they are, and each wait
-// for the server's data limited to waitLimit() (90 s unless changed).
+// for the server's data limited to waitLimit() (90 s unless changed). The
+// whole exchange has a deadline as well, counted in those waits, so that a
+// server that sends a byte just within each wait cannot hold a request open
+// without end: kAnswerWaits of them (three minutes) unless set otherwise.
 // https works with the system's certificate checks in force.
 // One client per request is the rule; a client holds no connection between calls.
 class HttpClient {
@@ -43,9 +46,20 @@ public:
     void setWaitLimit(Milliseconds limit) { waitLimit_ = limit; }
     Milliseconds waitLimit() const { return waitLimit_; }
 
-    // Limits beyond the wait for data, none by default. The whole exchange
-    // ends after `limit` (zero: no bound).
+    // The whole exchange's deadline in waits for data: kAnswerWaits for an
+    // answer of a line or a page (the default), kFileWaits for a file of up
+    // to a few tens of megabytes; 0 leaves only the other limits (a download
+    // bounded by a low-speed limit instead).
+    static constexpr int kAnswerWaits = 2;
+    static constexpr int kFileWaits = 10;
+    void setTotalWaits(int waits) { totalWaits_ = waits; }
+    // A deadline of its own instead, when shorter than the waits' (zero:
+    // back to the waits).
     void setTotalLimit(Milliseconds limit) { totalLimit_ = limit; }
+    // The deadline in force: the shorter of the two, zero when none.
+    Milliseconds totalLimit() const;
+
+    // Limits beyond the wait for data and the deadline, none by default.
     // The exchange ends when fewer than `bytesPerSecond` arrive on average
     // over `period` (a server that trickles data never passes the wait limit).
     void setLowSpeedLimit(long bytesPerSecond, std::chrono::seconds period) {
@@ -90,6 +104,7 @@ private:
                          BodyTarget* target = nullptr) const;
 
     Milliseconds waitLimit_;
+    int totalWaits_ = kAnswerWaits;
     Milliseconds totalLimit_{0};
     qint64 bodyLimit_ = -1;
     long lowSpeedBytes_ = 0;
@@ -108,6 +123,6 @@ Result<> saveBody(const HttpResponse& response, const QString& path);
 // and no more than `maxBytes`. Anything else leaves what was at `path` and no
 // other file; the failure names the address.
 Result<> downloadFile(const HttpClient& client, const QString& url, const QString& path,
-                    qint64 maxBytes, bool emptyPost = false);
+                      qint64 maxBytes, bool emptyPost = false);
 
 }  // namespace qlk::platform

@@ -1,5 +1,8 @@
 #include "platform/Paths.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -19,21 +22,37 @@ QString withSeparator(QString path) {
     return path;
 }
 
+// The folder of the running executable, from the bytes of the link the
+// kernel keeps for it. Qt's own answer decodes the path as UTF-8 and gives
+// nothing for a folder whose name is not, and the program folder would then
+// be "/"; the bytes map to text as every other name does.
 QString executableFolder() {
-    if (QCoreApplication::instance() != nullptr) {
-        return QCoreApplication::applicationDirPath();
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", target.data(), size_t(target.size()));
+        if (length < 0) {
+            break;
+        }
+        if (length < target.size()) {
+            target.truncate(length);
+            const qsizetype slash = target.lastIndexOf('/');
+            return textFromLocalBytes(slash > 0 ? target.left(slash) : QByteArray("/"));
+        }
+        target.resize(target.size() * 2);
     }
-    // Before (or without) an application object, read the link the kernel keeps.
-    return QFileInfo(QStringLiteral("/proc/self/exe"))
-        .canonicalFilePath()
-        .section(QLatin1Char('/'), 0, -2);
+    return QCoreApplication::applicationDirPath();
 }
 
 }  // namespace
 
 QString programFolder() {
     const QString& forced = overrideFolder();
-    return withSeparator(forced.isEmpty() ? executableFolder() : forced);
+    if (!forced.isEmpty()) {
+        return withSeparator(forced);
+    }
+    // The executable does not move while it runs.
+    static const QString folder = withSeparator(executableFolder());
+    return folder;
 }
 
 void setProgramFolder(const QString& folder) {

@@ -1,5 +1,6 @@
 #include "report/DataSource.h"
 
+#include "platform/FileRead.h"
 #include "report/ReportError.h"
 
 #include <QFile>
@@ -15,10 +16,10 @@ DataSource::DataSource(QStringList fieldNames) : names_(std::move(fieldNames)) {
 }
 
 void DataSource::open(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (const platform::Result<> opened = platform::openRegularFile(file, path); !opened) {
         throw ReportError(QStringLiteral("Arquivo de dados não pôde ser aberto: %1 (%2)")
-                              .arg(path, file.errorString()));
+                              .arg(path, opened.error()));
     }
     QByteArray all = file.readAll();
     if (all.size() > std::numeric_limits<quint32>::max()) {

@@ -1,5 +1,6 @@
 #include "report/ReportObject.h"
 
+#include "platform/FileRead.h"
 #include "report/ReportError.h"
 
 #include <QBuffer>
@@ -174,8 +175,8 @@ bool ReportObject::loadPicture(const QString& path) {
         picture_ = *known;
         return true;
     }
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
+    QFile source;
+    if (!platform::openRegularFile(source, path))
         return false;
     QImage image = inPrintableForm(readPicture(source, path));
     if (image.isNull())

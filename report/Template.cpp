@@ -1,5 +1,6 @@
 #include "report/Template.h"
 
+#include "platform/FileRead.h"
 #include "platform/Paths.h"
 #include "report/ReportError.h"
 
@@ -346,10 +347,10 @@ Template parseTemplate(const QByteArray& data, const QString& fileName) {
 }
 
 Template readTemplate(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (const platform::Result<> opened = platform::openRegularFile(file, path); !opened)
         throw ReportError(QStringLiteral("Modelo de relatório não pôde ser lido: %1 (%2)")
-                              .arg(path, file.errorString()));
+                              .arg(path, opened.error()));
     return parseTemplate(file.readAll(), path);
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
@@ -37,8 +38,8 @@ qint64 minutoDe(const QDateTime& momento) {
 }
 
 std::optional<QDateTime> leMarca() {
-    QFile arquivo(arquivoDaMarca());
-    if (!arquivo.open(QIODevice::ReadOnly)) {
+    QFile arquivo;
+    if (!platform::openRegularFile(arquivo, arquivoDaMarca())) {
         return std::nullopt;
     }
     bool ok = false;
@@ -167,8 +168,8 @@ std::optional<QProcessEnvironment> leSessaoGrafica() {
         info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         return std::nullopt;
     }
-    QFile arquivo(arquivoDaSessao());
-    if (!arquivo.open(QIODevice::ReadOnly)) {
+    QFile arquivo;
+    if (!platform::openRegularFile(arquivo, arquivoDaSessao())) {
         return std::nullopt;
     }
     QProcessEnvironment sessao;

@@ -24,6 +24,9 @@
 #include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/FileRead.h"
+#include "platform/FileWrite.h"
+#include "platform/Paths.h"
 
 namespace qlk::shell {
 namespace {
@@ -80,28 +83,25 @@ std::optional<FolderEntry> comoEsta(const QString& pasta, const QByteArray& nome
     return std::nullopt;
 }
 
-// Copies the file at the byte path `de` to `para`; false when it cannot.
+// Copies the regular file at the byte path `de` to `para`, whole or not at
+// all; false when it cannot. A FIFO planted in the polled folder is refused
+// without waiting on it.
 bool copiaArquivo(const QByteArray& de, const QString& para) {
-    const int fd = ::open(de.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
     QFile origem;
-    if (!origem.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!platform::openRegularFile(origem, platform::textFromLocalBytes(de))) {
         return false;
     }
-    QFile destino(para);
-    if (!destino.open(QIODevice::WriteOnly)) {
+    platform::NewFile destino(para);
+    if (!destino.open()) {
         return false;
     }
     while (!origem.atEnd()) {
         const QByteArray bloco = origem.read(1 << 16);
-        if (bloco.isEmpty() || destino.write(bloco) != bloco.size()) {
+        if (bloco.isEmpty() || destino.device().write(bloco) != bloco.size()) {
             return false;
         }
     }
-    return destino.flush();
+    return bool(destino.commit());
 }
 
 // Every box of the poller's print names the job file: a refused file is met

@@ -24,11 +24,20 @@ QString urlSetting(const char* key, const char* script) {
 constexpr qint64 kMaiorResposta = 1024 * 1024;
 constexpr qint64 kMaiorArquivoRemoto = 32 * 1024 * 1024;
 
-// One client per request, dropped before returning whatever happened.
-RemoteAnswer post(const QString& url, const QByteArray& body, qint64 limit = kMaiorResposta) {
+// One client per request, dropped before returning whatever happened. An
+// answer of a line (a login, an existence check) has the client's deadline
+// for an answer; one that may be a job file or a PDF, the deadline of a file.
+platform::HttpClient clientFor(qint64 limit) {
     platform::HttpClient client;
     client.setBodyLimit(limit);
-    return classifyAnswer(client.postForm(url, body));
+    if (limit > kMaiorResposta) {
+        client.setTotalWaits(platform::HttpClient::kFileWaits);
+    }
+    return client;
+}
+
+RemoteAnswer post(const QString& url, const QByteArray& body, qint64 limit = kMaiorResposta) {
+    return classifyAnswer(clientFor(limit).postForm(url, body));
 }
 
 // The first line of a body, ended by CR, LF or CR LF.
@@ -172,7 +181,7 @@ RemoteAnswer fetchQueue(const RemoteSearch& search, const QStringList& queue, co
         answer.failure = opened.error();
         return answer;
     }
-    const platform::HttpClient client;
+    const platform::HttpClient client = clientFor(kMaiorArquivoRemoto);
     RemoteAnswer answer = classifyAnswer(client.postTo(remotePrintUrl(), queueBody(search, queue),
                                                        saved.device(), kMaiorArquivoRemoto));
     if (answer.succeeded()) {

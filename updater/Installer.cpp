@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "platform/CodeSignature.h"
+#include "platform/FileWrite.h"
 #include "updater/InstallationFiles.h"
 
 namespace qlk::updater {
@@ -107,12 +108,10 @@ platform::Result<> Installer::install(const QByteArray& archive) const {
     if (const Result<> created = work.create(folder_); !created) {
         return created;
     }
-    QFile file(work.archivePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() ||
-        !file.flush()) {
-        return Result<>::failure(cannotWrite(file.fileName(), file.errorString()));
+    if (const Result<> written = platform::writeFileAtomically(work.archivePath(), archive);
+        !written) {
+        return Result<>::failure(cannotWrite(work.archivePath(), written.error()));
     }
-    file.close();
     return install(work);
 }
 

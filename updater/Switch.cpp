@@ -17,6 +17,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/FileWrite.h"
+
 namespace qlk::updater {
 namespace {
 
@@ -63,37 +65,10 @@ bool staysInside(const QString& relative) {
 }
 
 // Writes the file so that it is either absent or whole, and on disk before
-// the call returns: written beside its name, flushed, then renamed.
+// the call returns, through the one writer that checks every write.
 Result<> writeDurably(const QString& path, const QByteArray& content) {
-    const QString temporary = path + QStringLiteral(".tmp");
-    const QByteArray name = QFile::encodeName(temporary);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return Result<>::failure(cannotWrite(path, systemMessage(errno)));
-    }
-    qsizetype done = 0;
-    int failure = 0;
-    while (done < content.size() && failure == 0) {
-        const ssize_t written =
-            ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (written < 0 && errno != EINTR) {
-            failure = errno;
-        } else if (written > 0) {
-            done += written;
-        }
-    }
-    if (failure == 0 && ::fsync(fd) != 0) {
-        failure = errno;
-    }
-    if (::close(fd) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure == 0 && ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        ::unlink(name.constData());
-        return Result<>::failure(cannotWrite(path, systemMessage(failure)));
+    if (const Result<> written = platform::writeFileAtomically(path, content, 0600); !written) {
+        return Result<>::failure(cannotWrite(path, written.error()));
     }
     return Result<>::success();
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/CodeSignature.h"
+#include "platform/FileWrite.h"
 #include "platform/Http.h"
 #include "platform/Process.h"
 #include "updater/Installer.h"
@@ -49,25 +50,30 @@ platform::Result<> runUpdate(const Options& options, const Environment& environm
         return created;
     }
     view.showStep(1, QStringLiteral("Baixando arquivo ..."));
-    QFile archive(work.archivePath());
-    if (!archive.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return Result<>::failure(QStringLiteral("Não foi possível gravar %1: %2")
-                                     .arg(archive.fileName(), archive.errorString()));
+    const auto cannotWrite = [&work](const QString& why) {
+        return Result<>::failure(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(work.archivePath(), why));
+    };
+    platform::NewFile archive(work.archivePath());
+    archive.skipDiskFlush();  // read once here, and gone with the work folder
+    if (const Result<> opened = archive.open(); !opened) {
+        return cannotWrite(opened.error());
     }
+    // An archive may be large on a slow line: its bound is the low-speed
+    // limit, which also ends a server that trickles, not a deadline.
     platform::HttpClient client;
+    client.setTotalWaits(0);
     client.setLowSpeedLimit(environment.lowSpeedBytesPerSecond, environment.lowSpeedPeriod);
     const platform::HttpResponse response =
-        client.download(options.url, archive, environment.limits.maxArchiveSize);
-    archive.close();
+        client.download(options.url, archive.device(), environment.limits.maxArchiveSize);
     if (response.tooLarge) {
         return Result<>::failure(
             QStringLiteral("Arquivo de atualização grande demais (mais de %1 bytes): %2")
                 .arg(environment.limits.maxArchiveSize)
                 .arg(options.url));
     }
-    if (!response.completed() && archive.error() != QFileDevice::NoError) {
-        return Result<>::failure(QStringLiteral("Não foi possível gravar %1: %2")
-                                     .arg(archive.fileName(), response.errorText));
+    if (!response.completed() && !archive.writeError().isEmpty()) {
+        return cannotWrite(archive.writeError());
     }
     // A transfer that broke off counts as no answer at all, even when its
     // status line had arrived: half an archive is never used.
@@ -75,6 +81,10 @@ platform::Result<> runUpdate(const Options& options, const Environment& environm
     if (status < 100 || status > 299) {
         return Result<>::failure(
             QStringLiteral("HTTP Error (%1) - %2").arg(status).arg(options.url));
+    }
+
+    if (const Result<> committed = archive.commit(); !committed) {
+        return cannotWrite(committed.error());
     }
 
     view.showStep(2, QStringLiteral("Descompactando ..."));

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/FileWrite.h"
+
 namespace qlk::updater {
 namespace {
 
@@ -180,26 +182,19 @@ platform::Result<> ZipArchive::extract(const ArchiveEntry& entry,
     }
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
 
-    // Written to a new file that is removed unless every byte arrived and the
-    // entry's CRC, checked by libzip at the end of the data, has matched.
-    const QByteArray name = QFile::encodeName(destination);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return fail(systemMessage(errno));
+    // Written through the one writer to a new file that takes its name only
+    // once every byte arrived and the entry's CRC, checked by libzip at the
+    // end of the data, has matched. The staging folder is the updater's own,
+    // and a name met twice is never written over.
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(destination).constData(), &existing) == 0) {
+        return fail(systemMessage(EEXIST));
     }
-    struct Output {
-        int fd;
-        const QByteArray& name;
-        bool done = false;
-        ~Output() {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            if (!done) {
-                ::unlink(name.constData());
-            }
-        }
-    } out{fd, name};
+    platform::NewFile out(destination);
+    out.setPermissions(0600);
+    if (const platform::Result<> opened = out.open(); !opened) {
+        return fail(opened.error());
+    }
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
@@ -216,23 +211,16 @@ platform::Result<> ZipArchive::extract(const ArchiveEntry& entry,
         if (written > entry.size) {
             return fail(QStringLiteral("maior do que o declarado"));
         }
-        for (zip_int64_t done = 0; done < got;) {
-            const ssize_t n = ::write(out.fd, buffer.constData() + done, size_t(got - done));
-            if (n < 0 && errno != EINTR) {
-                return fail(systemMessage(errno));
-            }
-            done += n > 0 ? n : 0;
+        if (out.device().write(buffer.constData(), got) != got) {
+            return fail(out.writeError());
         }
     }
     if (written != entry.size) {
         return fail(QStringLiteral("menor do que o declarado"));
     }
-    const int fdToClose = out.fd;
-    out.fd = -1;
-    if (::close(fdToClose) != 0) {
-        return fail(systemMessage(errno));
+    if (const platform::Result<> committed = out.commit(); !committed) {
+        return fail(committed.error());
     }
-    out.done = true;
     return platform::Result<>::success();
 }
 

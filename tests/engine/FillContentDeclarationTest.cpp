@@ -112,6 +112,9 @@ TEST_F(ContentDeclarationFill, CompactFormsSumTheItemsTheyDoNotList) {
           {"disc_valor_35", "100.000,00"},
           {"disc_peso_35", "1000000"}},
          "+ 3 itens não listados:   Qtd 6   Valor R$ 199.999,90   Peso 1.999,990 kg"},
+        // Unlisted items without a value or a weight: no "Valor R$ 0,00".
+        {{{"disc_qntd_7", "2"}, {"disc_cont_7", "Folheto"}, {"disc_qntd_8", "1"}},
+         "+ 2 itens não listados:   Qtd 3"},
     };
     for (const Caso& c : casos) {
         registro(c.linha);

@@ -422,6 +422,21 @@ TEST_F(JobReaderTest, TheWholeFileIsCheckedAndCountedBeforeItsFirstRecordIsTaken
     EXPECT_EQ(column(4, "ect_reg"), "AA000000004BR");
 }
 
+// A job whose one record carries `count` attributes whose values hold what
+// ends a tag or starts one outside quotes ("=", ">"), in UTF-8 or, with
+// `utf16`, in UTF-16 with its byte-order mark.
+QByteArray attributesJob(int count, bool utf16 = false) {
+    QString xml = QStringLiteral("<RECORDS><RECORD");
+    for (int i = 0; i < count; ++i) {
+        xml += QStringLiteral(" a%1='=>'").arg(i);
+    }
+    xml += QStringLiteral("><tip_rel>1</tip_rel><des_nom>Ana</des_nom></RECORD></RECORDS>");
+    if (!utf16) {
+        return xml.toUtf8();
+    }
+    return "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(xml.utf16()), xml.size() * 2);
+}
+
 // A job whose field holds `levels` nested elements.
 QByteArray nestedJob(int levels) {
     return "<RECORDS><RECORD><tip_rel>1</tip_rel><des_nom>" + QByteArray("<a>").repeated(levels) +
@@ -457,6 +472,12 @@ TEST_F(JobReaderTest, HostileFilesAreRefusedAndLoseNothing) {
          "Não É Um Arquivo Comum"},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
          "Não É Um Arquivo Comum"},
+        {"10 000 attributes on a record", write(attributesJob(10000)),
+         "Erro No Arquivo XML (Linha 1, Coluna 10): Um Elemento Com Mais De 128 Atributos"},
+        {"10 000 attributes on a record, in UTF-16", write(attributesJob(10000, true)),
+         "Mais De 128 Atributos"},
+        {"one attribute more than a job may carry", write(attributesJob(kMaisAtributos + 1)),
+         "Mais De 128 Atributos"},
         {"a field longer than any template prints",
          write("<RECORDS><RECORD><tip_rel>1</tip_rel></RECORD><RECORD><tip_rel>1</tip_rel>"
                "<vol_obs1>x</vol_obs1><vol_obs2>" +
@@ -488,6 +509,16 @@ TEST_F(JobReaderTest, HostileFilesAreRefusedAndLoseNothing) {
         const QFileInfo after(job);
         EXPECT_EQ(after.exists(), before.exists());
         EXPECT_EQ(after.isFile() ? install.readFile("job.qlk") : QByteArray(), content);
+    }
+}
+
+TEST_F(JobReaderTest, AnElementUpToTheAttributeLimitIsRead) {
+    for (const bool utf16 : {false, true}) {
+        SCOPED_TRACE(utf16);
+        install.writeFile("job.qlk", attributesJob(kMaisAtributos, utf16));
+        const RetornoXml result = LerXml(install.path("job.qlk"), true, 0);
+        ASSERT_TRUE(result.Ok) << result.Texto.toStdString();
+        EXPECT_EQ(column(0, "des_nom"), "Ana");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Errors.h"
 #include "engine/Settings.h"
 #include "platform/Paths.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempInstall.h"
 
@@ -100,6 +101,38 @@ TEST_F(SettingsTest, AWriteThatCannotReplaceTheFileFailsAndSaysWhere) {
     }
     EXPECT_TRUE(QFileInfo(install.path("ini/QLK.ini/blocked")).isDir());
     EXPECT_EQ(QDir(install.path("ini")).entryList(QDir::Files), QStringList{"QLK.ini.lock"});
+}
+
+// A disk with no room, or with room for part of the file: the save fails
+// with the settings' own message and the file keeps every byte it had.
+TEST_F(SettingsTest, AFullDiskFailsTheWriteAndKeepsTheWholeFile) {
+    QByteArray before = "[Autenticacao]\r\nConstante=QLKTESTE1234\r\n[Enderecos]\r\n";
+    for (int i = 0; before.size() < 8834; ++i) {
+        before += "Linha" + QByteArray::number(i) + "=Rua Das Flores, 1234 - Centro\r\n";
+    }
+    for (const rlim_t limit : {rlim_t(0), rlim_t(4096)}) {
+        SCOPED_TRACE(limit);
+        install.writeFile("ini/QLK.ini", before);
+        try {
+            const test::FileSizeLimit fullDisk(limit);
+            ASSERT_TRUE(fullDisk.ok());
+            GravaIni("UltimoArquivo", "ShaArq", "0123456789abcdef");
+            FAIL() << "the write did not fail";
+        } catch (const SettingsError& error) {
+            EXPECT_TRUE(
+                error.message().startsWith("Não Foi Possível Gravar O Arquivo De Configuração "))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains("File too large"))
+                << error.message().toStdString();
+        }
+        EXPECT_EQ(file(), before);
+        const QStringList left = QDir(install.path("ini")).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, (QStringList{"QLK.ini", "QLK.ini.lock"}));
+    }
+    GravaIni("UltimoArquivo", "ShaArq", "0123456789abcdef");
+    EXPECT_EQ(LeIni("Autenticacao", "Constante", ""), "QLKTESTE1234")
+        << "and with room it is saved";
+    EXPECT_EQ(LeIni("UltimoArquivo", "ShaArq", ""), "0123456789abcdef");
 }
 
 // Every value is one line: a value, section or key name holding a line

@@ -21,8 +21,12 @@
 namespace qlk::platform {
 namespace {
 
-class FileWriteTest : public ::testing::Test {
+// Every case runs twice: with the unnamed new files of this file system, and
+// the way taken where a file system has none (a named temporary file).
+class FileWriteTest : public ::testing::TestWithParam<bool> {
 protected:
+    FileWriteTest() { setUnnamedFilesUsed(GetParam()); }
+    ~FileWriteTest() override { setUnnamedFilesUsed(true); }
     QString path(const QString& name) const { return dir.filePath(name); }
     QStringList entries() const {
         return QDir(dir.path())
@@ -43,7 +47,7 @@ protected:
 
 // What stands at the name decides: a regular file is replaced, keeping its
 // permissions; anything else stays as it is and is never written through.
-TEST_F(FileWriteTest, OnlyARegularFileAtTheNameIsReplaced) {
+TEST_P(FileWriteTest, OnlyARegularFileAtTheNameIsReplaced) {
     struct Case {
         const char* what;
         std::function<void()> plant;
@@ -95,7 +99,7 @@ TEST_F(FileWriteTest, OnlyARegularFileAtTheNameIsReplaced) {
     EXPECT_FALSE(QFileInfo::exists(path("not-yet.txt"))) << "a dangling link made no file";
 }
 
-TEST_F(FileWriteTest, TheReplacedFilesPermissionsOrTheGivenOnesAreKept) {
+TEST_P(FileWriteTest, TheReplacedFilesPermissionsOrTheGivenOnesAreKept) {
     write("a.csv", "old");
     ASSERT_EQ(::chmod(QFile::encodeName(path("a.csv")).constData(), 0640), 0);
     ASSERT_TRUE(writeFileAtomically(path("a.csv"), "new").succeeded());
@@ -110,7 +114,7 @@ TEST_F(FileWriteTest, TheReplacedFilesPermissionsOrTheGivenOnesAreKept) {
 
 // Until commit() the new file has no name in the folder, so a process killed
 // half-way leaves nothing; given up, it leaves nothing either.
-TEST_F(FileWriteTest, AnUnfinishedFileLeavesNothing) {
+TEST_P(FileWriteTest, AnUnfinishedFileLeavesNothing) {
     write("a.csv", "old");
     {
         NewFile file(path("a.csv"));
@@ -126,7 +130,7 @@ TEST_F(FileWriteTest, AnUnfinishedFileLeavesNothing) {
 
 // A full disk shows as the system's reason, whether the first write already
 // fails or only a later one after a short write; the earlier file stays.
-TEST_F(FileWriteTest, AFullDiskGivesTheSystemsReasonAndKeepsTheEarlierFile) {
+TEST_P(FileWriteTest, AFullDiskGivesTheSystemsReasonAndKeepsTheEarlierFile) {
     const QByteArray earlier = "earlier content\r\n";
     for (const qsizetype size : {qsizetype(150), qsizetype(4096), qsizetype(1 << 20)}) {
         SCOPED_TRACE(size);
@@ -152,7 +156,7 @@ TEST_F(FileWriteTest, AFullDiskGivesTheSystemsReasonAndKeepsTheEarlierFile) {
 
 // Nothing at a name is replaced, a regular file neither: the first name
 // that nothing holds is taken.
-TEST_F(FileWriteTest, TheFirstFreeNameIsTaken) {
+TEST_P(FileWriteTest, TheFirstFreeNameIsTaken) {
     write("other.txt", "someone else's");
     ASSERT_TRUE(QFile::link(path("other.txt"), path("n1")));
     ASSERT_TRUE(QDir().mkdir(path("n2")));
@@ -176,7 +180,7 @@ TEST_F(FileWriteTest, TheFirstFreeNameIsTaken) {
 // Writers that name their files at the same moment under the same names
 // (programs printing into one PDF folder) each take a name of their own,
 // whole: a name is claimed by creating it, never checked and then written.
-TEST_F(FileWriteTest, WritersCommittingAtOnceEachTakeANameOfTheirOwn) {
+TEST_P(FileWriteTest, WritersCommittingAtOnceEachTakeANameOfTheirOwn) {
     constexpr int kWriters = 8;
     const QStringList names{"p.pdf",   "p_2.pdf", "p_3.pdf", "p_4.pdf", "p_5.pdf",
                             "p_6.pdf", "p_7.pdf", "p_8.pdf", "p_9.pdf"};
@@ -211,7 +215,7 @@ TEST_F(FileWriteTest, WritersCommittingAtOnceEachTakeANameOfTheirOwn) {
     EXPECT_EQ(entries(), names.mid(0, kWriters));
 }
 
-TEST_F(FileWriteTest, AFolderThatCannotBeWrittenIsReported) {
+TEST_P(FileWriteTest, AFolderThatCannotBeWrittenIsReported) {
     const Result<> missing = writeFileAtomically(path("no/such/a.csv"), "x");
     EXPECT_EQ(missing.error(), "No such file or directory");
     if (::geteuid() == 0)
@@ -224,7 +228,7 @@ TEST_F(FileWriteTest, AFolderThatCannotBeWrittenIsReported) {
 }
 
 // Appending never goes through a link either.
-TEST_F(FileWriteTest, AppendingAddsToARegularFileOnly) {
+TEST_P(FileWriteTest, AppendingAddsToARegularFileOnly) {
     ASSERT_TRUE(appendToFile(path("log"), "one\n").succeeded());
     ASSERT_TRUE(appendToFile(path("log"), "two\n").succeeded());
     EXPECT_EQ(read("log"), "one\ntwo\n");
@@ -233,6 +237,11 @@ TEST_F(FileWriteTest, AppendingAddsToARegularFileOnly) {
     EXPECT_FALSE(appendToFile(path("linked"), "x").succeeded());
     EXPECT_EQ(read("other.txt"), "someone else's");
 }
+
+INSTANTIATE_TEST_SUITE_P(NewFiles, FileWriteTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& unnamed) {
+                             return unnamed.param ? "Unnamed" : "NamedTemporary";
+                         });
 
 }  // namespace
 }  // namespace qlk::platform

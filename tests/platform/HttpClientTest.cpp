@@ -168,6 +168,7 @@ TEST_F(HttpClientTest, SilentServerEndsTheWaitAtTheLimit) {
 TEST_F(HttpClientTest, EveryByteStartsTheWaitAnew) {
     HttpClient client;
     client.setWaitLimit(700ms);
+    client.setTotalWaits(0);  // the wait alone here: the trickle lasts more than two
     const HttpResponse r = client.get(server.url("/trickle"));
     EXPECT_TRUE(r.completed()) << r.errorText.toStdString();
     EXPECT_EQ(r.body, QByteArray(15, 't'));
@@ -252,6 +253,26 @@ TEST_F(HttpClientTest, TotalAndLowSpeedLimitsEndATricklingAnswer) {
     const HttpResponse dropped = slow.get(server.url("/trickle"));
     EXPECT_FALSE(dropped.completed());
     EXPECT_TRUE(dropped.timedOut);
+}
+
+// Every exchange has a deadline counted in waits: three minutes for an
+// answer, fifteen for a file; a deadline of its own only shortens it.
+TEST_F(HttpClientTest, EveryExchangeHasADeadlineOfItsWaits) {
+    HttpClient client;
+    EXPECT_EQ(client.totalLimit(), 180000ms);
+    client.setTotalWaits(HttpClient::kFileWaits);
+    EXPECT_EQ(client.totalLimit(), 900000ms);
+    client.setTotalLimit(5000ms);
+    EXPECT_EQ(client.totalLimit(), 5000ms);
+    client.setTotalLimit(1h);
+    EXPECT_EQ(client.totalLimit(), 900000ms);
+    client.setTotalWaits(0);
+    EXPECT_EQ(client.totalLimit(), 1h);
+    client.setTotalLimit(0ms);
+    EXPECT_EQ(client.totalLimit(), 0ms);
+    HttpClient::setDefaultWaitLimit(250ms);
+    EXPECT_EQ(HttpClient().totalLimit(), 500ms);
+    HttpClient::setDefaultWaitLimit(HttpClient::standardWaitLimit);
 }
 
 TEST_F(HttpClientTest, DefaultWaitLimitIsNinetySecondsAndSettable) {

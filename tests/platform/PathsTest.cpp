@@ -47,6 +47,10 @@ TEST(LocalBytes, EveryNameComesBackByteForByte) {
          "a\xC0\xAF"
          "b",
          {}},
+        {"an overlong slash of three bytes",
+         "a\xE0\x80\xAF"
+         "b",
+         {}},
         {"an encoded surrogate",
          "a\xED\xB3\xA9"
          "b",

@@ -9,11 +9,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
+#include "engine/Settings.h"
+#include "platform/Paths.h"
 #include "shell/AutomaticRunGate.h"
 #include "tests/shell/ScriptedRemoteServer.h"
 #include "tests/support/TempInstall.h"
@@ -93,6 +98,60 @@ TEST(AutomaticRunGateTest, AStartThatCannotStampItselfDoesNotRun) {
                        "gravar " +
                        install.path("TmpArqs/").toUtf8()))
         << log.toStdString();
+}
+
+// Whether `passo`, run in a child process, answered true within five
+// seconds; a child that is still waiting then is ended.
+bool terminaABoaHora(const std::function<bool()>& passo) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::_exit(passo() ? 0 : 1);
+    }
+    int estado = 0;
+    for (int i = 0; i < 500; ++i) {
+        if (::waitpid(filho, &estado, WNOHANG) == filho) {
+            return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+        }
+        ::usleep(10000);
+    }
+    ::kill(filho, SIGKILL);
+    ::waitpid(filho, &estado, 0);
+    return false;
+}
+
+// Any member of the group may put a FIFO where the unattended run opens a
+// file: the run goes on without it instead of waiting for a writer or a
+// reader for ever.
+TEST(AutomaticRunGateTest, AFifoPlantedWhereTheRunOpensAFileNeverHoldsIt) {
+    struct Caso {
+        const char* descricao;
+        QString fifo;
+        std::function<void(const test::TempInstall&)> prepara;
+        std::function<bool()> passo;
+    };
+    const QString marca = QStringLiteral("TmpArqs/ImpressaoAutomatica-%1.ultima").arg(::geteuid());
+    const Caso casos[] = {
+        {"the day's log, written when the stamp cannot be", "Logs/15122026/ImpressaoAutomatica.log",
+         [](const test::TempInstall& install) { install.writeFile("TmpArqs", "not a folder"); },
+         [] { return !marcaSeDevida(10); }},
+        {"the stamp of the last run", marca, [](const test::TempInstall&) {},
+         [] { return !marcaSeDevida(10); }},
+        {"the settings file", "ini/QLK.ini", [](const test::TempInstall&) {},
+         [] { return engine::LeIni("Impressao", "OpenPDF", "padrao") == "padrao"; }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        test::TempInstall install;
+        install.fixClock(kInicio);
+        caso.prepara(install);
+        const QString fifo = install.path(caso.fifo);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(fifo).absolutePath()));
+        ASSERT_EQ(::mkfifo(platform::localBytes(fifo).constData(), 0666), 0);
+        EXPECT_TRUE(terminaABoaHora(caso.passo));
+        struct stat info {};
+        ASSERT_EQ(::lstat(platform::localBytes(fifo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the planted entry is left as it is";
+    }
 }
 
 TEST(AutomaticRunGateTest, TheLiveSessionIsKeptForItsUserOnly) {

@@ -2,8 +2,10 @@
 // or a script starts it: the arguments reach it as the bytes they are, also
 // when they look like Qt's own options or are not UTF-8.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,10 +69,39 @@ public:
         return caminho;
     }
 
+    // Moves the program with its settings and templates into the folder
+    // `nome` (any bytes) of the installation, which becomes its program folder.
+    void mudaPastaDoPrograma(const QByteArray& nome) {
+        const QByteArray raiz = platform::localBytes(install.folder());
+        pastaPrograma = raiz + nome + '/';
+        ASSERT_EQ(::mkdir(pastaPrograma.constData(), 0755), 0);
+        for (const char* parte : {"QLK", "ini", "relatorios"}) {
+            ASSERT_EQ(::rename((raiz + parte).constData(), (pastaPrograma + parte).constData()), 0)
+                << parte;
+        }
+    }
+
+    // What the program folder holds at `relativo`, read by its bytes.
+    QByteArray lePasta(const char* relativo) const {
+        QFile arquivo;
+        const QByteArray pasta =
+            pastaPrograma.isEmpty() ? platform::localBytes(install.folder()) : pastaPrograma;
+        const int fd = ::open((pasta + relativo).constData(), O_RDONLY);
+        if (fd < 0 || !arquivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            return {};
+        }
+        return arquivo.readAll();
+    }
+
+    QByteArray programa() const {
+        return pastaPrograma.isEmpty() ? platform::localBytes(install.path("QLK"))
+                                       : pastaPrograma + "QLK";
+    }
+
     // Runs the program in the folder `trabalhos` with these arguments, byte
     // for byte; its exit code, or -1 when it did not end within a minute.
     int executa(const std::vector<QByteArray>& argumentos) const {
-        const QByteArray programa = platform::localBytes(install.path("QLK"));
+        const QByteArray programa = this->programa();
         const QByteArray pasta = platform::localBytes(install.path("trabalhos"));
         const QByteArray casa = "HOME=" + platform::localBytes(install.path("casa"));
         const QByteArray execucao = "XDG_RUNTIME_DIR=" + platform::localBytes(install.path("casa"));
@@ -116,6 +147,7 @@ public:
 
     TempInstall install;
     QByteArray pdf;
+    QByteArray pastaPrograma;  // with a trailing "/"; empty: the installation's own folder
 };
 
 TEST(CommandLineTest, TheFirstArgumentIsTheJobWhateverItLooksLike) {
@@ -147,6 +179,23 @@ TEST(CommandLineTest, TheFirstArgumentIsTheJobWhateverItLooksLike) {
             EXPECT_NE(::access(trocada.constData(), F_OK), 0);
         }
     }
+}
+
+// A program folder whose name is not UTF-8 is the program's folder all the
+// same: its settings are read and written there, never in "/". Off until
+// every folder the print makes and looks for in the program folder (img/,
+// TempDM/, relatorios/, TmpArqs/, Logs/) goes through the bytes of its name:
+// Qt's own calls still make look-alikes of those beside it.
+TEST(CommandLineTest, DISABLED_AProgramFolderWhoseNameIsNotUtf8IsTheProgramsFolder) {
+    Instalacao instalacao;
+    instalacao.prepara("pdf");
+    const QByteArray caminho = instalacao.trabalho("trabalho.qlk");
+    instalacao.mudaPastaDoPrograma("programa\xE9");
+    EXPECT_EQ(instalacao.executa({caminho, "OFFLINE"}), 0);
+    EXPECT_EQ(instalacao.pdfs(), 1);
+    EXPECT_NE(::access(caminho.constData(), F_OK), 0);
+    // The print kept the job's digest in that folder's settings.
+    EXPECT_TRUE(instalacao.lePasta("ini/QLK.ini").contains("ShaArq=")) << "settings not written";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/TextHelpers.h"
@@ -29,8 +30,11 @@ using namespace std::chrono_literals;
 // so that a request is on record before its answer leaves.
 class RemoteSystem {
 public:
+    static constexpr std::chrono::milliseconds kTrickleGap{20};
+
     struct Reply {
-        enum class Kind { Whole, CutMidBody, Silent };
+        // Trickle: the whole answer, one byte every kTrickleGap.
+        enum class Kind { Whole, CutMidBody, Silent, Trickle };
         int status = 200;
         std::string body;
         Kind kind = Kind::Whole;
@@ -90,6 +94,15 @@ private:
                                                   return true;
                                               }
                                               return false;
+                                          });
+            return;
+        }
+        if (reply.kind == Reply::Kind::Trickle) {
+            const std::string whole = reply.body;
+            response.set_content_provider(whole.size(), "text/plain",
+                                          [whole](size_t offset, size_t, httplib::DataSink& sink) {
+                                              std::this_thread::sleep_for(kTrickleGap);
+                                              return sink.write(whole.data() + offset, 1);
                                           });
             return;
         }
@@ -574,6 +587,33 @@ TEST_F(RemoteRequestsTest, ASilentServerEndsAsNoAnswerAfterTheWaitLimit) {
     EXPECT_EQ(answer.outcome, Outcome::NoAnswer);
     EXPECT_TRUE(answer.reason.isEmpty());
     EXPECT_FALSE(login);
+}
+
+// A server that sends its whole answer a byte at a time, each within the
+// wait for data, is ended by the request's deadline: two waits for an answer
+// of a line, ten for a job file or a PDF. Each answer would take three
+// seconds; the wait is a tenth of a second here.
+TEST_F(RemoteRequestsTest, ATricklingServerEndsAsNoAnswerAtTheRequestsDeadline) {
+    const auto slowly = [](std::string body) {
+        body.resize(150, ' ');
+        return Reply{200, body, Reply::Kind::Trickle};
+    };
+    remote.reply(kLogin, slowly("{\"Status\":true}"));
+    remote.reply(kQueue, slowly("<RECORDS></RECORDS>"));
+    remote.reply(kAutomatic, slowly("<RECORDS></RECORDS>"));
+    install.writeFile("TempImp.qlk", "older job");
+    platform::HttpClient::setDefaultWaitLimit(100ms);
+    const bool login = ValidaLoginRemoto("a", "b");
+    const RemoteAnswer existence = checkExistence(search(), "X1");
+    const RemoteAnswer queue = fetchQueue(search(), {"X1"}, install.path("TempImp.qlk"));
+    const RemoteAnswer automatic = fetchAutomatic(AutomaticFetch{}, 0);
+    platform::HttpClient::setDefaultWaitLimit(platform::HttpClient::standardWaitLimit);
+    EXPECT_FALSE(login);
+    EXPECT_EQ(existence.outcome, Outcome::NoAnswer);
+    EXPECT_EQ(queue.outcome, Outcome::NoAnswer);
+    EXPECT_EQ(automatic.outcome, Outcome::NoAnswer);
+    EXPECT_EQ(install.readFile("TempImp.qlk"), "older job");
+    EXPECT_EQ(remote.requests().size(), 4u);
 }
 
 TEST(NoServerTest, ARefusedConnectionIsNoAnswer) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "engine/Errors.h"
+#include "engine/PrintContext.h"
 #include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "platform/Protection.h"
@@ -266,6 +267,50 @@ TEST_F(SettingsLoadTest, PickingThePdfPrinterLocksDirectPrintAtOnce) {
     EXPECT_TRUE(p.chk_vislazer->isEnabled());
     EXPECT_TRUE(p.chk_vislazer->isChecked());             // the tick stays
     EXPECT_EQ(le("Impressora", "PrtLaser"), "Laser_A4");  // the file waits for a Save
+}
+
+// What a print reads of the settings: each setting stored on alone, the
+// others off, turns on its own field of the print's context and no other.
+TEST_F(SettingsLoadTest, EachSettingReachesItsOwnFieldOfThePrintsContext) {
+    struct Campo {
+        const char* nome;
+        bool engine::PrintContext::*campo;
+        const char* secao;  // with the key: the setting that turns it on; none for bulk mode
+        const char* chave;
+    };
+    const Campo campos[] = {
+        {"directLabel", &engine::PrintContext::directLabel, "Impressora", "ImpZebra"},
+        {"directSheet", &engine::PrintContext::directSheet, "Impressora", "ImpLaser"},
+        {"printDate", &engine::PrintContext::printDate, "Impressao", "ImprimeData"},
+        {"newModels", &engine::PrintContext::newModels, "Impressao", "NovosModelos"},
+        {"newModels2", &engine::PrintContext::newModels2, "Impressao", "NovosModelos2"},
+        {"declaration4PerSheet", &engine::PrintContext::declaration4PerSheet, "Impressao",
+         "chkDecContInt4Folha"},
+        {"bulk", &engine::PrintContext::bulk, nullptr, nullptr},
+    };
+    // Each setting on alone, and first all of them off.
+    for (const Campo* ligado = nullptr; ligado != std::end(campos);
+         ligado = ligado == nullptr ? campos : ligado + 1) {
+        if (ligado != nullptr && ligado->chave == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(ligado != nullptr ? ligado->chave : "all off");
+        QByteArray conteudo = "[Impressora]\nPrtZebra=Zebra_10x15\nPrtLaser=Laser_A4\n";
+        for (const char* secao : {"Impressora", "Impressao"}) {
+            conteudo += QByteArray(secao) == "Impressora" ? "" : "[Impressao]\n";
+            for (const Campo& campo : campos) {
+                if (campo.secao != nullptr && QByteArray(campo.secao) == secao) {
+                    conteudo += campo.chave + QByteArray(&campo == ligado ? "=1\n" : "=0\n");
+                }
+            }
+        }
+        ini(conteudo);
+        carrega();
+        const engine::PrintContext contexto = engine::programPrintContext();
+        for (const Campo& campo : campos) {
+            EXPECT_EQ(contexto.*(campo.campo), &campo == ligado) << campo.nome;
+        }
+    }
 }
 
 TEST_F(SettingsLoadTest, TheNewModelBoxesExcludeEachOther) {

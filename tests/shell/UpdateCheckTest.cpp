@@ -280,6 +280,29 @@ TEST_F(UpdateCheckTest, NoServerIsAnErrorNotAnUpToDateProgram) {
     EXPECT_EQ(boxes.texts(), QStringList{"Erro ao baixar atualização: Aparentemente Sem Internet"});
 }
 
+// A page sent a byte at a time, each within the wait for data, ends at the
+// read's deadline (two waits): the check reports no answer instead of
+// holding the window. The whole page would take three seconds.
+TEST_F(UpdateCheckTest, ATricklingServerEndsTheMenusCheckAtItsDeadline) {
+    std::string page = answerWith("|qlk64_2658.zip").toStdString() + "\r\n";
+    page.resize(150, ' ');
+    test::HttpTestServer slow;
+    slow.server().Get(
+        "/atualiza/index64.php", [page](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(
+                page.size(), "text/plain", [page](size_t offset, size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    return sink.write(page.data() + offset, 1);
+                });
+        });
+    slow.start();
+    engine::GravaIni("URLs", "UrlAtualizador", slow.url(QStringLiteral("/atualiza")));
+    platform::HttpClient::setDefaultWaitLimit(std::chrono::milliseconds(100));
+    verificarAtualizacoesPeloMenu();
+    platform::HttpClient::setDefaultWaitLimit(platform::HttpClient::standardWaitLimit);
+    EXPECT_EQ(boxes.texts(), QStringList{"Erro ao baixar atualização: Aparentemente Sem Internet"});
+}
+
 TEST_F(UpdateCheckTest, MenuCommandSaysWhenTheProgramIsCurrent) {
     list64(answerWith("|qlk64_2658.zip"));
     verificarAtualizacoesPeloMenu();

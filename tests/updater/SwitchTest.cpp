@@ -244,12 +244,13 @@ TEST_F(SwitchTest, QLKsStartSettlesASwitchLeftMidway) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QLK_MAIN_PROGRAM), folder + "QLK"));
     const Tree old = installation(folder);
 
-    // Killed at the third rename: the journal and the first file are done.
+    // Killed at the second rename: the journal (linked into place, not
+    // renamed) and the first file are done.
     QProcess killed;
     ASSERT_TRUE(
         UpdaterProgram::run(killed, strace,
                             QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                                        "inject=rename:signal=SIGKILL:when=3", updater.path()} +
+                                        "inject=rename:signal=SIGKILL:when=2", updater.path()} +
                                 updateArguments(folder, "/qlk64_2700.zip")));
     auto read = [&folder](const QString& relative) {
         QFile file(folder + relative);
@@ -406,8 +407,8 @@ TEST_F(SwitchTest, ARenameThatFailsAtAnyStepLeavesEveryFileOld) {
     QFile logFile(log);
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     const int renames = int(logFile.readAll().count("rename"));
-    // The journal, then one rename for each file.
-    ASSERT_GE(renames, kTemplates + 2);
+    // One rename for each file (the journal is linked into place).
+    ASSERT_GE(renames, kTemplates + 1);
 
     for (int n = 1; n <= renames; ++n) {
         SCOPED_TRACE(QStringLiteral("rename number %1 fails").arg(n).toStdString());
