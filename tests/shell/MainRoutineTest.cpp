@@ -296,8 +296,8 @@ TEST_F(MainRoutineTest, AFailedReturnReceiptBuildEndsTheProgramPastTheNextBox) {
 // with the failure status, so that a script or the automatic run never takes
 // it for labels that exist; one that printed ends with 0.
 TEST_F(MainRoutineTest, ACommandLinePrintWithoutOutputEndsWithTheFailureStatus) {
-    // Room for the settings, the data set and the symbols, not for a PDF.
-    constexpr rlim_t kPastaPdfCheia = 48 * 1024;
+    // Room for the settings, a label's data set and its symbol, not for a PDF.
+    constexpr rlim_t kPastaPdfCheia = 12 * 1024;
     struct Caso {
         const char* tipo;
         rlim_t limite;
@@ -316,7 +316,10 @@ TEST_F(MainRoutineTest, ACommandLinePrintWithoutOutputEndsWithTheFailureStatus) 
         engine::setProgramEndHandler({});
         QDir(install.path("pdf")).removeRecursively();
         UsuarioQueFechaCaixas usuario;
-        const QString job = trabalho(caso.tipo);
+        // The test job's first label.
+        const QByteArray xml = engine::montaXmlTeste(QLatin1String(caso.tipo), 0);
+        install.writeFile("trabalho.qlk", xml.left(xml.indexOf("</RECORD>") + 9) + "</RECORDS>");
+        const QString job = install.path("trabalho.qlk");
         int codigo = -1;
         {
             const FileSizeLimit pastaPdf(caso.limite);
