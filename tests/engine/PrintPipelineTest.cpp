@@ -239,6 +239,43 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
 
 // A kind whose export failure is shown and whose path goes on opens no file
 // afterwards: neither a name it could not write nor what a link there points to.
+// Where the data set's lock belongs another member planted something that
+// cannot be one: the print says so, naming the lock, and reads nothing; the
+// job and the data set stay as they were.
+TEST_F(PrintPipelineTest, APlantedDataSetLockStopsThePrintBeforeTheRead) {
+    struct Caso {
+        const char* descricao;
+        std::function<bool(const QByteArray&)> planta;
+    };
+    const Caso casos[] = {
+        {"a FIFO", [](const QByteArray& nome) { return ::mkfifo(nome.constData(), 0666) == 0; }},
+        {"a folder", [](const QByteArray& nome) { return ::mkdir(nome.constData(), 0777) == 0; }},
+        {"a link",
+         [](const QByteArray& nome) { return ::symlink("outro", nome.constData()) == 0; }},
+    };
+    templates({"Nelk.lrf"});
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        const QByteArray trava = QFile::encodeName(install.path("ImpQlk.csv.lock"));
+        ASSERT_TRUE(caso.planta(trava));
+        install.writeFile("ImpQlk.csv", "anterior;\r\n");
+        const qsizetype before = dialogs.shown().size();
+        pipeline.imprimir(job(1), 0, true);
+        ASSERT_EQ(dialogs.shown().size(), before + 1);
+        EXPECT_TRUE(dialogs.shown().last().text.startsWith("Não Foi Possível Bloquear O Arquivo " +
+                                                           install.path("ImpQlk.csv.lock")))
+            << dialogs.shown().last().text.toStdString();
+        EXPECT_TRUE(install.exists("job.qlk"));
+        EXPECT_EQ(install.readFile("ImpQlk.csv"), "anterior;\r\n");
+        EXPECT_EQ(endRequests, 0);
+        EXPECT_FALSE(install.exists("outro"));
+        ASSERT_TRUE(::unlink(trava.constData()) == 0 || ::rmdir(trava.constData()) == 0);
+    }
+    pipeline.imprimir(job(1), 0, true);
+    EXPECT_FALSE(install.exists("ImpQlk.csv")) << "with the lock file back the job prints";
+    EXPECT_EQ(endRequests, 1);
+}
+
 TEST_F(PrintPipelineTest, AnExportThatFailedOpensNoFile) {
     templates({"Ect10x15R2.lrf"});
     QDir().mkpath(options.caminhoPdf);

@@ -134,7 +134,9 @@ void esperaOProximoSegundo() {
 
 // Two programs started on one folder, up to 0.15 s apart, each with its own
 // job on its command line: both end with status 0 and no box, both jobs are
-// read and gone, and every label of both is in the PDFs.
+// read and gone, and every label of both is in the PDFs with its own Data
+// Matrix. A few rounds of jobs of several labels are enough: without the
+// data set's lock most rounds lost a job, or a program waited in a box.
 TEST(SharedFolderTest, TwoProgramsStartedTogetherPrintBothJobsWhole) {
     constexpr int kRodadas = 4;
     InstalacaoReal instalacao;
