@@ -26,6 +26,7 @@
 #include "tests/engine/JobFixtures.h"
 #include "tests/platform/HttpTestServer.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/PlantedEntries.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -243,18 +244,8 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
 // cannot be one: the print says so, naming the lock, and reads nothing; the
 // job and the data set stay as they were.
 TEST_F(PrintPipelineTest, APlantedDataSetLockStopsThePrintBeforeTheRead) {
-    struct Caso {
-        const char* descricao;
-        std::function<bool(const QByteArray&)> planta;
-    };
-    const Caso casos[] = {
-        {"a FIFO", [](const QByteArray& nome) { return ::mkfifo(nome.constData(), 0666) == 0; }},
-        {"a folder", [](const QByteArray& nome) { return ::mkdir(nome.constData(), 0777) == 0; }},
-        {"a link",
-         [](const QByteArray& nome) { return ::symlink("outro", nome.constData()) == 0; }},
-    };
     templates({"Nelk.lrf"});
-    for (const Caso& caso : casos) {
+    for (const test::PlantedEntry& caso : test::plantedEntries()) {
         SCOPED_TRACE(caso.descricao);
         const QByteArray trava = QFile::encodeName(install.path("ImpQlk.csv.lock"));
         ASSERT_TRUE(caso.planta(trava));
@@ -268,7 +259,7 @@ TEST_F(PrintPipelineTest, APlantedDataSetLockStopsThePrintBeforeTheRead) {
         EXPECT_TRUE(install.exists("job.qlk"));
         EXPECT_EQ(install.readFile("ImpQlk.csv"), "anterior;\r\n");
         EXPECT_EQ(endRequests, 0);
-        EXPECT_FALSE(install.exists("outro"));
+        EXPECT_FALSE(install.exists("elsewhere"));
         ASSERT_TRUE(::unlink(trava.constData()) == 0 || ::rmdir(trava.constData()) == 0);
     }
     pipeline.imprimir(job(1), 0, true);
