@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include "engine/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
@@ -269,6 +270,19 @@ int numeroColuna(const QString& nome) {
 
 QString caminhoDataSet() {
     return platform::programFolder() + QStringLiteral("ImpQlk.csv");
+}
+
+QString caminhoTravaDataSet() {
+    return caminhoDataSet() + QStringLiteral(".lock");
+}
+
+void removeDataSetUnlessHeld() {
+    platform::FileLock trava(caminhoTravaDataSet());
+    // Without a lock file that serves no print can hold the data set.
+    if (const platform::Result<bool> livre = trava.tryLock(); livre && !*livre) {
+        return;
+    }
+    QFile::remove(caminhoDataSet());
 }
 
 QList<QByteArray> separaValores(const QByteArray& linha) {

@@ -34,6 +34,16 @@ int numeroColuna(const QString& nome);
 // The data set file's path.
 QString caminhoDataSet();
 
+// Every program on the program folder reads, writes and removes the one data
+// set file, so a print holds it, from the read of its job to the removal of
+// the data set, by the lock on this file beside it (platform::FileLock); a
+// print of another program waits for it meanwhile.
+QString caminhoTravaDataSet();
+
+// Removes the data set file unless a print, of this program or of another on
+// the folder, holds it now: that print removes its own when it ends.
+void removeDataSetUnlessHeld();
+
 // Splits one line of the file into its values, taken literally: a value that
 // begins with a double quote is no quoted value.
 QList<QByteArray> separaValores(const QByteArray& linha);

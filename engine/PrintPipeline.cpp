@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/FileLock.h"
 #include "platform/Paths.h"
 #include "platform/Printers.h"
 #include "platform/ShellOpen.h"
@@ -40,6 +42,9 @@ namespace {
 const QString kSim = QStringLiteral("Sim");
 const QString kCancelar = QStringLiteral("Cancelar");
 const QString kAtencao = QStringLiteral("Atenção:");
+const QString kOutraImpressao = QStringLiteral(
+    "Aguarde, Outra Impressão Está Em Andamento Nesta Pasta Do QLK. Esta Impressão Começa Assim "
+    "Que Ela Terminar...");
 
 QString md5DoArquivo(const QString& path) {
     QFile file;
@@ -59,16 +64,23 @@ void removeDataSet() {
 
 // One output of a report: the modal preview, or without it a print of all
 // pages when the report could be prepared (laid out while it prints, so that
-// no job holds all its pages).
-void saidaUnica(report::Report& relatorio, bool direto) {
+// no job holds all its pages). False when a print sent nothing.
+bool saidaUnica(report::Report& relatorio, bool direto) {
     if (!direto) {
         relatorio.showPreview();
-        return;
+        return true;
     }
     // A report without pages is refused and sends nothing, without a box, as
     // its preview would show no page; the printer's failures are thrown.
     const platform::Result<> impresso = relatorio.prepareAndPrint();
     Q_ASSERT(impresso || impresso.kind() == platform::FailureKind::Refused);
+    return impresso.succeeded();
+}
+
+// The end a print asks for: a failure status when it made no output, or not
+// all of it.
+EndStatus fimDaImpressao(bool semSaida) {
+    return semSaida ? EndStatus::NothingPrinted : EndStatus::Done;
 }
 
 int inteiroOuZero(const QString& text) {
@@ -144,6 +156,7 @@ void PrintPipeline::imprimir(const QString& arquivo, int tipo, bool encerrar) {
     imprimindo_ = true;
     const auto terminada = qScopeGuard([this] { imprimindo_ = false; });
     arquivoMantido_ = false;
+    semSaida_ = false;
     try {
         imprimirProtegido(arquivo, tipo, encerrar, contextSource_());
     } catch (const std::exception& failure) {
@@ -183,7 +196,13 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
     const platform::PrinterSnapshot impressoras;
     ProgressView& janela = progress();
     if (arquivo.isEmpty() || !guardaDuplicidade(arquivo, contexto.options) ||
-        !confirmPrinters(contexto.options) || !readJob(arquivo, tipo, contexto.bulk)) {
+        !confirmPrinters(contexto.options)) {
+        return;
+    }
+    // Held until the call ends, whichever way it ends.
+    platform::FileLock dataSet(caminhoTravaDataSet());
+    aguardaDataSet(dataSet, janela);
+    if (!readJob(arquivo, tipo, contexto.bulk)) {
         return;
     }
     deleteJobFile(arquivo);
@@ -194,14 +213,38 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
         platform::showError(
             QStringLiteral("Modelo De Relatório Não Localizado, Atualize O QLK, E Se O Erro "
                            "Persistir, Entre Em Contato Com A Morvane"));
-        requestProgramEnd();
+        semSaida_ = true;
+        requestProgramEnd(EndStatus::NothingPrinted);
     } else if (runKind(kind, encerrar, contexto) == BlockEnd::Stop) {
         return;
     }
     janela.close();
     removeDataSet();
     if (encerrar) {
-        requestProgramEnd();
+        requestProgramEnd(fimDaImpressao(semSaida_));
+    }
+}
+
+void PrintPipeline::aguardaDataSet(platform::FileLock& trava, ProgressView& janela) {
+    platform::Result<bool> tomada = trava.tryLock();
+    if (tomada && !*tomada) {
+        // Another program on the folder prints (its preview or a question
+        // may keep it a while): the window says why nothing happens yet, and
+        // stays painted; the user's input waits for the print.
+        janela.setMessage(kOutraImpressao);
+        janela.setBarStyle(ProgressView::BarStyle::Running);
+        janela.show();
+        do {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(50);
+            tomada = trava.tryLock();
+        } while (tomada && !*tomada);
+        janela.close();
+    }
+    if (!tomada) {
+        throw EngineError(QStringLiteral("Não Foi Possível Bloquear O Arquivo %1: %2. Nada Foi "
+                                         "Impresso E O Arquivo De Impressão Foi Mantido")
+                              .arg(trava.path(), tomada.error()));
     }
 }
 
@@ -541,12 +584,15 @@ public:
             if (!s.direct) {
                 progress().close();
             }
-            saidaUnica(relatorio, s.direct);
+            if (!saidaUnica(relatorio, s.direct)) {
+                p_.semSaida_ = true;
+            }
         };
         if (s.failureShown) {
             try {
                 saida();
             } catch (const std::exception& failure) {
+                p_.semSaida_ = true;
                 progress().close();
                 platform::showError(platform::messageOf(failure));
             }
@@ -626,15 +672,17 @@ void PrintPipeline::SaidaPDF(const PrintKind& tipo, report::Report& relatorio, b
         }
     };
     // Only the file the export wrote is opened.
-    if (const platform::Result<QString> arquivo = exporta(); arquivo && opcoes.abrirPdf) {
+    const platform::Result<QString> arquivo = exporta();
+    if (arquivo && opcoes.abrirPdf) {
         platform::openFile(*arquivo);
     }
+    semSaida_ = arquivo.failed();
     if (encerrar) {
         removeDataSet();
         if (fechaJanela) {
             progress().close();
         }
-        requestProgramEnd();
+        requestProgramEnd(fimDaImpressao(semSaida_));
     } else {
         if (mensagens) {
             progress().setMessage(QStringLiteral("Aguarde..."));
@@ -658,7 +706,11 @@ void PrintPipeline::imprimePaginado(const QString& nome, bool direto, const Prin
     if (relatorio == nullptr) {
         return;
     }
-    const auto umaSaida = [relatorio, direto] { saidaUnica(*relatorio, direto); };
+    const auto umaSaida = [this, relatorio, direto] {
+        if (!saidaUnica(*relatorio, direto)) {
+            semSaida_ = true;
+        }
+    };
     try {
         progress().close();
         const int k = opcoes.quantidade;
@@ -691,6 +743,8 @@ void PrintPipeline::imprimePaginado(const QString& nome, bool direto, const Prin
         }
         dados_.setRangeAll();
     } catch (const std::exception& failure) {
+        // The batches before the failure may have printed; the job has not.
+        semSaida_ = true;
         dados_.setRangeAll();
         progress().close();
         platform::dialogs().ask({QStringLiteral("Erro na Impressão:"),

@@ -8,6 +8,7 @@
 #include "engine/PrintContext.h"
 #include "engine/PrintKinds.h"
 #include "engine/PrintPlan.h"
+#include "platform/FileLock.h"
 #include "report/DataSource.h"
 #include "report/Report.h"
 
@@ -69,6 +70,7 @@ private:
                            const PrintContext& contexto);
     bool guardaDuplicidade(const QString& arquivo, const PrintOptions& opcoes);
     bool confirmPrinters(const PrintOptions& opcoes);
+    void aguardaDataSet(platform::FileLock& trava, ProgressView& janela);
     bool readJob(const QString& arquivo, int tipo, bool emMassa);
     void deleteJobFile(const QString& arquivo);
     int openDataSet(int tipo);
@@ -92,6 +94,9 @@ private:
     PrintContextSource contextSource_;
     bool imprimindo_ = false;
     bool arquivoMantido_ = false;
+    // Whether the print made no output, or not all of it: the end it asks
+    // for says so.
+    bool semSaida_ = false;
     // The platform's one printer object: measuring leaves the label printer
     // selected on it, and the orientation step acts on whatever it holds.
     QString impressoraSelecionada_;

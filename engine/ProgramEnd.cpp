@@ -16,9 +16,17 @@ bool& requested() {
     return asked;
 }
 
+EndStatus& status() {
+    static EndStatus worst = EndStatus::Done;
+    return worst;
+}
+
 }  // namespace
 
-void requestProgramEnd() {
+void requestProgramEnd(EndStatus pedido) {
+    if (pedido == EndStatus::NothingPrinted) {
+        status() = pedido;
+    }
     if (handler()) {
         handler()();
         return;
@@ -30,7 +38,7 @@ void requestProgramEnd() {
     // stops every running loop and closes nothing. With no loop running yet
     // (start-up), the main routine sees the request instead.
     if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0) {
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(programExitCode());
     }
 }
 
@@ -38,9 +46,14 @@ bool programEndRequested() {
     return requested();
 }
 
+int programExitCode() {
+    return status() == EndStatus::NothingPrinted ? 1 : 0;
+}
+
 void setProgramEndHandler(std::function<void()> replacement) {
     handler() = std::move(replacement);
     requested() = false;
+    status() = EndStatus::Done;
 }
 
 }  // namespace qlk::engine

@@ -1,19 +1,12 @@
 #include "engine/Settings.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "engine/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
@@ -114,52 +107,17 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Holds an advisory lock on a file beside the settings for the lifetime of
-// the object, so that concurrent writers serialise their read-modify-write.
-// Every member of the installation's group must be able to take it, whoever
-// made the file: it is opened for reading only (all that flock needs) and
-// made with the widest mode, which the folder's access list or the umask
-// narrows. A lock that cannot be taken fails the write: writing without it
-// could lose another instance's key.
-class WriteLock {
-public:
-    explicit WriteLock(const QString& path) {
-        fd_ = ::open(platform::localBytes(path).constData(),
-                     O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
-        struct stat info {};
-        if (fd_ < 0) {
-            fail(path, std::strerror(errno));
-        }
-        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd_);
-            fail(path, "Não É Um Arquivo Comum");
-        }
-        int result = 0;
-        while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (result != 0) {
-            const int error = errno;
-            ::close(fd_);
-            fail(path, std::strerror(error));
-        }
-    }
-    ~WriteLock() {
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-    }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
-
-private:
-    [[noreturn]] static void fail(const QString& path, const char* why) {
+// Concurrent writers serialise their read-modify-write on a lock file beside
+// the settings. A lock that cannot be taken fails the write: writing without
+// it could lose another instance's key.
+void bloqueia(platform::FileLock& trava) {
+    if (const platform::Result<> tomada = trava.lock(); !tomada) {
         throw SettingsError(
             QStringLiteral("Não Foi Possível Bloquear O Arquivo De Configuração %1: %2. Nada Foi "
                            "Gravado")
-                .arg(path, QString::fromLocal8Bit(why)));
+                .arg(trava.path(), tomada.error()));
     }
-
-    int fd_ = -1;
-};
+}
 
 }  // namespace
 
@@ -215,7 +173,8 @@ void GravaIni(const QString& secao, const QString& chave, const QString& valor) 
         }
     }
     const QString path = caminhoIni();
-    const WriteLock lock(path + QStringLiteral(".lock"));
+    platform::FileLock trava(path + QStringLiteral(".lock"));
+    bloqueia(trava);
 
     QList<Line> lines = splitLines(readWhole(path));
     // Lines added by us follow the file's own line endings.

@@ -198,7 +198,7 @@ bool GeraDataMatrixAR(const QString& ArquivoCsv) {
     makeFreshFolder(folder);
     if (!QFileInfo(folder).isDir()) {
         platform::showError(kFolderNotCreated);
-        requestProgramEnd();
+        requestProgramEnd(EndStatus::NothingPrinted);
         return false;
     }
     checkReadable(ArquivoCsv);
@@ -207,7 +207,7 @@ bool GeraDataMatrixAR(const QString& ArquivoCsv) {
                          &textoDataMatrixAR, false};
     if (const platform::Result<> built = buildAll(plan, ArquivoCsv); !built) {
         platform::showError(built.error());
-        requestProgramEnd();
+        requestProgramEnd(EndStatus::NothingPrinted);
         return false;
     }
     return true;

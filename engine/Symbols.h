@@ -24,7 +24,7 @@ namespace qlk::engine {
 
 // The digital return receipts' short Data Matrix. Makes TempDM afresh; when
 // it cannot be created, or a row fails, it shows the error box, asks the
-// program to end (requestProgramEnd) and returns false.
+// program to end with the failure status (requestProgramEnd) and returns false.
 [[nodiscard]] bool GeraDataMatrixAR(const QString& ArquivoCsv);
 
 // The folder of the symbol bitmaps (no trailing separator).

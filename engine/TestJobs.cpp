@@ -255,7 +255,7 @@ QByteArray montaXmlTeste(const QString& TipoRel, int ComVizinho) {
 void GeraXmlTeste(const QString& TipoRel, int ComVizinho) {
     const QByteArray document = montaXmlTeste(TipoRel, ComVizinho);
     QFile::remove(caminhoXmlTeste());
-    QFile::remove(caminhoDataSet());
+    removeDataSetUnlessHeld();
 
     const platform::Result<> written = platform::writeFileAtomically(caminhoXmlTeste(), document);
     if (!written) {

@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -500,11 +498,7 @@ void FrmPrincipal::showEvent(QShowEvent* event) {
 }
 
 void FrmPrincipal::closeEvent(QCloseEvent* event) {
-    comErroPadrao([] {
-        if (QFileInfo::exists(engine::caminhoDataSet())) {
-            QFile::remove(engine::caminhoDataSet());
-        }
-    });
+    comErroPadrao([] { engine::removeDataSetUnlessHeld(); });
     comErroPadrao([this] { verificacaoDiariaAoFechar(); });
     Minimizador->hide();
     event->accept();

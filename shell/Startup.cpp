@@ -118,9 +118,9 @@ int ProgramaPrincipal(const QStringList& argumentos) {
     const StartOutcome partida = executaPartida(FrmPrincipal, CommandLine::de(argumentos));
     // The automatic run, a completed command-line print, or a failure that
     // asked for the end: the program ends here, without the window and
-    // without its close handling.
+    // without its close handling, with the status the prints asked for.
     if (partida == StartOutcome::Ended || engine::programEndRequested()) {
-        return 0;
+        return engine::programExitCode();
     }
     engine::progressWindow();
     FrmEnviarImagemAssinatura FrmEnviarImagemAssinatura(&FrmPrincipal);

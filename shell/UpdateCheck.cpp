@@ -1,6 +1,5 @@
 #include "shell/UpdateCheck.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -244,10 +243,7 @@ QString dataDaVerificacao() {
 }
 
 void aoFecharJanelaPrincipal(const QString& textoDtaUltAtu) {
-    const QString dataSet = engine::caminhoDataSet();
-    if (QFileInfo::exists(dataSet)) {
-        QFile::remove(dataSet);
-    }
+    engine::removeDataSetUnlessHeld();
     if (engine::NaoVerificarAtualizacoes) {
         return;
     }

@@ -26,6 +26,7 @@
 #include "tests/engine/JobFixtures.h"
 #include "tests/platform/HttpTestServer.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/PlantedEntries.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -286,6 +287,33 @@ TEST_F(PrintPipelineTest, PdfExportNeverWritesThroughALinkAndTellsWhyItFailed) {
 
 // A kind whose export failure is shown and whose path goes on opens no file
 // afterwards: neither a name it could not write nor what a link there points to.
+// Where the data set's lock belongs another member planted something that
+// cannot be one: the print says so, naming the lock, and reads nothing; the
+// job and the data set stay as they were.
+TEST_F(PrintPipelineTest, APlantedDataSetLockStopsThePrintBeforeTheRead) {
+    templates({"Nelk.lrf"});
+    for (const test::PlantedEntry& caso : test::plantedEntries()) {
+        SCOPED_TRACE(caso.descricao);
+        const QByteArray trava = QFile::encodeName(install.path("ImpQlk.csv.lock"));
+        ASSERT_TRUE(caso.planta(trava));
+        install.writeFile("ImpQlk.csv", "anterior;\r\n");
+        const qsizetype before = dialogs.shown().size();
+        pipeline.imprimir(job(1), 0, true);
+        ASSERT_EQ(dialogs.shown().size(), before + 1);
+        EXPECT_TRUE(dialogs.shown().last().text.startsWith("Não Foi Possível Bloquear O Arquivo " +
+                                                           install.path("ImpQlk.csv.lock")))
+            << dialogs.shown().last().text.toStdString();
+        EXPECT_TRUE(install.exists("job.qlk"));
+        EXPECT_EQ(install.readFile("ImpQlk.csv"), "anterior;\r\n");
+        EXPECT_EQ(endRequests, 0);
+        EXPECT_FALSE(install.exists("elsewhere"));
+        ASSERT_TRUE(::unlink(trava.constData()) == 0 || ::rmdir(trava.constData()) == 0);
+    }
+    pipeline.imprimir(job(1), 0, true);
+    EXPECT_FALSE(install.exists("ImpQlk.csv")) << "with the lock file back the job prints";
+    EXPECT_EQ(endRequests, 1);
+}
+
 TEST_F(PrintPipelineTest, AnExportThatFailedOpensNoFile) {
     templates({"Ect10x15R2.lrf"});
     QDir().mkpath(options.caminhoPdf);

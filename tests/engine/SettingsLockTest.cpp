@@ -21,6 +21,7 @@
 #include "engine/Errors.h"
 #include "engine/Settings.h"
 #include "platform/Paths.h"
+#include "tests/support/PlantedEntries.h"
 
 namespace qlk::engine {
 namespace {
@@ -164,17 +165,7 @@ TEST(SettingsLockInstalled, ASecondMemberOfTheGroupTakesTheLock) {
 // Where the lock belongs there is something that cannot be one: the write
 // fails with a message naming the lock, and the settings stay as they were.
 TEST(SettingsLock, AWriteWithoutTheLockFailsAndChangesNothing) {
-    struct Caso {
-        const char* descricao;
-        std::function<bool(const QByteArray&)> planta;
-    };
-    const Caso casos[] = {
-        {"a FIFO", [](const QByteArray& nome) { return ::mkfifo(nome.constData(), 0666) == 0; }},
-        {"a folder", [](const QByteArray& nome) { return ::mkdir(nome.constData(), 0777) == 0; }},
-        {"a link to a file yet to be made",
-         [](const QByteArray& nome) { return ::symlink("elsewhere", nome.constData()) == 0; }},
-    };
-    for (const Caso& caso : casos) {
+    for (const test::PlantedEntry& caso : test::plantedEntries()) {
         SCOPED_TRACE(caso.descricao);
         QTemporaryDir pasta;
         ASSERT_TRUE(pasta.isValid());

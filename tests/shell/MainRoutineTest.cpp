@@ -20,14 +20,18 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "engine/LabelDataSet.h"
 #include "engine/ProgramEnd.h"
 #include "engine/Progress.h"
 #include "engine/TestJobs.h"
+#include "platform/FileLock.h"
 #include "shell/FrmPrincipal.h"
 #include "shell/Startup.h"
 #include "tests/shell/UpdateTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempInstall.h"
 
 namespace qlk::test {
@@ -279,12 +283,90 @@ TEST_F(MainRoutineTest, AFailedReturnReceiptBuildEndsTheProgramPastTheNextBox) {
     const QString job = trabalho("2");
     const int codigo = executa(
         {"", "OFFLINE"}, [job](shell::FrmPrincipal& janela) { janela.imprimir(job, 0, false); });
-    EXPECT_EQ(codigo, 0);
+    // Nothing was printed: the end says so.
+    EXPECT_EQ(codigo, 1);
     ASSERT_FALSE(usuario.textos.isEmpty());
     EXPECT_TRUE(usuario.textos.constFirst().startsWith(
         QStringLiteral("Erro: Não Consegui Criar O Diretório TempDM")))
         << usuario.textos.join('|').toStdString();
     EXPECT_FALSE(dataDaVerificacaoGravada());
+}
+
+// A command-line print that made no output ends the program past its box
+// with the failure status, so that a script or the automatic run never takes
+// it for labels that exist; one that printed ends with 0.
+TEST_F(MainRoutineTest, ACommandLinePrintWithoutOutputEndsWithTheFailureStatus) {
+    // Room for the settings, a label's data set and its symbol, not for a PDF.
+    constexpr rlim_t kPastaPdfCheia = 12 * 1024;
+    struct Caso {
+        const char* tipo;
+        rlim_t limite;
+        const char* caixa;  // the start of the box's text; nullptr: no box
+        int codigo;
+    };
+    const Caso casos[] = {
+        {"1", kPastaPdfCheia, "Não foi possível gravar o arquivo PDF", 1},
+        {"9", kPastaPdfCheia, "Não foi possível gravar o arquivo PDF", 1},
+        {"47", kPastaPdfCheia, "Não foi possível gravar o arquivo PDF", 1},
+        {"49", RLIM_INFINITY, "Modelo De Relatório Não Localizado", 1},
+        {"1", RLIM_INFINITY, nullptr, 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.tipo) + (caso.limite == RLIM_INFINITY ? "" : ", full"));
+        engine::setProgramEndHandler({});
+        QDir(install.path("pdf")).removeRecursively();
+        UsuarioQueFechaCaixas usuario;
+        // The test job's first label.
+        const QByteArray xml = engine::montaXmlTeste(QLatin1String(caso.tipo), 0);
+        install.writeFile("trabalho.qlk", xml.left(xml.indexOf("</RECORD>") + 9) + "</RECORDS>");
+        const QString job = install.path("trabalho.qlk");
+        int codigo = -1;
+        {
+            const FileSizeLimit pastaPdf(caso.limite);
+            ASSERT_TRUE(pastaPdf.ok());
+            codigo = executa({job, "OFFLINE"});
+        }
+        EXPECT_EQ(codigo, caso.codigo);
+        EXPECT_EQ(QDir(install.path("pdf")).entryList(QDir::Files).size(),
+                  caso.codigo == 0 ? 1 : 0);
+        if (caso.caixa == nullptr) {
+            EXPECT_EQ(usuario.textos, QStringList());
+        } else {
+            ASSERT_EQ(usuario.textos.size(), 1) << usuario.textos.join('|').toStdString();
+            EXPECT_TRUE(usuario.textos.constFirst().startsWith(QString::fromUtf8(caso.caixa)))
+                << usuario.textos.constFirst().toStdString();
+        }
+    }
+}
+
+// While another program on the folder prints, a command-line print waits for
+// it, saying so in the progress window, and leaves the other's data set alone
+// (the close handling of a window too); then it prints its own job whole.
+TEST_F(MainRoutineTest, APrintWaitsInTheProgressWindowWhileAnotherProgramPrints) {
+    PinturasDoProgresso pinturas;
+    auto outra = std::make_unique<platform::FileLock>(engine::caminhoTravaDataSet());
+    ASSERT_TRUE(outra->lock());
+    const QByteArray daOutra = "o conjunto de dados da outra impressão;\r\n";
+    install.writeFile("ImpQlk.csv", daOutra);
+    bool intacto = false;
+    QTimer fimDaOutra;
+    fimDaOutra.setSingleShot(true);
+    QObject::connect(&fimDaOutra, &QTimer::timeout, [&] {
+        engine::removeDataSetUnlessHeld();
+        intacto = install.readFile("ImpQlk.csv") == daOutra;
+        QFile::remove(install.path("ImpQlk.csv"));
+        outra.reset();
+    });
+    fimDaOutra.start(1500);
+    EXPECT_EQ(executa({trabalho("4"), "OFFLINE"}), 0);
+    EXPECT_TRUE(intacto);
+    EXPECT_FALSE(outra);
+    EXPECT_TRUE(pinturas.textos.contains(QStringLiteral(
+        "Aguarde, Outra Impressão Está Em Andamento Nesta Pasta Do QLK. Esta Impressão Começa "
+        "Assim Que Ela Terminar...")))
+        << pinturas.textos.join('|').toStdString();
+    EXPECT_EQ(QDir(install.path("pdf")).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(install.exists("ImpQlk.csv"));
 }
 
 // Qt's own dialogs speak Portuguese too, whatever the session's locale.
