@@ -167,6 +167,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     Relogio->setObjectName(QStringLiteral("Relogio"));
     Relogio->setInterval(1000);
     connect(Relogio, &QTimer::timeout, this, &FrmPrincipal::RelogioTimer);
+    connect(Relogio, &QTimer::timeout, this, &FrmPrincipal::voltaSeABandejaSumiu);
     Relogio->start();
     RelogioTimer();
 
@@ -449,6 +450,17 @@ void FrmPrincipal::escondeNaBandeja() {
 void FrmPrincipal::mnuConfigurarClick() {
     show();
     Minimizador->hide();
+}
+
+void FrmPrincipal::voltaSeABandejaSumiu() {
+    // Hidden behind the tray icon, the window has no way back once the
+    // notification area goes (a panel restarted without one): no icon to
+    // click, no task-bar entry, and a new start of the program opens a
+    // second window beside it. So it comes back as "&Voltar Ao Normal"
+    // brings it. Asked only while hidden there, once a second.
+    if (Minimizador->isVisible() && isHidden() && !haBandeja()) {
+        mnuConfigurarClick();
+    }
 }
 
 void FrmPrincipal::RelogioTimer() {

@@ -30,6 +30,25 @@ protected:
             << estadoNoServidor(j.winId()).toStdString();
         return j;
     }
+    // The window on page 2, minimised into the notification area of a
+    // window manager that offers one.
+    shell::FrmPrincipal& escondidaNaBandeja() {
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+        shell::FrmPrincipal& j = mostradaNoServidor();
+        j.MostraAba(2);
+        j.cmdMinimizar->click();
+        // Unmapped by the program: the window manager withdraws it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString estado = estadoNoServidor(j.winId());
+                return estado == "Withdrawn" || estado.isEmpty();
+            },
+            10000))
+            << estadoNoServidor(j.winId()).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return j.Minimizador->isVisible(); }, 5000));
+        return j;
+    }
     bool esperaEstado(const shell::FrmPrincipal& j, const QString& estado) {
         return QTest::qWaitFor([&] { return estadoNoServidor(j.winId()) == estado; }, 10000);
     }
@@ -63,23 +82,34 @@ TEST_F(DesktopWindowTest, WithANotificationAreaTheWindowLeavesTheScreenForTheTra
     if (!icewm.ativo()) {
         GTEST_SKIP() << "no Xvfb or no icewm";
     }
-    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
-    shell::FrmPrincipal& j = mostradaNoServidor();
-    j.MostraAba(2);
-    j.cmdMinimizar->click();
-    // Unmapped by the program: the window manager withdraws it.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QString estado = estadoNoServidor(j.winId());
-            return estado == "Withdrawn" || estado.isEmpty();
-        },
-        10000))
-        << estadoNoServidor(j.winId()).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return j.Minimizador->isVisible(); }, 5000));
+    shell::FrmPrincipal& j = escondidaNaBandeja();
     j.mnuConfigurarClick();  // "&Voltar Ao Normal"
     EXPECT_TRUE(esperaEstado(j, "Normal")) << estadoNoServidor(j.winId()).toStdString();
     EXPECT_FALSE(j.Minimizador->isVisible());
     EXPECT_EQ(j.Tabs->currentIndex(), 2);
+}
+
+// The panel restarts without its notification area while the window hides
+// behind the tray icon: the window comes back on the screen and in the task
+// bar, where the user finds it, instead of staying unmapped with no way back
+// (a new start of the program would only open a second window beside it).
+TEST_F(DesktopWindowTest, AWindowHiddenInTheTrayComesBackWhenTheTrayGoesAway) {
+    GerenteDeJanelas icewm(true);
+    if (!icewm.ativo()) {
+        GTEST_SKIP() << "no Xvfb or no icewm";
+    }
+    shell::FrmPrincipal& j = escondidaNaBandeja();
+    ASSERT_FALSE(visivelNoServidor(j.winId()));
+
+    ASSERT_TRUE(icewm.reinicia(false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visivelNoServidor(j.winId()); }, 10000));
+    EXPECT_TRUE(esperaEstado(j, "Normal")) << estadoNoServidor(j.winId()).toStdString();
+    EXPECT_FALSE(j.Minimizador->isVisible());
+    EXPECT_EQ(j.Tabs->currentIndex(), 2);
+    EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    // With no notification area left, "&Minimizar" takes the task bar.
+    j.cmdMinimizar->click();
+    EXPECT_TRUE(esperaEstado(j, "Iconic")) << estadoNoServidor(j.winId()).toStdString();
 }
 
 // A print from the command line shows its preview with no main window: an
