@@ -35,6 +35,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ShellOpen.h"
 #include "shell/AboutBox.h"
+#include "shell/FileChooserColumns.h"
 #include "shell/FrmEnviarImagemAssinatura.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/MainWindowHints.h"
@@ -347,6 +348,7 @@ void FrmPrincipal::MnuArquivoAbrirClick() {
         dlgAbrir.setDefaultSuffix(QStringLiteral("qlk"));
         dlgAbrir.setFileMode(QFileDialog::ExistingFile);
         dlgAbrir.selectFile(QStringLiteral("*.qlk"));
+        fitChooserColumns(dlgAbrir);
         if (dlgAbrir.exec() == QDialog::Accepted && !dlgAbrir.selectedFiles().isEmpty()) {
             escolhido = dlgAbrir.selectedFiles().constFirst();
         }
