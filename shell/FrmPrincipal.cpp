@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,7 +16,6 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStringList>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -98,6 +98,10 @@ QFont fonteDica(QFont fonte, int pontos) {
     return fonte;
 }
 
+QIcon iconePrograma() {
+    return QIcon(QStringLiteral(":/qlk.svg"));
+}
+
 std::function<bool()>& bandejaDisponivel() {
     static std::function<bool()> disponivel;
     return disponivel;
@@ -121,6 +125,10 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
     setFixedSize(846, 630);
+    // The program's own icon in the title bar and the task bar, also for its
+    // other windows (previews, boxes).
+    QApplication::setWindowIcon(iconePrograma());
+    setWindowIcon(iconePrograma());
     // The pages hold many controls in a fixed frame: a compact font keeps
     // every caption whole.
     QFont fonte = font();
@@ -314,7 +322,7 @@ void FrmPrincipal::criaBandeja() {
     Minimizador = new QSystemTrayIcon(this);
     Minimizador->setObjectName(QStringLiteral("Minimizador"));
     Minimizador->setToolTip(QStringLiteral("QLK - Quelkor"));
-    Minimizador->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    Minimizador->setIcon(iconePrograma());
     Minimizador->setContextMenu(mnuTray);
 }
 

@@ -48,6 +48,9 @@ QRect quadroNoServidor(unsigned long janela);
 // Whether the X server maps the window, as xwininfo reads it: viewable, so
 // on the screen or in the window manager's hands to be shown there.
 bool visivelNoServidor(unsigned long janela);
+// The window's icons (_NET_WM_ICON) as xprop prints them ("Icon (32 x 32):"
+// and a drawing of each), or empty when it has none.
+QString iconeNoServidor(unsigned long janela);
 // The window's Motif hints, as xprop prints them.
 QString dicasMotif(unsigned long janela);
 

@@ -141,6 +141,11 @@ bool visivelNoServidor(unsigned long janela) {
     return xwininfo(QString::number(janela)).contains(QLatin1String("Map State: IsViewable"));
 }
 
+QString iconeNoServidor(unsigned long janela) {
+    const QString saida = xprop(janela, "_NET_WM_ICON");
+    return saida.contains(QLatin1String("Icon (")) ? saida : QString();
+}
+
 QString dicasMotif(unsigned long janela) {
     return xprop(janela, "_MOTIF_WM_HINTS").trimmed();
 }

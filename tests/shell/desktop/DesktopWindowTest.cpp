@@ -4,6 +4,8 @@
 // not what Qt believes.
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -87,6 +89,29 @@ TEST_F(DesktopWindowTest, WithANotificationAreaTheWindowLeavesTheScreenForTheTra
     EXPECT_TRUE(esperaEstado(j, "Normal")) << estadoNoServidor(j.winId()).toStdString();
     EXPECT_FALSE(j.Minimizador->isVisible());
     EXPECT_EQ(j.Tabs->currentIndex(), 2);
+}
+
+// The window, its task-bar entry and the tray icon show the program's own
+// icon, not the window manager's default nor a generic one: the X server
+// holds it for the real window, and it is the package's picture.
+TEST_F(DesktopWindowTest, TheWindowAndTheTrayShowTheProgramsIcon) {
+    const GerenteDeJanelas icewm(true);
+    if (!icewm.ativo()) {
+        GTEST_SKIP() << "no Xvfb or no icewm";
+    }
+    shell::FrmPrincipal& j = mostradaNoServidor();
+    const QString icone = iconeNoServidor(j.winId());
+    EXPECT_TRUE(icone.contains(QLatin1String("32 x 32"))) << icone.left(200).toStdString();
+    const QImage esperada = QIcon(QStringLiteral(QLK_ICON_SOURCE)).pixmap(32).toImage();
+    ASSERT_FALSE(esperada.isNull());
+    EXPECT_EQ(j.windowIcon().pixmap(32).toImage(), esperada);
+    EXPECT_EQ(j.Minimizador->icon().pixmap(32).toImage(), esperada);
+    if (qEnvironmentVariableIsSet("QLK_ICON_PNG")) {
+        j.cmdMinimizar->click();
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("QLK_ICON_PNG"));
+        j.mnuConfigurarClick();
+    }
 }
 
 // The panel restarts without its notification area while the window hides
