@@ -27,6 +27,7 @@
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
+#include "shell/FileChooserColumns.h"
 
 namespace qlk::shell {
 namespace {
@@ -235,7 +236,14 @@ bool PrintInProgress::ativa() {
 }
 
 QString escolhePastaDoSistema(QWidget* pai, const QString& atual) {
-    return QFileDialog::getExistingDirectory(pai, QString(), atual);
+    QFileDialog escolha(pai, QString(), atual);
+    escolha.setFileMode(QFileDialog::Directory);
+    escolha.setOption(QFileDialog::ShowDirsOnly);
+    fitChooserColumns(escolha);
+    if (escolha.exec() != QDialog::Accepted || escolha.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return escolha.selectedFiles().constFirst();
 }
 
 FolderPoll::FolderPoll(FolderPollControls controles, FolderPollServices servicos, QObject* parent)

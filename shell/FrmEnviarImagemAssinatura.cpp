@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
+#include "shell/FileChooserColumns.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/MainWindowHints.h"
 
@@ -147,6 +148,7 @@ QString FrmEnviarImagemAssinatura::escolheImagem() {
     DialogoImagem.setDefaultSuffix(QStringLiteral("jpg"));
     DialogoImagem.setFileMode(QFileDialog::ExistingFile);
     DialogoImagem.setViewMode(QFileDialog::Detail);
+    fitChooserColumns(DialogoImagem);
     if (DialogoImagem.exec() != QDialog::Accepted || DialogoImagem.selectedFiles().isEmpty()) {
         return {};
     }

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,7 +14,6 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStringList>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -33,6 +33,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ShellOpen.h"
 #include "shell/AboutBox.h"
+#include "shell/FileChooserColumns.h"
 #include "shell/FrmEnviarImagemAssinatura.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/MainWindowHints.h"
@@ -95,6 +96,10 @@ QFont fonteDica(QFont fonte, int pontos) {
     return fonte;
 }
 
+QIcon iconePrograma() {
+    return QIcon(QStringLiteral(":/qlk.svg"));
+}
+
 std::function<bool()>& bandejaDisponivel() {
     static std::function<bool()> disponivel;
     return disponivel;
@@ -118,6 +123,10 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
     setFixedSize(846, 630);
+    // The program's own icon in the title bar and the task bar, also for its
+    // other windows (previews, boxes).
+    QApplication::setWindowIcon(iconePrograma());
+    setWindowIcon(iconePrograma());
     // The pages hold many controls in a fixed frame: a compact font keeps
     // every caption whole.
     QFont fonte = font();
@@ -165,6 +174,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     Relogio->setObjectName(QStringLiteral("Relogio"));
     Relogio->setInterval(1000);
     connect(Relogio, &QTimer::timeout, this, &FrmPrincipal::RelogioTimer);
+    connect(Relogio, &QTimer::timeout, this, &FrmPrincipal::voltaSeABandejaSumiu);
     Relogio->start();
     RelogioTimer();
 
@@ -310,7 +320,7 @@ void FrmPrincipal::criaBandeja() {
     Minimizador = new QSystemTrayIcon(this);
     Minimizador->setObjectName(QStringLiteral("Minimizador"));
     Minimizador->setToolTip(QStringLiteral("QLK - Quelkor"));
-    Minimizador->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    Minimizador->setIcon(iconePrograma());
     Minimizador->setContextMenu(mnuTray);
 }
 
@@ -344,6 +354,7 @@ void FrmPrincipal::MnuArquivoAbrirClick() {
         dlgAbrir.setDefaultSuffix(QStringLiteral("qlk"));
         dlgAbrir.setFileMode(QFileDialog::ExistingFile);
         dlgAbrir.selectFile(QStringLiteral("*.qlk"));
+        fitChooserColumns(dlgAbrir);
         if (dlgAbrir.exec() == QDialog::Accepted && !dlgAbrir.selectedFiles().isEmpty()) {
             escolhido = dlgAbrir.selectedFiles().constFirst();
         }
@@ -447,6 +458,17 @@ void FrmPrincipal::escondeNaBandeja() {
 void FrmPrincipal::mnuConfigurarClick() {
     show();
     Minimizador->hide();
+}
+
+void FrmPrincipal::voltaSeABandejaSumiu() {
+    // Hidden behind the tray icon, the window has no way back once the
+    // notification area goes (a panel restarted without one): no icon to
+    // click, no task-bar entry, and a new start of the program opens a
+    // second window beside it. So it comes back as "&Voltar Ao Normal"
+    // brings it. Asked only while hidden there, once a second.
+    if (Minimizador->isVisible() && isHidden() && !haBandeja()) {
+        mnuConfigurarClick();
+    }
 }
 
 void FrmPrincipal::RelogioTimer() {

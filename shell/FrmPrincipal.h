@@ -136,6 +136,8 @@ private:
     // The tray behaviour: the window leaves the screen and the task bar for
     // the notification-area icon.
     void escondeNaBandeja();
+    // Shows the window again when the notification area it hides in has gone.
+    void voltaSeABandejaSumiu();
 
     // The update commands, the about box and the daily check on close.
     bool VerificaAtualizacao();

@@ -143,6 +143,7 @@ QWidget* SettingsPagesPrinting::criaImpressoras() {
 
 QWidget* SettingsPagesPrinting::criaOpcoes() {
     auto* grupo = new QGroupBox(QStringLiteral("Opções:"), this);
+    grupoOpcoes_ = grupo;
     auto* linhas = new QVBoxLayout(grupo);
     linhas->setSpacing(1);
     const QString dicaModelos =
@@ -263,6 +264,22 @@ void SettingsPagesPrinting::preencheImpressoras(const QStringList& impressoras) 
 void SettingsPagesPrinting::colocaTestes(QWidget* grupo) {
     grupo->setParent(lugarTestes_);
     lugarTestes_->layout()->addWidget(grupo);
+    // Tab follows the screen: the left column top to bottom (the group came
+    // last, so Tab would reach its buttons only after Cancel), then the
+    // right one; the orientation stands above the label printer.
+    QList<QWidget*> ordem{cmbOrientacaoZebra, lst_impzebra, chk_viszebra, lst_implazer,
+                          chk_vislazer};
+    for (QPushButton* botao : grupo->findChildren<QPushButton*>()) {
+        ordem.append(botao);
+    }
+    ordem.append({chkPaginar, spnQtde});
+    for (QCheckBox* box : grupoOpcoes_->findChildren<QCheckBox*>()) {
+        ordem.append(box);
+    }
+    ordem.append({cmdImpDirPer, cmdSalvarImpressao, cmdCancelarImpressao});
+    for (qsizetype i = 1; i < ordem.size(); ++i) {
+        QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+    }
 }
 
 engine::PrintOptions SettingsPagesPrinting::opcoes() const {

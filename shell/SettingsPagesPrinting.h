@@ -81,6 +81,7 @@ private:
     QWidget* criaPaginar();
 
     QWidget* lugarTestes_ = nullptr;
+    QWidget* grupoOpcoes_ = nullptr;
 };
 
 }  // namespace qlk::shell

@@ -13,8 +13,13 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
+
+#include <map>
+#include <string>
+#include <utility>
 
 #include "shell/AboutBox.h"
 #include "shell/Language.h"
@@ -54,6 +59,20 @@ TEST_F(LanguageTest, UnderTheCLocaleMonthsAndQtsDialogsArePortuguese) {
               QString::fromUtf8("Data de modificação"));
 }
 
+// The chooser probe's lines for `pasta`, started with a home of its own
+// (Qt keeps the chooser's last layout there) and the session's variables.
+QStringList runChooserProbe(const QString& pasta, const QString& casa, const QStringList& sessao) {
+    QProcess sonda;
+    sonda.setEnvironment(QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                     QStringLiteral("TZ=UTC"), "HOME=" + casa,
+                                     "XDG_RUNTIME_DIR=" + casa} +
+                         sessao);
+    sonda.start(QStringLiteral(QLK_CHOOSER_PROBE), {pasta});
+    EXPECT_TRUE(sonda.waitForFinished(60000));
+    EXPECT_EQ(sonda.exitCode(), 0) << sonda.readAllStandardError().toStdString();
+    return QString::fromUtf8(sonda.readAllStandardOutput()).split('\n');
+}
+
 // The chooser of the real start, under the session locales of a service or a
 // bare terminal: what its list shows for a folder and for a file of a known
 // date, and what the programs QLK starts still get from the session.
@@ -89,15 +108,7 @@ TEST(LanguageChooserTest, UnderTheCLocaleTheChooserShowsBrazilianDatesAndKinds) 
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        QProcess sonda;
-        sonda.setEnvironment(QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-                                         QStringLiteral("TZ=UTC"), "HOME=" + casa.path(),
-                                         "XDG_RUNTIME_DIR=" + casa.path()} +
-                             caso.sessao);
-        sonda.start(QStringLiteral(QLK_CHOOSER_PROBE), {pasta.path()});
-        ASSERT_TRUE(sonda.waitForFinished(60000));
-        ASSERT_EQ(sonda.exitCode(), 0) << sonda.readAllStandardError().toStdString();
-        const QStringList linhas = QString::fromUtf8(sonda.readAllStandardOutput()).split('\n');
+        const QStringList linhas = runChooserProbe(pasta.path(), casa.path(), caso.sessao);
         const QString mostrado = linhas.join('\n');
         EXPECT_TRUE(linhas.filter(QStringLiteral("etiquetas.txt|"))
                         .value(0)
@@ -117,6 +128,44 @@ TEST(LanguageChooserTest, UnderTheCLocaleTheChooserShowsBrazilianDatesAndKinds) 
         EXPECT_TRUE(linhas.contains(QStringLiteral("ENOENT=No such file or directory")))
             << mostrado.toStdString();
     }
+}
+
+// The chooser's list, in Brazilian Portuguese, shows its size, kind and date
+// columns whole ("Data de modificação", "16/12/2026 09:44", never "Data de
+// modificaç" and "16/12/... 09:44"), at its first size and widened, and the
+// room gained by widening goes to the names.
+TEST(LanguageChooserTest, TheChoosersColumnsShowTheirTextsWhole) {
+    QTemporaryDir casa;
+    QTemporaryDir pasta;
+    ASSERT_TRUE(casa.isValid() && pasta.isValid());
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("recebidos")));
+    {
+        QFile f(pasta.filePath(QStringLiteral("etiquetas_20261216_094412.qlk")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const QStringList linhas =
+        runChooserProbe(pasta.path(), casa.path(), {QStringLiteral("LANG=C")});
+    const QString mostrado = linhas.join('\n');
+    // "column|<size>|<title>|<width>|<width needed>"
+    std::map<QString, std::map<QString, std::pair<int, int>>> colunas;
+    for (const QString& linha : linhas.filter(QRegularExpression(QStringLiteral("^column\\|")))) {
+        const QStringList campos = linha.split('|');
+        ASSERT_EQ(campos.size(), 5) << linha.toStdString();
+        colunas[campos[1]][campos[2]] = {campos[3].toInt(), campos[4].toInt()};
+    }
+    ASSERT_EQ(colunas.size(), 2U) << mostrado.toStdString();
+    for (const char* titulo : {"Tamanho", "Tipo", "Data de modificação"}) {
+        for (const char* tamanho : {"first", "widened"}) {
+            SCOPED_TRACE(std::string(titulo) + " " + tamanho);
+            ASSERT_EQ(colunas[tamanho].count(QString::fromUtf8(titulo)), 1U)
+                << mostrado.toStdString();
+            const auto [largura, precisa] = colunas[tamanho][QString::fromUtf8(titulo)];
+            EXPECT_GE(largura, precisa) << mostrado.toStdString();
+        }
+    }
+    EXPECT_GT(colunas["widened"]["Nome"].first, colunas["first"]["Nome"].first)
+        << mostrado.toStdString();
 }
 
 }  // namespace

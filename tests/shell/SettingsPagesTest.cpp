@@ -1,6 +1,7 @@
 // The settings load and the three Save buttons, against settings files.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -559,6 +560,62 @@ TEST_F(LoginSaveTest, TravikRefusedLeavesTheTaskAlone) {
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(crontab("calls").isEmpty());
     EXPECT_EQ(ini(), antes);
+}
+
+// Tab walks the printing page as it lies on the screen: the left column
+// (printers, the test prints between them and the batches) top to bottom,
+// then the right one (options, Save, Cancel); within a row, left to right.
+TEST_F(SettingsLoadTest, TabOnThePrintingPageFollowsTheScreen) {
+    shell::FrmPrincipal& j = janela();
+    j.MostraAba(1);
+    j.show();
+    j.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    shell::SettingsPagesPrinting& pagina = impressao();
+    const int direita = pagina.chkNaoVerificarAtualizacoes->parentWidget()->mapTo(&j, QPoint()).x();
+    const auto lugar = [&j](const QWidget* w) { return QRect(w->mapTo(&j, QPoint()), w->size()); };
+    // Earlier on the screen: a column to the left, or above, or beside to the left.
+    const auto antes = [&](const QWidget* a, const QWidget* b) {
+        const QRect ra = lugar(a);
+        const QRect rb = lugar(b);
+        const bool esquerdaA = ra.x() < direita;
+        const bool esquerdaB = rb.x() < direita;
+        if (esquerdaA != esquerdaB) {
+            return esquerdaA;
+        }
+        if (ra.center().y() < rb.top() || rb.center().y() < ra.top()) {
+            return ra.center().y() < rb.top();
+        }
+        return ra.x() < rb.x();
+    };
+    pagina.lst_impzebra->setFocus();
+    QList<QWidget*> caminho;
+    for (int passo = 0; passo < 80; ++passo) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        if (pagina.isAncestorOf(foco) && !caminho.contains(foco)) {
+            caminho.append(foco);
+        }
+        QTest::keyClick(foco, Qt::Key_Tab);
+    }
+    QStringList nomes;
+    for (const QWidget* w : caminho) {
+        nomes.append(w->objectName());
+    }
+    // The walk goes round the page once: every step goes on along the screen
+    // but one, from the last control back to the first.
+    QStringList voltas;
+    for (qsizetype i = 0; i < caminho.size(); ++i) {
+        const QWidget* de = caminho[i];
+        const QWidget* para = caminho[(i + 1) % caminho.size()];
+        if (!antes(de, para)) {
+            voltas.append(de->objectName() + " -> " + para->objectName());
+        }
+    }
+    EXPECT_EQ(voltas.size(), 1) << voltas.join(", ").toStdString() << "\n"
+                                << nomes.join(' ').toStdString();
+    EXPECT_TRUE(nomes.contains(QStringLiteral("cmdTestaECT"))) << nomes.join(' ').toStdString();
+    EXPECT_TRUE(nomes.contains(QStringLiteral("cmdCancelarImpressao")));
 }
 
 }  // namespace

@@ -21,55 +21,93 @@ QString servidorX() {
     return servidor;
 }
 
+namespace {
+QString pergunta(const char* programa, const QStringList& argumentos) {
+    QProcess processo;
+    processo.start(QString::fromLatin1(programa), QStringList{"-display", servidor} + argumentos);
+    processo.waitForFinished();
+    return processo.exitCode() == 0 ? QString::fromUtf8(processo.readAllStandardOutput())
+                                    : QString();
+}
+QString xprop(unsigned long janela, const char* propriedade) {
+    return pergunta("xprop", {"-id", QString::number(janela), propriedade});
+}
+QString xwininfo(const QString& janela) {
+    return pergunta("xwininfo", {"-id", janela});
+}
+}  // namespace
+
 GerenteDeJanelas::GerenteDeJanelas(bool comBandeja) {
-    if (servidor.isEmpty() || QStandardPaths::findExecutable("icewm").isEmpty()) {
-        return;
+    ativo_ = inicia(comBandeja, {}) && esperaGerente();
+}
+
+GerenteDeJanelas::~GerenteDeJanelas() {
+    para();
+}
+
+bool GerenteDeJanelas::reinicia(bool comBandeja) {
+    std::unique_ptr<QProcess> anterior = std::move(icewm_);
+    ativo_ = inicia(comBandeja, {QStringLiteral("--replace")});
+    // The one replaced leaves by itself once the new one holds the screen.
+    if (anterior && !anterior->waitForFinished(10000)) {
+        anterior->kill();
+        anterior->waitForFinished();
+    }
+    ativo_ = ativo_ && esperaGerente();
+    return ativo_;
+}
+
+bool GerenteDeJanelas::inicia(bool comBandeja, const QStringList& opcoes) {
+    if (servidor.isEmpty() || QStandardPaths::findExecutable("icewm").isEmpty() ||
+        !config_.isValid()) {
+        return false;
     }
     QFile preferencias(config_.filePath("preferences"));
-    if (!preferencias.open(QIODevice::WriteOnly)) {
-        return;
+    if (!preferencias.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
     }
     preferencias.write("ShowTaskBar=1\nTaskBarShowWindows=1\nTaskBarEnableSystemTray=" +
                        QByteArray(comBandeja ? "1" : "0") + "\n");
     preferencias.close();
+    icewm_ = std::make_unique<QProcess>();
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert("DISPLAY", servidor);
     ambiente.insert("ICEWM_PRIVCFG", config_.path());
-    icewm_.setProcessEnvironment(ambiente);
-    icewm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    icewm_.start("icewm", {});
-    if (!icewm_.waitForStarted()) {
-        return;
-    }
-    // Running once it owns the screen's window manager selection.
-    ativo_ = QTest::qWaitFor(
-        [] {
-            QProcess xprop;
-            xprop.start("xprop", {"-display", servidor, "-root", "_NET_SUPPORTING_WM_CHECK"});
-            xprop.waitForFinished();
-            return xprop.readAllStandardOutput().contains("window id");
+    icewm_->setProcessEnvironment(ambiente);
+    icewm_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    icewm_->start("icewm", opcoes);
+    return icewm_->waitForStarted();
+}
+
+bool GerenteDeJanelas::esperaGerente() const {
+    // Running once the window it names as the screen's window manager
+    // exists: the name a window manager that has gone left behind names
+    // none.
+    return QTest::qWaitFor(
+        [this] {
+            if (icewm_->state() != QProcess::Running) {
+                return false;
+            }
+            const QString saida = pergunta("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            const qsizetype onde = saida.indexOf(QLatin1String("window id # "));
+            if (onde < 0) {
+                return false;
+            }
+            const QString id = saida.mid(onde + 12).section('\n', 0, 0).trimmed();
+            return xwininfo(id).contains(QLatin1String("Map State"));
         },
         10000);
 }
 
-GerenteDeJanelas::~GerenteDeJanelas() {
-    if (icewm_.state() != QProcess::NotRunning) {
-        icewm_.terminate();
-        if (!icewm_.waitForFinished(5000)) {
-            icewm_.kill();
-            icewm_.waitForFinished();
+void GerenteDeJanelas::para() {
+    if (icewm_ && icewm_->state() != QProcess::NotRunning) {
+        icewm_->terminate();
+        if (!icewm_->waitForFinished(5000)) {
+            icewm_->kill();
+            icewm_->waitForFinished();
         }
     }
 }
-
-namespace {
-QString xprop(unsigned long janela, const char* propriedade) {
-    QProcess processo;
-    processo.start("xprop", {"-display", servidor, "-id", QString::number(janela), propriedade});
-    processo.waitForFinished();
-    return QString::fromUtf8(processo.readAllStandardOutput());
-}
-}  // namespace
 
 QString estadoNoServidor(unsigned long janela) {
     const QString saida = xprop(janela, "WM_STATE");
@@ -78,10 +116,7 @@ QString estadoNoServidor(unsigned long janela) {
 }
 
 QRect quadroNoServidor(unsigned long janela) {
-    QProcess xwininfo;
-    xwininfo.start("xwininfo", {"-display", servidor, "-id", QString::number(janela)});
-    xwininfo.waitForFinished();
-    const QString info = QString::fromUtf8(xwininfo.readAllStandardOutput());
+    const QString info = xwininfo(QString::number(janela));
     const auto numero = [&info](const char* rotulo) {
         const qsizetype onde = info.indexOf(QLatin1String(rotulo));
         return onde < 0 ? 0
@@ -100,6 +135,15 @@ QRect quadroNoServidor(unsigned long janela) {
                        extensoes[1].trimmed().toInt(), extensoes[3].trimmed().toInt());
     }
     return cliente;
+}
+
+bool visivelNoServidor(unsigned long janela) {
+    return xwininfo(QString::number(janela)).contains(QLatin1String("Map State: IsViewable"));
+}
+
+QString iconeNoServidor(unsigned long janela) {
+    const QString saida = xprop(janela, "_NET_WM_ICON");
+    return saida.contains(QLatin1String("Icon (")) ? saida : QString();
 }
 
 QString dicasMotif(unsigned long janela) {

@@ -4,6 +4,8 @@
 // not what Qt believes.
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -28,6 +30,25 @@ protected:
         j.show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return estadoNoServidor(j.winId()) == "Normal"; }, 10000))
             << estadoNoServidor(j.winId()).toStdString();
+        return j;
+    }
+    // The window on page 2, minimised into the notification area of a
+    // window manager that offers one.
+    shell::FrmPrincipal& escondidaNaBandeja() {
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+        shell::FrmPrincipal& j = mostradaNoServidor();
+        j.MostraAba(2);
+        j.cmdMinimizar->click();
+        // Unmapped by the program: the window manager withdraws it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString estado = estadoNoServidor(j.winId());
+                return estado == "Withdrawn" || estado.isEmpty();
+            },
+            10000))
+            << estadoNoServidor(j.winId()).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return j.Minimizador->isVisible(); }, 5000));
         return j;
     }
     bool esperaEstado(const shell::FrmPrincipal& j, const QString& estado) {
@@ -63,23 +84,57 @@ TEST_F(DesktopWindowTest, WithANotificationAreaTheWindowLeavesTheScreenForTheTra
     if (!icewm.ativo()) {
         GTEST_SKIP() << "no Xvfb or no icewm";
     }
-    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
-    shell::FrmPrincipal& j = mostradaNoServidor();
-    j.MostraAba(2);
-    j.cmdMinimizar->click();
-    // Unmapped by the program: the window manager withdraws it.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QString estado = estadoNoServidor(j.winId());
-            return estado == "Withdrawn" || estado.isEmpty();
-        },
-        10000))
-        << estadoNoServidor(j.winId()).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return j.Minimizador->isVisible(); }, 5000));
+    shell::FrmPrincipal& j = escondidaNaBandeja();
     j.mnuConfigurarClick();  // "&Voltar Ao Normal"
     EXPECT_TRUE(esperaEstado(j, "Normal")) << estadoNoServidor(j.winId()).toStdString();
     EXPECT_FALSE(j.Minimizador->isVisible());
     EXPECT_EQ(j.Tabs->currentIndex(), 2);
+}
+
+// The window, its task-bar entry and the tray icon show the program's own
+// icon, not the window manager's default nor a generic one: the X server
+// holds it for the real window, and it is the package's picture.
+TEST_F(DesktopWindowTest, TheWindowAndTheTrayShowTheProgramsIcon) {
+    const GerenteDeJanelas icewm(true);
+    if (!icewm.ativo()) {
+        GTEST_SKIP() << "no Xvfb or no icewm";
+    }
+    shell::FrmPrincipal& j = mostradaNoServidor();
+    const QString icone = iconeNoServidor(j.winId());
+    EXPECT_TRUE(icone.contains(QLatin1String("32 x 32"))) << icone.left(200).toStdString();
+    const QImage esperada = QIcon(QStringLiteral(QLK_ICON_SOURCE)).pixmap(32).toImage();
+    ASSERT_FALSE(esperada.isNull());
+    EXPECT_EQ(j.windowIcon().pixmap(32).toImage(), esperada);
+    EXPECT_EQ(j.Minimizador->icon().pixmap(32).toImage(), esperada);
+    if (qEnvironmentVariableIsSet("QLK_ICON_PNG")) {
+        j.cmdMinimizar->click();
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("QLK_ICON_PNG"));
+        j.mnuConfigurarClick();
+    }
+}
+
+// The panel restarts without its notification area while the window hides
+// behind the tray icon: the window comes back on the screen and in the task
+// bar, where the user finds it, instead of staying unmapped with no way back
+// (a new start of the program would only open a second window beside it).
+TEST_F(DesktopWindowTest, AWindowHiddenInTheTrayComesBackWhenTheTrayGoesAway) {
+    GerenteDeJanelas icewm(true);
+    if (!icewm.ativo()) {
+        GTEST_SKIP() << "no Xvfb or no icewm";
+    }
+    shell::FrmPrincipal& j = escondidaNaBandeja();
+    ASSERT_FALSE(visivelNoServidor(j.winId()));
+
+    ASSERT_TRUE(icewm.reinicia(false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visivelNoServidor(j.winId()); }, 10000));
+    EXPECT_TRUE(esperaEstado(j, "Normal")) << estadoNoServidor(j.winId()).toStdString();
+    EXPECT_FALSE(j.Minimizador->isVisible());
+    EXPECT_EQ(j.Tabs->currentIndex(), 2);
+    EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    // With no notification area left, "&Minimizar" takes the task bar.
+    j.cmdMinimizar->click();
+    EXPECT_TRUE(esperaEstado(j, "Iconic")) << estadoNoServidor(j.winId()).toStdString();
 }
 
 // A print from the command line shows its preview with no main window: an
