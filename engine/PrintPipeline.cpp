@@ -129,8 +129,7 @@ struct PrintPipeline::PrintCall {
     report::Report* report = nullptr;  // the kind's report object, once loaded
 };
 
-PrintPipeline::PrintPipeline()
-    : dados_(nomesColunasLista()), fabrica_(criaManipulador), contextSource_(programPrintContext) {
+PrintPipeline::PrintPipeline() : dados_(nomesColunasLista()), contextSource_(programPrintContext) {
     for (const ReportObjectEntry& objeto : objetosRelatorio()) {
         auto report = std::make_unique<report::Report>(QString::fromLatin1(objeto.nome));
         report->setTitle(QString::fromUtf8(objeto.titulo));
@@ -510,8 +509,7 @@ public:
         for (const ReportObjectEntry& objeto : objetosRelatorio()) {
             if (relatorio->name() == QLatin1String(objeto.nome)) {
                 relatorio->setFillHandler(
-                    p_.fabrica_ ? p_.fabrica_(QString::fromLatin1(objeto.manipulador), p_.dados_)
-                                : report::FillHandler());
+                    criaManipulador(QString::fromLatin1(objeto.manipulador), p_.dados_));
             }
         }
         p_.dados_.first();
@@ -689,16 +687,6 @@ void PrintPipeline::SaidaPDF(const PrintKind& tipo, report::Report& relatorio, b
         }
         progress().close();
     }
-}
-
-void PrintPipeline::ImprimePaginadoLaser(const QString& NomeRelatorio) {
-    const PrintContext contexto = contextSource_();
-    imprimePaginado(NomeRelatorio, contexto.directSheet, contexto.options);
-}
-
-void PrintPipeline::ImprimePaginadoZebra(const QString& NomeRelatorio) {
-    const PrintContext contexto = contextSource_();
-    imprimePaginado(NomeRelatorio, contexto.directLabel, contexto.options);
 }
 
 void PrintPipeline::imprimePaginado(const QString& nome, bool direto, const PrintOptions& opcoes) {

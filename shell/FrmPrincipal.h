@@ -24,6 +24,7 @@ namespace qlk::shell {
 class SettingsPagesLoad;
 class FrmEnviarImagemAssinatura;
 class TestPrintGroup;
+struct TestPrintActions;
 class FolderPoll;
 class SettingsPagesCredentials;
 class SettingsPagesPrinting;
@@ -137,9 +138,8 @@ private:
     // the notification-area icon.
     void escondeNaBandeja();
 
-    // The update commands, the about box and the daily check on close.
-    bool VerificaAtualizacao();
-    void BaixarAtualizacao();
+    TestPrintActions acoesDeTeste();
+    // The about box and the daily check on close.
     void mostraSobre();
     void verificacaoDiariaAoFechar();
 
