@@ -33,8 +33,4 @@ report::FillHandler criaManipulador(const QString& nomeManipulador, report::Data
     return {};
 }
 
-void frDBDataSet1CheckEOF(bool& Eof) {
-    (void)Eof;
-}
-
 }  // namespace qlk::engine

@@ -15,8 +15,4 @@ namespace qlk::engine {
 // name gives an empty function: the report prints its template as it is.
 report::FillHandler criaManipulador(const QString& nomeManipulador, report::DataSource& dados);
 
-// The end-of-data event of the reports' data adapter. It leaves the engine's
-// own decision as it stands (the last record of the range ends the report).
-void frDBDataSet1CheckEOF(bool& Eof);
-
 }  // namespace qlk::engine

@@ -5,6 +5,7 @@
 
 #include "engine/FillRules.h"
 
+#include "engine/PrintKinds.h"
 #include "engine/TextHelpers.h"
 
 #include <QFileInfo>
@@ -345,8 +346,8 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
      {"txtendereco"},
      [](const FillEvent& e, ReportObject& v) {
          const CurrentRow& r = e.registro;
-         const int tipo = r("tip_rel").trimmed().toInt();
-         if (tipo != 1 && tipo != 10)
+         const PrintKind* tipo = tipoImpressao(r("tip_rel").trimmed().toInt());
+         if (tipo == nullptr || (tipo->notas & kAddressLines) == 0)
              return;
          v.clearText();
          if (!r("des_acd").isEmpty())

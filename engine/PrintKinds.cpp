@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qlk::engine {
@@ -44,7 +45,7 @@ constexpr PrintKind kTipos[] = {
        {se(kSecondNewModels), "Ect10x15M2R2.lrf"}, {sempre, "ZebraLogo.lrf"}}},
      {{{se(kSmallLabel | kAnyNewModels | kMarketplace), "ZebraMercadoLivre.lrf"}, {se(kMarketplace, kSmallLabel), "ZebraMercadoEnvios.lrf"}}},
      ninguem, "ZebraLogo", "Zebra", Z, LotesZebra, P10x15, 28, 42, "Zebra_",
-     kEtiquetaMedida | kExportFailureShown},
+     kEtiquetaMedida | kExportFailureShown | kPdfClosesProgress | kAddressLines},
     {2, "digital return receipt, common", Sheet, NoCheck, ReturnReceiptDataMatrix, AfterTemplate,
      so("ARDigital3Digitos.lrf"), nenhum, {se(kTwoLetterAcronym), "ARDigital2Digitos.lrf"},
      "ARDataMatrix", nullptr, L, DiretoLaser, PCarta, 0, 0, "AR_Digital_", kPdfMessage | kCloseProgressAfterSymbols},
@@ -73,7 +74,7 @@ constexpr PrintKind kTipos[] = {
      kPdfMessage | kNotPreparedAgainBeforePdf | kExportFailureShown | kPrinterFailureShown},
     {10, "postal label, 6 per sheet", Sheet, NoCheck, DataMatrix, BeforeTemplateWithNewModel,
      {{{se(kAnyNewModels), "ECT6FolhaM2R2.lrf"}, {sempre, "ECT6Folha.lrf"}}}, nenhum, ninguem,
-     "ECT6Folha", nullptr, L, LotesLaser, PCarta, 0, 0, "ECT_6_Folha", kPdfMessage | kPreviewSaveDialog},
+     "ECT6Folha", nullptr, L, LotesLaser, PCarta, 0, 0, "ECT_6_Folha", kPdfMessage | kAddressLines},
     {11, "Nelk label, 4 per sheet", Sheet, NoCheck, None, AfterTemplate,
      so("Nelk4Folha.lrf"), nenhum, ninguem,
      "Nelk4Folha", nullptr, L, DiretoLaser, PCarta, 0, 0, "Nelk_4_Folha", kPdfMessage},
@@ -187,7 +188,7 @@ constexpr PrintKind kTipos[] = {
      "DiscConteudo", nullptr, L, LotesLaser, PCarta, 0, 0, "DeclaracaoConteudoMais5_", kPdfMessage | kNeverDownload},
     {47, "traditional return receipt 10 x 15", Label, AtLeast13High, DataMatrix, AfterTemplate,
      so("ARCompacto10x15.lrf"), nenhum, ninguem,
-     "ZebraLogo", nullptr, Z, LotesZebra, P10x15, 28, 42, "Zebra_", kEtiquetaMedida | kExportFailureShown},
+     "ZebraLogo", nullptr, Z, LotesZebra, P10x15, 28, 42, "Zebra_", kEtiquetaMedida | kExportFailureShown | kPdfClosesProgress},
     {48, "electronic return receipt 10 x 15", Label, AtLeast13High, DataMatrix, AfterTemplate,
      so("AREletronico10x15.lrf"), nenhum, ninguem,
      "ARDataMatrix", nullptr, L, DiretoZebra, PCarta, 0, 0, "AR_Digital_", kPdfMessage | kCloseProgressAfterSymbols},
@@ -281,22 +282,48 @@ LabelSize medidaEtiqueta(double larguraPontos, double alturaPontos, double xdpi)
             int(std::nearbyint(alturaPontos / xdpi * 2.6))};
 }
 
-bool aceitaTamanho(SizeRule regra, int w, int h) {
-    switch (regra) {
-        case SizeRule::NoCheck:
-        case SizeRule::AnySize:
-            return true;
-        case SizeRule::AtLeast10x15:
-        case SizeRule::AtLeast10x15Only:
-            return w >= 10 && h >= 15;
-        case SizeRule::AtLeast10x15EitherWay:
-            return (w >= 10 && h >= 15) || (w >= 15 && h >= 10);
-        case SizeRule::AtLeast15High:
-            return h >= 15;
-        case SizeRule::AtLeast13High:
-            return h >= 13;
+int ultimoTipo() {
+    int ultimo = 0;
+    for (const PrintKind& row : kTipos) {
+        ultimo = std::max(ultimo, row.tipo);
     }
-    return true;
+    return ultimo;
+}
+
+namespace {
+
+constexpr bool de10x15(int w, int h) {
+    return w >= 10 && h >= 15;
+}
+
+// clang-format off
+constexpr SizeRuleRow kRegras[] = {
+    {NoCheck, [](int, int) { return true; }, nullptr, false},
+    {AnySize, [](int, int) { return true; }, nullptr, false},
+    {AtLeast10x15, de10x15, "Obrigatório Etiqueta >= 10x15", true},
+    {AtLeast10x15EitherWay, [](int w, int h) { return de10x15(w, h) || de10x15(h, w); },
+     "Obrigatório Etiqueta >= 10x15", true},
+    {AtLeast15High, [](int, int h) { return h >= 15; },
+     "Impressão disponivel apenas para etiquetas 10x15 ou maiores.", true},
+    {AtLeast10x15Only, de10x15, "Disponível apenas para etiquetas 10x15 ou maiores", true},
+    {AtLeast13High, [](int, int h) { return h >= 13; },
+     "Tamanho do papel inválido. use etiqueta/papel maior ou igual a 10x15", false},
+};
+// clang-format on
+
+}  // namespace
+
+const SizeRuleRow& regraTamanho(SizeRule regra) {
+    for (const SizeRuleRow& row : kRegras) {
+        if (row.regra == regra) {
+            return row;
+        }
+    }
+    return kRegras[0];
+}
+
+bool aceitaTamanho(SizeRule regra, int w, int h) {
+    return regraTamanho(regra).aceita(w, h);
 }
 
 const std::array<ReportObjectEntry, 16>& objetosRelatorio() {

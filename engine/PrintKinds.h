@@ -68,12 +68,13 @@ enum KindNote : std::uint32_t {
     kHideTxtDataAR = 1 << 9,              // txtDataAR hidden
     kShowTxtData = 1 << 10,               // txtData always shown
     kNotPreparedAgainBeforePdf = 1 << 11,
-    kPreviewSaveDialog = 1 << 12,    // preview save-dialog settings before the export
     kSpecialLandscape = 1 << 13,     // landscape 1000 x 1500, margins off, MargemLaser stored
     kLeft50 = 1 << 14,               // MargemZebra active again: left position 50
     kMarginsOnBothPaths = 1 << 15,   // margins also on the PDF path
     kPdfMessage = 1 << 16,           // "Aguarde, Criando Arquivo PDF..." during the export
     kPrinterFailureShown = 1 << 17,  // failures of the printer path shown (kind 9)
+    kPdfClosesProgress = 1 << 18,    // the PDF path closes the progress window as it ends
+    kAddressLines = 1 << 19,         // its rows fill txtendereco with the recipient's address
 };
 
 // One print kind: everything that differs between the documents.
@@ -97,8 +98,12 @@ struct PrintKind {
     std::uint32_t notas;
 };
 
-// The kind's row; nullptr for 27 and for kinds outside 1 to 48.
+// The kind's row; nullptr for 27 and for kinds outside 1 to ultimoTipo().
 const PrintKind* tipoImpressao(int tipo);
+
+// The highest kind number in the table: a job of a higher one asks for a
+// newer program.
+int ultimoTipo();
 
 // Every row, in kind order.
 const PrintKind* todosTipos(int* quantidade);
@@ -128,6 +133,16 @@ LabelSize medidaEtiqueta(double larguraPontos, double alturaPontos, double xdpi)
 constexpr bool etiquetaPequena(int altura) {
     return altura < 13;
 }
+
+// A size rule: which labels it accepts, and what the user is told of one it
+// refuses, in an "Erro:" box or else in an "Atenção:" box without icon.
+struct SizeRuleRow {
+    SizeRule regra;
+    bool (*aceita)(int largura, int altura);
+    const char* recusa;
+    bool recusaComoErro;
+};
+const SizeRuleRow& regraTamanho(SizeRule regra);
 
 // Whether a kind's size rule accepts a label of that size.
 bool aceitaTamanho(SizeRule regra, int largura, int altura);

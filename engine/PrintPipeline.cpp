@@ -129,8 +129,7 @@ struct PrintPipeline::PrintCall {
     report::Report* report = nullptr;  // the kind's report object, once loaded
 };
 
-PrintPipeline::PrintPipeline()
-    : dados_(nomesColunasLista()), fabrica_(criaManipulador), contextSource_(programPrintContext) {
+PrintPipeline::PrintPipeline() : dados_(nomesColunasLista()), contextSource_(programPrintContext) {
     for (const ReportObjectEntry& objeto : objetosRelatorio()) {
         auto report = std::make_unique<report::Report>(QString::fromLatin1(objeto.nome));
         report->setTitle(QString::fromUtf8(objeto.titulo));
@@ -208,7 +207,7 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
     deleteJobFile(arquivo);
     const int kind = openDataSet(tipo);
     showProgress(janela, contexto.options);
-    if (kind < 1 || kind > 48) {
+    if (kind < 1 || kind > ultimoTipo()) {
         janela.close();
         platform::showError(
             QStringLiteral("Modelo De Relatório Não Localizado, Atualize O QLK, E Se O Erro "
@@ -396,30 +395,16 @@ bool PrintPipeline::garantirModelo(const QString& nome, bool podeBaixar) {
 }
 
 bool PrintPipeline::aplicaRegraTamanho(SizeRule regra, int w, int h) {
-    if (aceitaTamanho(regra, w, h)) {
+    const SizeRuleRow& linha = regraTamanho(regra);
+    if (linha.aceita(w, h)) {
         return true;
     }
     progress().close();
-    switch (regra) {
-        case SizeRule::AtLeast10x15:
-        case SizeRule::AtLeast10x15EitherWay:
-            platform::showError(QStringLiteral("Obrigatório Etiqueta >= 10x15"));
-            break;
-        case SizeRule::AtLeast15High:
-            platform::showError(
-                QStringLiteral("Impressão disponivel apenas para etiquetas 10x15 ou maiores."));
-            break;
-        case SizeRule::AtLeast10x15Only:
-            platform::showError(
-                QStringLiteral("Disponível apenas para etiquetas 10x15 ou maiores"));
-            break;
-        default:
-            platform::showOk(
-                kAtencao,
-                QStringLiteral("Tamanho do papel inválido. use etiqueta/papel maior ou igual a "
-                               "10x15"),
-                MessageBox::Icon::None);
-            break;
+    const QString recusa = QString::fromUtf8(linha.recusa);
+    if (linha.recusaComoErro) {
+        platform::showError(recusa);
+    } else {
+        platform::showOk(kAtencao, recusa, MessageBox::Icon::None);
     }
     return false;
 }
@@ -510,8 +495,7 @@ public:
         for (const ReportObjectEntry& objeto : objetosRelatorio()) {
             if (relatorio->name() == QLatin1String(objeto.nome)) {
                 relatorio->setFillHandler(
-                    p_.fabrica_ ? p_.fabrica_(QString::fromLatin1(objeto.manipulador), p_.dados_)
-                                : report::FillHandler());
+                    criaManipulador(QString::fromLatin1(objeto.manipulador), p_.dados_));
             }
         }
         p_.dados_.first();
@@ -628,7 +612,7 @@ PrintPipeline::BlockEnd PrintPipeline::carryOut(const PrintPlan& plan, PrintCall
 
 void PrintPipeline::SaidaPDF(const PrintKind& tipo, report::Report& relatorio, bool encerrar,
                              const PrintOptions& opcoes) {
-    const bool fechaJanela = (tipo.notas & kExportFailureShown) != 0 && tipo.tipo != 9;
+    const bool fechaJanela = (tipo.notas & kPdfClosesProgress) != 0;
     // A page printer that is not installed leaves the report as it was.
     relatorio.setPrinterIndex(platform::printerIndex(QString::fromLatin1(tipo.impressoraPdf)));
     if (tipo.paginaPdfLargura > 0) {
@@ -689,16 +673,6 @@ void PrintPipeline::SaidaPDF(const PrintKind& tipo, report::Report& relatorio, b
         }
         progress().close();
     }
-}
-
-void PrintPipeline::ImprimePaginadoLaser(const QString& NomeRelatorio) {
-    const PrintContext contexto = contextSource_();
-    imprimePaginado(NomeRelatorio, contexto.directSheet, contexto.options);
-}
-
-void PrintPipeline::ImprimePaginadoZebra(const QString& NomeRelatorio) {
-    const PrintContext contexto = contextSource_();
-    imprimePaginado(NomeRelatorio, contexto.directLabel, contexto.options);
 }
 
 void PrintPipeline::imprimePaginado(const QString& nome, bool direto, const PrintOptions& opcoes) {

@@ -16,12 +16,6 @@ namespace qlk::engine {
 
 class ProgressView;
 
-// Makes the fill handler of a report object for one print: the handler's
-// name ("ZebraEnterRect", ...) and the data set it reads. An empty function
-// means the report prints its template as it is.
-using FillHandlerFactory =
-    std::function<report::FillHandler(const QString& nome, report::DataSource& dados)>;
-
 // The names a PDF of one kind may take within one second: its own, then the
 // same with "_2" up to "_100" before ".pdf" for the exports that find it held.
 inline constexpr int kPdfNamesPerSecond = 100;
@@ -48,16 +42,10 @@ public:
     // on all the same; whoever handed the file in decides what that means.
     bool arquivoMantido() const { return arquivoMantido_; }
 
-    // The batch printing of a loaded report on each side.
-    void ImprimePaginadoLaser(const QString& NomeRelatorio);
-    void ImprimePaginadoZebra(const QString& NomeRelatorio);
-
     // The report object of that name, or nullptr.
     report::Report* relatorio(const QString& nome);
     report::DataSource& SdfDataSet1() { return dados_; }
 
-    // The handlers come from criaManipulador unless something else is set.
-    void setFillHandlerFactory(FillHandlerFactory fabrica) { fabrica_ = std::move(fabrica); }
     // The context comes from programPrintContext unless something else is set.
     void setContextSource(PrintContextSource source) { contextSource_ = std::move(source); }
 
@@ -90,7 +78,6 @@ private:
 
     report::DataSource dados_;
     std::map<QString, std::unique_ptr<report::Report>> relatorios_;
-    FillHandlerFactory fabrica_;
     PrintContextSource contextSource_;
     bool imprimindo_ = false;
     bool arquivoMantido_ = false;

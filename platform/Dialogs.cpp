@@ -78,8 +78,4 @@ void showInformation(const QString& text) {
     showOk(QStringLiteral("Informação:"), text, MessageBox::Icon::Information);
 }
 
-void showWarning(const QString& text) {
-    showOk(QStringLiteral("Atenção:"), text, MessageBox::Icon::Warning);
-}
-
 }  // namespace qlk::platform

@@ -36,6 +36,5 @@ void showOk(const QString& caption, const QString& text, MessageBox::Icon icon);
 // Shorthands for the common ones.
 void showError(const QString& text);        // caption "Erro:", error icon
 void showInformation(const QString& text);  // caption "Informação:", information icon
-void showWarning(const QString& text);      // caption "Atenção:", warning icon
 
 }  // namespace qlk::platform

@@ -204,11 +204,6 @@ std::vector<FolderEntry> entradasQlk(const QString& pasta) {
     return entradas;
 }
 
-QString primeiroArquivoQlk(const QString& pasta) {
-    const std::vector<FolderEntry> entradas = entradasQlk(pasta);
-    return entradas.empty() ? QString() : QString::fromUtf8(entradas.front().nome);
-}
-
 std::optional<FolderEntry> arquivoDaVez(const QString& pasta,
                                         const std::vector<FolderEntry>& jaImpressos) {
     for (const FolderEntry& entrada : entradasQlk(pasta)) {

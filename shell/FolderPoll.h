@@ -37,9 +37,6 @@ struct FolderEntry {
 // alike, hidden ones too, the extension in any case), in name order.
 std::vector<FolderEntry> entradasQlk(const QString& pasta);
 
-// The first entry of that search; empty when there is none.
-QString primeiroArquivoQlk(const QString& pasta);
-
 // The entry a tick prints from `pasta`: the first match that is not in
 // `jaImpressos` (files printed but kept by the folder, as they were then),
 // when its name holds no blank and it is a file; nothing otherwise. A match

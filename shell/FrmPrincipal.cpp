@@ -132,7 +132,6 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     QFont fonte = font();
     fonte.setPointSize(9);
     setFont(fonte);
-    pipeline_->setFillHandlerFactory(&engine::criaManipulador);
 
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
@@ -147,12 +146,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     Tabs->setTabVisible(3, false);
     Tabs->setCurrentIndex(0);
 
-    const TestPrintActions acoesTeste{
-        [this](const QString& arquivo, int tipo, bool encerrar) {
-            imprimir(arquivo, tipo, encerrar);
-        },
-        [this] { return TabconfiguracoesImpressao->opcoes().impressoraZebra; }};
-    testes = new TestPrintGroup(acoesTeste, TabconfiguracoesImpressao);
+    testes = new TestPrintGroup(acoesDeTeste(), TabconfiguracoesImpressao);
     TabconfiguracoesImpressao->colocaTestes(testes);
     settingsPagesLoad_ =
         new SettingsPagesLoad(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
@@ -198,11 +192,7 @@ void FrmPrincipal::criaMenus() {
     mnuTestarImpressao = arquivo->addMenu(QStringLiteral("Testar Impressão"));
     mnuTestarImpressao->setObjectName(QStringLiteral("mnuTestarImpressao"));
     defineDica(mnuTestarImpressao->menuAction(), QStringLiteral("Testar impressões"));
-    preencheMenuTestes(*mnuTestarImpressao,
-                       {[this](const QString& caminho, int tipo, bool encerrar) {
-                            imprimir(caminho, tipo, encerrar);
-                        },
-                        [this] { return TabconfiguracoesImpressao->opcoes().impressoraZebra; }});
+    preencheMenuTestes(*mnuTestarImpressao, acoesDeTeste());
     arquivo->addSeparator();
     MnuArquivoSair =
         item(arquivo, "MnuArquivoSair", QStringLiteral("Sair"), QStringLiteral("Sair Do sistema"));
@@ -393,38 +383,27 @@ void FrmPrincipal::MenuItem13Click() {
 }
 
 void FrmPrincipal::mnuAjudaVerificarAtualizacoesClick() {
-    bool haAtualizacao = false;
-    try {
-        haAtualizacao = VerificaAtualizacao();
-    } catch (const std::exception& falha) {
-        platform::showError(QStringLiteral("Erro ao verificar atualização:  ") +
-                            QString::fromUtf8(falha.what()));
-        return;
-    }
-    if (!haAtualizacao) {
-        platform::showInformation(QStringLiteral("A versão Do Seu Sistema Já Está Atualizada."));
-    }
+    verificarAtualizacoesPeloMenu();
 }
 
 void FrmPrincipal::mnuForcarAtualizacaoClick() {
-    BaixarAtualizacao();
+    forcarAtualizacaoPeloMenu();
 }
 
 void FrmPrincipal::mnuAjudaSobreClick() {
     mostraSobre();
 }
 
-// The update commands, the about box and the daily check on close hand over
-// to their own parts of the program (UpdateCheck, About) here.
+// The about box and the daily check on close hand over to their own parts of
+// the program (About, UpdateCheck) here.
 
-// False when the installed version is the newest. A check that failed has
-// shown its own box and is no "up to date".
-bool FrmPrincipal::VerificaAtualizacao() {
-    return shell::VerificaAtualizacao() != CheckOutcome::NoNewVersion;
-}
-
-void FrmPrincipal::BaixarAtualizacao() {
-    shell::BaixarAtualizacao();
+// The test prints of the printing page's buttons and of the file menu print
+// through this window, on the printer the page shows now.
+TestPrintActions FrmPrincipal::acoesDeTeste() {
+    return {[this](const QString& arquivo, int tipo, bool encerrar) {
+                imprimir(arquivo, tipo, encerrar);
+            },
+            [this] { return TabconfiguracoesImpressao->opcoes().impressoraZebra; }};
 }
 
 void FrmPrincipal::mostraSobre() {

@@ -24,6 +24,7 @@ namespace qlk::shell {
 class SettingsPagesLoad;
 class FrmEnviarImagemAssinatura;
 class TestPrintGroup;
+struct TestPrintActions;
 class FolderPoll;
 class SettingsPagesCredentials;
 class SettingsPagesPrinting;
@@ -139,9 +140,8 @@ private:
     // Shows the window again when the notification area it hides in has gone.
     void voltaSeABandejaSumiu();
 
-    // The update commands, the about box and the daily check on close.
-    bool VerificaAtualizacao();
-    void BaixarAtualizacao();
+    TestPrintActions acoesDeTeste();
+    // The about box and the daily check on close.
     void mostraSobre();
     void verificacaoDiariaAoFechar();
 

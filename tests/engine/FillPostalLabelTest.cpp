@@ -28,12 +28,6 @@ TEST_F(PostalLabelFill, UnknownOrEmptyHandlerNamesGiveNoHandler) {
     for (const char* nome : {"ECT4FolhaEnterRect", "ZebraEnterRect", "AREnterRect",
                              "ARDataMatrixEnterRect", "DiscConteudoEnterRect", "NelkEnterRect"})
         EXPECT_TRUE(criaManipulador(QLatin1String(nome), dados)) << nome;
-    bool eof = false;
-    frDBDataSet1CheckEOF(eof);
-    EXPECT_FALSE(eof);
-    eof = true;
-    frDBDataSet1CheckEOF(eof);
-    EXPECT_TRUE(eof);
 }
 
 TEST_F(PostalLabelFill, ServiceLineByServiceKindAndLength) {
