@@ -691,7 +691,8 @@ TEST_F(UpdaterTest, DataLongerThanItsDeclaredSizeIsRefused) {
     serve(zip);
     const auto before = snapshot(install.path());
     const auto window = run(server.url("/arq/qlk.zip"), folder);
-    expectRefused(*window, before, "Não foi possível descompactar relatorios/a.lrf");
+    expectRefused(*window, before,
+                  "Não foi possível descompactar relatorios/a.lrf: maior do que o declarado");
 }
 
 // Suffixes are matched in any case, as Windows tools write them.
