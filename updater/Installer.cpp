@@ -148,7 +148,7 @@ platform::Result<> Installer::install(WorkFolder& work) const {
     for (const ArchiveEntry& entry : *entries) {
         const QString staged = QDir(staging).filePath(entry.path);
         const QString folder = entry.directory ? staged : QFileInfo(staged).path();
-        if (!QDir().mkpath(folder)) {
+        if (!work.makeFolders(folder)) {
             return Result<>::failure(cannotWrite(folder, QStringLiteral("não é uma pasta")));
         }
         if (entry.directory) {

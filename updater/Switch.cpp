@@ -67,7 +67,9 @@ bool staysInside(const QString& relative) {
 // Writes the file so that it is either absent or whole, and on disk before
 // the call returns, through the one writer that checks every write.
 Result<> writeDurably(const QString& path, const QByteArray& content) {
-    if (const Result<> written = platform::writeFileAtomically(path, content, 0600); !written) {
+    // Any member of the installation's group settles the switch, so the
+    // group reads what is written here, whatever the umask says.
+    if (const Result<> written = platform::writeFileAtomically(path, content, 0640); !written) {
         return Result<>::failure(cannotWrite(path, written.error()));
     }
     return Result<>::success();
@@ -82,10 +84,49 @@ Result<> removeJournal(const QString& work) {
     return Result<>::success();
 }
 
+// Which file a name stood for: the same file keeps these through a rename,
+// and another file put at the name (a later update's) differs in them.
+struct Identity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0;  // nanoseconds
+
+    bool isValid() const { return size >= 0; }
+    bool operator==(const Identity&) const = default;
+
+    // The file at `path` itself (a link is not followed); nothing when none is there.
+    static Identity of(const QString& path) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+            return {};
+        }
+        return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+
+    // As text: JSON numbers cannot hold every 64-bit inode.
+    QString encode() const {
+        return QStringLiteral("%1:%2:%3:%4").arg(device).arg(inode).arg(size).arg(modified);
+    }
+    static Identity decode(const QString& text) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        if (parts.size() != 4) {
+            return {};
+        }
+        bool ok[4] = {};
+        const Identity identity{parts[0].toULongLong(&ok[0]), parts[1].toULongLong(&ok[1]),
+                                parts[2].toLongLong(&ok[2]), parts[3].toLongLong(&ok[3])};
+        return ok[0] && ok[1] && ok[2] && ok[3] && identity.size >= 0 ? identity : Identity{};
+    }
+};
+
 struct Journal {
     struct File {
         QString path;
         bool replaces = false;  // an installed file of that name waits in "anterior/"
+        Identity staged;        // the new file, as the switch moves it in
+        Identity installed;     // the file it replaces, when it replaces one
     };
     QStringList folders;  // created by the switch, each after its parent
     QList<File> files;
@@ -94,7 +135,9 @@ struct Journal {
         QJsonArray fileList;
         for (const File& file : files) {
             fileList.append(QJsonObject{{QStringLiteral("caminho"), file.path},
-                                        {QStringLiteral("substitui"), file.replaces}});
+                                        {QStringLiteral("substitui"), file.replaces},
+                                        {QStringLiteral("novo"), file.staged.encode()},
+                                        {QStringLiteral("anterior"), file.installed.encode()}});
         }
         return QJsonDocument(
                    QJsonObject{{QStringLiteral("pastas"), QJsonArray::fromStringList(folders)},
@@ -125,7 +168,10 @@ struct Journal {
             if (!staysInside(path)) {
                 return std::nullopt;
             }
-            journal.files.append({path, file.value(QStringLiteral("substitui")).toBool()});
+            journal.files.append(
+                {path, file.value(QStringLiteral("substitui")).toBool(),
+                 Identity::decode(file.value(QStringLiteral("novo")).toString()),
+                 Identity::decode(file.value(QStringLiteral("anterior")).toString())});
         }
         return journal;
     }
@@ -137,6 +183,40 @@ class Moves {
 public:
     Moves(QString folder, QString work, Journal journal)
         : folder_(std::move(folder)), work_(std::move(work)), journal_(std::move(journal)) {}
+
+    // Whether every file still is what the switch left at its name: the
+    // installed file (or nothing) where the new one is not yet in, the new
+    // one where it is. Anything else means the installation changed since
+    // (another update came in between), and completing would put this
+    // switch's files over it.
+    bool canComplete() const {
+        for (qsizetype i = 0; i < journal_.files.size(); ++i) {
+            const Journal::File& file = journal_.files.at(i);
+            const Identity found = Identity::of(target(file.path));
+            if (!file.staged.isValid()) {
+                return false;  // a journal that does not say what it moved
+            }
+            if (!exists(staged(file.path))) {
+                if (found != file.staged) {
+                    return false;
+                }
+                continue;
+            }
+            if (Identity::of(staged(file.path)) != file.staged) {
+                return false;
+            }
+            const bool untouched =
+                file.replaces
+                    ? file.installed.isValid() &&
+                          (found == file.installed ||
+                           (!found.isValid() && Identity::of(backup(i)) == file.installed))
+                    : !found.isValid();
+            if (!untouched) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     Result<> forward() const {
         for (const QString& relative : journal_.folders) {
@@ -177,15 +257,20 @@ public:
     }
 
     // Puts back every file it can; the failure names the last that stayed.
+    // Only the switch's own new files are taken away, and a backup only
+    // goes where its new file stands or where nothing stands: a file that
+    // came later in another way is left as it is.
     Result<> back() const {
         Result<> whole;
         for (qsizetype i = journal_.files.size() - 1; i >= 0; --i) {
             const Journal::File& file = journal_.files.at(i);
             const QString path = target(file.path);
+            const Identity found = Identity::of(path);
+            const bool ours = found.isValid() && found == file.staged;
             std::error_code code;
-            if (exists(backup(i))) {
+            if ((ours || !found.isValid()) && exists(backup(i))) {
                 fs::rename(toPath(backup(i)), toPath(path), code);
-            } else if (!file.replaces && !exists(staged(file.path)) && exists(path)) {
+            } else if (ours && !file.replaces) {
                 fs::remove(toPath(path), code);
             }
             if (code) {
@@ -224,7 +309,7 @@ Result<> markRollingBack(const QString& work) {
 Result<> settle(const QString& folder, const QString& work, const Journal& journal) {
     const Moves moves(folder, work, journal);
     if (!exists(QDir(work).filePath(kRollingBack))) {
-        if (moves.forward()) {
+        if (moves.canComplete() && moves.forward()) {
             return removeJournal(work);
         }
         if (const Result<> marked = markRollingBack(work); !marked) {
@@ -250,13 +335,60 @@ int lockFolder(const QString& path) {
     return fd;
 }
 
-// A work folder as WorkFolder::create() makes it: mkdtemp's folder, owned by
-// this user and closed to everyone else. Told from the open folder itself,
-// so that nothing can be swapped in between the check and the use.
-bool madeByAnUpdater(int fd) {
+// A work folder as WorkFolder::create() makes it: a real folder closed to
+// everyone outside the installation's group, this user's own or one that
+// the group shares (any member settles what another member's stopped update
+// left). Root acts only on its own: it never moves files by the word of a
+// journal that a member wrote. Told from the open folder itself, so that
+// nothing can be swapped in between the check and the use.
+bool madeByAnUpdater(int fd, const struct stat& installation) {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & 07) != 0) {
+        return false;
+    }
+    const uid_t self = ::geteuid();
+    return info.st_uid == self ||
+           (self != 0 && info.st_gid == installation.st_gid && (info.st_mode & 070) == 070);
+}
+
+// The mode of the work folder and of every folder in it: the whole group
+// may enter, read and write it, others nothing; the set-group-ID bit of the
+// installation's folders is kept, so what is made inside stays the group's.
+mode_t workFolderMode(const struct stat& installation) {
+    return 0770 | (installation.st_mode & S_ISGID);
+}
+
+// A folder inside the work folder, and every missing one above it up to the
+// work folder, each with the work folder's mode.
+bool makeWorkFolders(const QString& work, const QString& path, mode_t mode) {
+    const QString relative = QDir(work).relativeFilePath(path);
+    QString current = work;
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(current);
+        if (::mkdir(name.constData(), 0700) == 0) {
+            if (::chmod(name.constData(), mode) != 0) {
+                return false;
+            }
+        } else if (errno != EEXIST) {
+            return false;
+        }
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The names of the work folders in `folder`, in the exact case (the name
+// filter alone may ignore it).
+QStringList workFolderNames(const QString& folder) {
+    QStringList names = QDir(folder).entryList(
+        {kWorkFolderPrefix + QLatin1Char('*')},
+        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::CaseSensitive);
+    names.removeIf([](const QString& name) { return !name.startsWith(kWorkFolderPrefix); });
+    return names;
 }
 
 void removeTree(const QString& path) {
@@ -282,13 +414,26 @@ Result<> WorkFolder::create(const QString& folder) {
     }
     path_ = QFile::decodeName(pattern);
     lock_ = lockFolder(path_);
-    if (lock_ < 0 || !QDir().mkpath(stagingPath()) ||
-        !QDir().mkpath(QDir(path_).filePath(kBackups))) {
+    struct stat installation {};
+    if (lock_ >= 0 && ::stat(QFile::encodeName(folder).constData(), &installation) == 0) {
+        // The installation's group, also where its folder does not pass it
+        // on (a member may always give a folder of its own to its group).
+        if (::fchown(lock_, uid_t(-1), installation.st_gid) != 0) {
+            errno = 0;
+        }
+        mode_ = workFolderMode(installation);
+    }
+    if (lock_ < 0 || ::fchmod(lock_, mode_) != 0 || !makeFolders(stagingPath()) ||
+        !makeFolders(QDir(path_).filePath(kBackups))) {
         const QString reason = cannotWrite(path_, systemMessage(errno));
         removeTree(path_);
         return Result<>::failure(reason);
     }
     return Result<>::success();
+}
+
+bool WorkFolder::makeFolders(const QString& path) const {
+    return isValid() && makeWorkFolders(path_, path, mode_);
 }
 
 Switch::Switch(QString folder, QString workFolder)
@@ -337,7 +482,11 @@ Result<> Switch::run(const QStringList& folders, const QStringList& files, bool*
         if (fs::is_directory(status)) {
             return Result<>::failure(cannotWrite(path, QStringLiteral("é uma pasta")));
         }
-        journal.files.append({relative, fs::exists(status)});
+        const bool replaces = fs::exists(status);
+        journal.files.append(
+            {relative, replaces,
+             Identity::of(QDir(work_).filePath(QStringLiteral("novo/") + relative)),
+             replaces ? Identity::of(path) : Identity{}});
     }
 
     if (const Result<> written = writeDurably(QDir(work_).filePath(kJournal), journal.encode());
@@ -377,20 +526,26 @@ Result<> InstallationLock::acquire(const QString& folder) {
 }
 
 Result<> recoverLeftoverSwitches(const QString& folder) {
+    InstallationLock lock;
+    if (!lock.acquire(folder)) {
+        return Result<>::success();  // the running updater settles them first
+    }
+    return recoverLeftoverSwitches(folder, lock);
+}
+
+Result<> recoverLeftoverSwitches(const QString& folder, const InstallationLock& held) {
     Result<> whole;
-    const QStringList leftovers = QDir(folder).entryList(
-        {kWorkFolderPrefix + QLatin1Char('*')},
-        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::CaseSensitive);
-    for (const QString& name : leftovers) {
-        if (!name.startsWith(kWorkFolderPrefix)) {
-            continue;  // the name filter alone may ignore case
-        }
+    struct stat installation {};
+    if (!held.isHeld() || ::stat(QFile::encodeName(folder).constData(), &installation) != 0) {
+        return whole;
+    }
+    for (const QString& name : workFolderNames(folder)) {
         const QString work = QDir(folder).filePath(name);
         const int lock = lockFolder(work);
         if (lock < 0) {
             continue;  // a running updater's, or not ours to touch
         }
-        if (!madeByAnUpdater(lock)) {
+        if (!madeByAnUpdater(lock, installation)) {
             ::close(lock);
             continue;
         }
@@ -415,6 +570,23 @@ Result<> recoverLeftoverSwitches(const QString& folder) {
         ::close(lock);
     }
     return whole;
+}
+
+Result<> checkNoUnsettledSwitch(const QString& folder) {
+    for (const QString& name : workFolderNames(folder)) {
+        // A journal left there, or a folder this user cannot even look into.
+        struct stat info {};
+        const QByteArray journal =
+            QFile::encodeName(QDir(folder).filePath(name + QLatin1Char('/') + kJournal));
+        if (::lstat(journal.constData(), &info) == 0 || errno != ENOENT) {
+            return Result<>::failure(
+                QStringLiteral("Uma atualização interrompida ainda não foi concluída nem desfeita "
+                               "(%1). Nenhuma outra atualização é feita antes disso; abra o QLK "
+                               "como o usuário que a começou.")
+                    .arg(QDir(folder).filePath(name)));
+        }
+    }
+    return Result<>::success();
 }
 
 }  // namespace qlk::updater

@@ -56,10 +56,15 @@ public:
     QString archivePath() const { return path_ + QStringLiteral("/arquivo.zip"); }
     QString stagingPath() const { return path_ + QStringLiteral("/novo"); }
     void keep() { keep_ = true; }
+    // Makes a folder inside the work folder (and those above it), open to
+    // the group like the work folder itself, so that whichever member
+    // settles a stopped switch may move its files and remove them.
+    bool makeFolders(const QString& path) const;
 
 private:
     QString path_;
     int lock_ = -1;
+    unsigned mode_ = 0700;
     bool keep_ = false;
 };
 
@@ -84,10 +89,21 @@ private:
 // Completes or rolls back the switches left in `folder` by updaters that
 // were stopped, and removes their work folders; folders in use by a running
 // updater are left alone. Only folders that an updater made count: the exact
-// name prefix, a real folder (no link) owned by this user that no one else
-// may enter (mkdtemp's 0700); anything else of a like name is not touched. A failure when a
-// leftover switch could neither be completed nor rolled back (its work folder then stays for the
-// next try).
+// name prefix, a real folder (no link) that no one outside the
+// installation's group may enter, this user's own or shared with the
+// installation's group (any member settles another's); anything else of a
+// like name is not touched. A switch is completed only when every file is
+// still what it left there; otherwise it is rolled back, and a file that
+// came later is left as it is. A failure when a leftover switch could
+// neither be completed nor rolled back (its work folder then stays for the
+// next try). Runs under the installation's lock; while an updater holds it,
+// nothing is done (that updater settles them itself).
 platform::Result<> recoverLeftoverSwitches(const QString& folder);
+// The same for the updater that holds the installation's lock.
+platform::Result<> recoverLeftoverSwitches(const QString& folder, const InstallationLock& held);
+
+// A refusal while a work folder in `folder` still holds a journal (or cannot
+// be looked into): no update starts over a switch left unsettled.
+platform::Result<> checkNoUnsettledSwitch(const QString& folder);
 
 }  // namespace qlk::updater

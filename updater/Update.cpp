@@ -37,8 +37,11 @@ platform::Result<> runUpdate(const Options& options, const Environment& environm
     if (const Result<> locked = lock.acquire(options.diretorio); !locked) {
         return locked;
     }
-    if (const Result<> recovered = recoverLeftoverSwitches(options.diretorio); !recovered) {
+    if (const Result<> recovered = recoverLeftoverSwitches(options.diretorio, lock); !recovered) {
         return recovered;
+    }
+    if (const Result<> settled = checkNoUnsettledSwitch(options.diretorio); !settled) {
+        return settled;
     }
 
     // The archive goes into the work folder, never into the folder under its

@@ -3,9 +3,12 @@
 // finds the installation wholly old or wholly new.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,6 +22,7 @@
 #include "tests/updater/UpdaterProgram.h"
 #include "tests/updater/ZipBuilder.h"
 #include "updater/Switch.h"
+#include "updater/Update.h"
 
 namespace qlk::updater {
 namespace {
@@ -78,6 +82,13 @@ protected:
         server.server().Get("/extra.zip", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(extra.toStdString(), "application/zip");
         });
+        releases.insert("2.7", templatesOf("2.7"));
+        releases.insert("2.8", templatesOf("2.8"));
+        server.server().Get(R"(/release/(.+)\.zip)", [this](const httplib::Request& req,
+                                                            httplib::Response& res) {
+            res.set_content(releases.value(QByteArray::fromStdString(req.matches[1])).toStdString(),
+                            "application/zip");
+        });
         server.start();
 
         test::ZipBuilder builder;
@@ -114,8 +125,38 @@ protected:
     UpdaterProgram updater{release};
     test::HttpTestServer server;
     const QByteArray oldMain = updater.sign(test::elfProgram("old main program"));
+    // The templates of a release (no program: no signature needed).
+    static QByteArray templatesOf(const QByteArray& version) {
+        test::ZipBuilder builder;
+        builder.file("relatorios/versao.lrf", version + ".0.0");
+        for (int i = 0; i < kTemplates; ++i) {
+            builder.file("relatorios/modelo" + QByteArray::number(i) + ".lrf",
+                         version + " template " + QByteArray::number(i));
+        }
+        return builder.bytes();
+    }
+
+    // Every file of the installation's templates.
+    static QMap<QString, QByteArray> templates(const QString& folder) {
+        QMap<QString, QByteArray> found;
+        for (const QString& name : QDir(folder + "relatorios").entryList(QDir::Files)) {
+            QFile file(folder + "relatorios/" + name);
+            found.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+        }
+        return found;
+    }
+    static QMap<QString, QByteArray> releaseTemplates(const QByteArray& version) {
+        QMap<QString, QByteArray> expected{{"versao.lrf", version + ".0.0"}};
+        for (int i = 0; i < kTemplates; ++i) {
+            expected.insert(QStringLiteral("modelo%1.lrf").arg(i),
+                            version + " template " + QByteArray::number(i));
+        }
+        return expected;
+    }
+
     QByteArray update;
     QByteArray extra;
+    QMap<QByteArray, QByteArray> releases;
     QTemporaryDir root;
 };
 
@@ -294,6 +335,7 @@ TEST_F(SwitchTest, AJournalThatLeavesTheFolderMovesNothing) {
     const Tree before = installation(folder);
     const QString work = folder + kWorkFolderPrefix + "abc123";
     write(work + "/novo/x", "x");
+    write(work + "/anterior/0", "a backup of the installation's");
     write(work + "/diario",
           R"({"pastas":[],"arquivos":[{"caminho":"../outside","substitui":false}]})");
     ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0700), 0);  // as an updater makes it
@@ -305,15 +347,29 @@ TEST_F(SwitchTest, AJournalThatLeavesTheFolderMovesNothing) {
         << recovered.error().toStdString();
     EXPECT_FALSE(QFile::exists(root.filePath("outside")));
     EXPECT_EQ(installation(folder), before);
+    // What it could not read, it does not throw away: the backups stay.
+    QFile backup(work + "/anterior/0");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), "a backup of the installation's");
 }
 
 // A folder of a work folder's name, holding a journal that would delete the
 // user's file were it carried out (a roll-back that has begun: the file it
-// names is taken away again).
+// names, recorded as the switch's new file, is taken away again).
 void plantJournal(const QString& work, const QString& victim, int mode) {
+    struct stat info {};
+    const QString victimPath = QFileInfo(work).path() + "/" + victim;
+    ASSERT_EQ(::lstat(QFile::encodeName(victimPath).constData(), &info), 0);
+    const QString identity =
+        QStringLiteral("%1:%2:%3:%4")
+            .arg(quint64(info.st_dev))
+            .arg(quint64(info.st_ino))
+            .arg(qint64(info.st_size))
+            .arg(qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
     write(work + "/diario",
-          QStringLiteral(R"({"pastas":[],"arquivos":[{"caminho":"%1","substitui":false}]})")
-              .arg(victim)
+          QStringLiteral(
+              R"({"pastas":[],"arquivos":[{"caminho":"%1","substitui":false,"novo":"%2"}]})")
+              .arg(victim, identity)
               .toUtf8());
     write(work + "/desfazer", "");
     ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), mode_t(mode)), 0);
@@ -420,6 +476,260 @@ TEST_F(SwitchTest, ARenameThatFailsAtAnyStepLeavesEveryFileOld) {
             QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::AllEntries | QDir::Hidden),
             QStringList());
     }
+}
+
+// A member of the installation's group, as a process of its own: its own
+// user and the group, nothing of root's.
+struct Member {
+    uid_t uid;
+    gid_t group;
+    QString home;
+
+    // Runs `program` as this member and waits for its end (false: killed
+    // after the time ran out).
+    bool run(QProcess& process, const QString& program, const QStringList& arguments,
+             const QString& workingFolder = {}) const {
+        QProcessEnvironment environment;
+        environment.insert("PATH", qEnvironmentVariable("PATH"));
+        environment.insert("HOME", home);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ASAN_OPTIONS",
+                           qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
+        process.setProcessEnvironment(environment);
+        if (!workingFolder.isEmpty()) {
+            process.setWorkingDirectory(workingFolder);
+        }
+        const uid_t user = uid;
+        const gid_t shared = group;
+        process.setChildProcessModifier([user, shared] {
+            if (::setgroups(1, &shared) != 0 || ::setgid(shared) != 0 || ::setuid(user) != 0) {
+                ::_exit(127);
+            }
+            ::umask(022);
+        });
+        process.start(program, arguments);
+        const bool ended = process.waitForFinished(30000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return ended;
+    }
+};
+
+void shareWithGroup(const QString& path, gid_t group) {
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList paths{path};
+    while (it.hasNext()) {
+        paths.append(it.next());
+    }
+    for (const QString& entry : paths) {
+        const QByteArray name = QFile::encodeName(entry);
+        ASSERT_EQ(::chown(name.constData(), 0, group), 0);
+        // Folders and the settings are the group's to write, as installed.
+        const QFileInfo info(entry);
+        ASSERT_EQ(::chmod(name.constData(), info.isDir()          ? 02770
+                                            : info.isExecutable() ? 0775
+                                                                  : 0664),
+                  0);
+    }
+}
+
+// Two members of one installation's group: the first one's update is
+// killed midway through its switch; the second member's update settles it
+// and installs a newer release; the first member's next start finds
+// nothing left to replay, so the newer release stays whole.
+TEST_F(SwitchTest, OneMembersStoppedUpdateIsSettledByTheNextMemberAndNeverReplayed) {
+    const QString strace = tracer();
+    if (strace.isEmpty()) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "two members need two users: runs as root only";
+    }
+    const gid_t group = 47810;
+    const Member first{47811, group, root.filePath("home-1")};
+    const Member second{47812, group, root.filePath("home-2")};
+    for (const Member& member : {first, second}) {
+        ASSERT_TRUE(QDir().mkpath(member.home));
+        ASSERT_EQ(::chown(QFile::encodeName(member.home).constData(), member.uid, group), 0);
+    }
+    // The updater, the folders above the installation and QLK: reachable by the members.
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(updater.path()).path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    const QString folder = makeOld("shared");
+    ASSERT_TRUE(QFile::remove(folder + "QLK"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QLK_MAIN_PROGRAM), folder + "QLK"));
+    shareWithGroup(folder, group);
+    const auto updateTo = [&](const char* version) {
+        return updateArguments(
+            folder, QStringLiteral("/release/%1.zip").arg(version).toLatin1().constData());
+    };
+
+    // The first member's update of 2.7, killed at its fourth rename: the
+    // journal and the first file are done (a member may not link root's
+    // files, so each backup is a rename of its own).
+    QProcess killed;
+    ASSERT_TRUE(first.run(killed, strace,
+                          QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                                      "inject=rename:signal=SIGKILL:when=4", updater.path()} +
+                              updateTo("2.7")));
+    ASSERT_EQ(templates(folder).value("versao.lrf"), "2.7.0.0");
+    ASSERT_EQ(templates(folder).value("modelo3.lrf"), "old template 3");
+    const QStringList left =
+        QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    // The group's, like the rest of the installation; nothing for others.
+    struct stat work {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder + left.first()).constData(), &work), 0);
+    EXPECT_EQ(work.st_gid, group);
+    EXPECT_EQ(work.st_mode & 07777, mode_t(02770));
+
+    // The second member's update of 2.8.
+    QProcess next;
+    ASSERT_TRUE(second.run(next, updater.path(), updateTo("2.8")));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(templates(folder), releaseTemplates("2.8"));
+    EXPECT_EQ(QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+
+    // The first member starts QLK again (a scheduled start that is not due
+    // ends right after the recovery every start makes).
+    QProcess qlk;
+    ASSERT_TRUE(first.run(qlk, folder + "QLK", {"ImpressaoAutomatica"}, folder));
+    EXPECT_EQ(templates(folder), releaseTemplates("2.8"));
+    EXPECT_EQ(QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
+// A stopped switch over whose files another release came meanwhile (as an
+// older updater, or one of another user, would have put it): the journal
+// moves nothing over those files; the rest is rolled back.
+TEST_F(SwitchTest, AJournalCompletesOnlyOverTheFilesItLeft) {
+    const QString strace = tracer();
+    if (strace.isEmpty()) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    const NoLeakCheck noLeakCheck;
+    const QString folder = makeOld("replayed");
+    QProcess killed;
+    ASSERT_TRUE(
+        UpdaterProgram::run(killed, strace,
+                            QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                                        "inject=rename:signal=SIGKILL:when=3", updater.path()} +
+                                updateArguments(folder, "/release/2.7.zip")));
+    ASSERT_EQ(templates(folder).value("versao.lrf"), "2.7.0.0");
+    ASSERT_EQ(templates(folder).value("modelo0.lrf"), "old template 0");
+    // The later release, file by file: one the switch had moved in, one it had not.
+    for (const char* name : {"versao.lrf", "modelo2.lrf"}) {
+        const QString path = folder + "relatorios/" + name;
+        write(path + ".novo", "2.8 " + QByteArray(name));
+        ASSERT_EQ(::rename(QFile::encodeName(path + ".novo").constData(),
+                           QFile::encodeName(path).constData()),
+                  0);
+    }
+
+    const platform::Result<> recovered = recoverLeftoverSwitches(folder);
+    EXPECT_TRUE(recovered.succeeded()) << recovered.error().toStdString();
+
+    QMap<QString, QByteArray> expected{{"versao.lrf", "2.8 versao.lrf"},
+                                       {"modelo2.lrf", "2.8 modelo2.lrf"}};
+    for (int i : {0, 1, 3}) {
+        expected.insert(QStringLiteral("modelo%1.lrf").arg(i),
+                        "old template " + QByteArray::number(i));
+    }
+    EXPECT_EQ(templates(folder), expected);
+    EXPECT_EQ(QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
+// A roll-back that is itself cut off, at each of its renames, by a kill of
+// the QLK that made it; the next start finishes it: every file is old.
+TEST_F(SwitchTest, ARollBackKilledAtAnyRenameIsFinishedByTheNextStart) {
+    const QString strace = tracer();
+    if (strace.isEmpty()) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    const NoLeakCheck noLeakCheck;
+    // A switch stopped midway whose completion is no longer possible (one of
+    // its new files changed in the work folder): the next start rolls it back.
+    auto stopped = [&](const QString& name) {
+        const QString folder = makeOld(name);
+        EXPECT_TRUE(QFile::remove(folder + "QLK"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QLK_MAIN_PROGRAM), folder + "QLK"));
+        QProcess killed;
+        EXPECT_TRUE(UpdaterProgram::run(
+            killed, strace,
+            QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                        "inject=rename:signal=SIGKILL:when=4", updater.path()} +
+                updateArguments(folder, "/release/2.7.zip")));
+        const QStringList work =
+            QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::Dirs | QDir::Hidden);
+        EXPECT_EQ(work.size(), 1);
+        write(folder + work.value(0) + "/novo/relatorios/modelo3.lrf", "changed");
+        return folder;
+    };
+    const QString reference = stopped("reference");
+    const auto old = templates(makeOld("old"));
+    ASSERT_NE(templates(reference), old);
+    const QString log = root.filePath("rollback.log");
+    QProcess qlk;
+    ASSERT_TRUE(UpdaterProgram::run(
+        qlk, strace,
+        {"-f", "-qq", "-o", log, "-e", "trace=rename", reference + "QLK", "ImpressaoAutomatica"}));
+    EXPECT_EQ(templates(reference), old);
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    // The renames of the roll-back come first; those of QLK's own work after.
+    int renames = 0;
+    for (const QByteArray& line : logFile.readAll().split('\n')) {
+        renames += line.contains("rename(") && line.contains(kWorkFolderPrefix.toLatin1()) ? 1 : 0;
+    }
+    // The mark that the roll-back began, and the files put back.
+    ASSERT_GE(renames, 3);
+
+    for (int n = 1; n <= renames; ++n) {
+        SCOPED_TRACE(QStringLiteral("killed at rename number %1").arg(n).toStdString());
+        const QString folder = stopped(QStringLiteral("rollback-%1").arg(n));
+        QProcess cut;
+        ASSERT_TRUE(
+            UpdaterProgram::run(cut, strace,
+                                {"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                                 QStringLiteral("inject=rename:signal=SIGKILL:when=%1").arg(n),
+                                 folder + "QLK", "ImpressaoAutomatica"}));
+        EXPECT_FALSE(cut.exitStatus() == QProcess::NormalExit && cut.exitCode() == 0)
+            << "QLK was not stopped";
+
+        const platform::Result<> recovered = recoverLeftoverSwitches(folder);
+        EXPECT_TRUE(recovered.succeeded()) << recovered.error().toStdString();
+        EXPECT_EQ(templates(folder), old);
+        EXPECT_EQ(
+            QDir(folder).entryList({kWorkFolderPrefix + "*"}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
+    }
+}
+
+struct SilentView : StepView {
+    void showStep(int, const QString&) override {}
+};
+
+// A journal left where this user cannot settle it: no update starts.
+TEST_F(SwitchTest, NoUpdateStartsWhileASwitchIsUnsettled) {
+    const QString folder = makeOld("unsettled");
+    plantJournal(folder + kWorkFolderPrefix + "x6", "relatorios/modelo0.lrf", 0755);
+    const Tree before = test::snapshot(folder);
+
+    Options options;
+    options.url = server.url("/release/2.8.zip");
+    options.diretorio = folder;
+    SilentView view;
+    const platform::Result<> updated = runUpdate(options, {}, view);
+
+    ASSERT_FALSE(updated.succeeded());
+    EXPECT_TRUE(updated.error().startsWith("Uma atualização interrompida ainda não foi concluída"))
+        << updated.error().toStdString();
+    EXPECT_EQ(test::snapshot(folder), before);
 }
 
 }  // namespace

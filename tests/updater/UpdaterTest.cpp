@@ -414,6 +414,30 @@ TEST_F(UpdaterTest, RefusedArchivesLeaveTheFolderAsItWas) {
                  .bytes();
          },
          "Arquivo não permitido no arquivo de atualização: platforms/libqxcb.so"},
+        {"a folder whose name only begins like the images'",
+         [](auto&, auto&) { return ZipBuilder().file("img2/logo.png", "x").bytes(); },
+         "Arquivo não permitido no arquivo de atualização: img2/logo.png"},
+        {"a folder whose name only begins like the templates'",
+         [](auto&, auto&) { return ZipBuilder().file("relatoriosX/a.lrf", "<x/>").bytes(); },
+         "Arquivo não permitido no arquivo de atualização: relatoriosX/a.lrf"},
+        {"a plugin folder alone",
+         [](auto&, auto&) { return ZipBuilder().folder("platforms/").bytes(); },
+         "Arquivo não permitido no arquivo de atualização: platforms"},
+        {"a work folder of the updater's alone",
+         [](auto&, auto&) { return ZipBuilder().folder(".AtualizadorQLK-x/").bytes(); },
+         "Arquivo não permitido no arquivo de atualização: .AtualizadorQLK-x"},
+        {"the program's name in small letters",
+         [](auto& release, auto&) {
+             return ZipBuilder().file("qlk", signedWith(release, elf("p"), "qlk"), 0755).bytes();
+         },
+         "Arquivo não permitido no arquivo de atualização: qlk"},
+        {"a signature with a five-part version",
+         [](auto& release, auto&) {
+             return ZipBuilder()
+                 .file("QLK", signedWith(release, elf("any"), "QLK", "2.6.0.59.1"))
+                 .bytes();
+         },
+         "Executável recusado (a assinatura digital não nomeia o programa e sua versão): QLK"},
         {"a file no installation ships",
          [](auto&, auto&) { return ZipBuilder().file("relatorios/leiame.txt", "text").bytes(); },
          "Arquivo não permitido no arquivo de atualização: relatorios/leiame.txt"},
@@ -600,6 +624,111 @@ TEST_F(UpdaterTest, EntriesBeyondTheSizeLimitAreRefused) {
     const auto before = snapshot(install.path());
     const auto window = run(server.url("/arq/qlk.zip"), folder);
     expectRefused(*window, before, "Arquivo grande demais no arquivo de atualização: img/big.png");
+}
+
+// The bounds on what the whole archive unpacks to: entries that pack to
+// about their own size, each under the entry bound, and one entry too many.
+TEST_F(UpdaterTest, TheWholeArchiveIsHeldToItsBounds) {
+    QByteArray noise(48 * 1024, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245 + 12345;
+        byte = char(state >> 24);
+    }
+    struct Case {
+        const char* what;
+        ArchiveLimits limits;
+        int entries;
+        const char* message;
+    };
+    ArchiveLimits total;
+    total.maxEntrySize = 64 * 1024;
+    total.maxTotalSize = 128 * 1024;
+    ArchiveLimits count;
+    count.maxEntries = 3;
+    const Case cases[] = {
+        {"together over the total", total, 3,
+         "Conteúdo grande demais no arquivo de atualização: img/f2.png"},
+        {"one entry too many", count, 4, "Arquivo de atualização com entradas demais: 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipBuilder builder;
+        for (int i = 0; i < c.entries; ++i) {
+            builder.file("img/f" + QByteArray::number(i) + ".png", noise + char(i));
+        }
+        serve(builder.bytes());
+        environment.limits = c.limits;
+        freshDialogs();
+        const auto before = snapshot(install.path());
+        const auto window = run(server.url("/arq/qlk.zip"), folder);
+        expectRefused(*window, before, c.message);
+
+        // One entry fewer fits.
+        ZipBuilder fits;
+        for (int i = 0; i < c.entries - 1; ++i) {
+            fits.file("img/f" + QByteArray::number(i) + ".png", noise + char(i));
+        }
+        serve(fits.bytes());
+        freshDialogs();
+        run(server.url("/arq/qlk.zip"), folder);
+        EXPECT_EQ(readFile("img/f0.png"), noise + char(0));
+    }
+}
+
+// An entry whose data unpacks to more than its declared size: never more
+// than declared is written, and the archive is refused.
+TEST_F(UpdaterTest, DataLongerThanItsDeclaredSizeIsRefused) {
+    QByteArray zip = ZipBuilder().file("relatorios/a.lrf", QByteArray(200000, 'a')).bytes();
+    // The uncompressed size, in the local header and in the central directory.
+    auto patch = [&zip](qsizetype at) {
+        ASSERT_GE(at, 0);
+        zip[at] = 10;
+        zip[at + 1] = zip[at + 2] = zip[at + 3] = 0;
+    };
+    patch(zip.indexOf("PK\x03\x04") + 22);
+    patch(zip.indexOf("PK\x01\x02") + 24);
+    serve(zip);
+    const auto before = snapshot(install.path());
+    const auto window = run(server.url("/arq/qlk.zip"), folder);
+    expectRefused(*window, before,
+                  "Não foi possível descompactar relatorios/a.lrf: maior do que o declarado");
+}
+
+// Suffixes are matched in any case, as Windows tools write them.
+TEST_F(UpdaterTest, SuffixesInCapitalsAreInstalled) {
+    serve(ZipBuilder().file("img/LOGO.PNG", "logo").file("relatorios/A.LRF", "<a/>").bytes());
+    run(server.url("/arq/qlk.zip"), folder);
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+    EXPECT_EQ(readFile("img/LOGO.PNG"), "logo");
+    EXPECT_EQ(readFile("relatorios/A.LRF"), "<a/>");
+}
+
+// The installed program is the floor even where it is newer than the
+// running updater.
+TEST_F(UpdaterTest, AProgramOlderThanTheInstalledOneIsRefusedThoughNewerThanTheUpdater) {
+    writeFile("QLK", signedBy(*ours, elf("installed main program"), "QLK", "2.6.0.60"));
+    serve(ZipBuilder().file("QLK", signedBy(*ours, elf("older"), "QLK", "2.6.0.59"), 0755).bytes());
+    const auto before = snapshot(install.path());
+    const auto window = run(server.url("/arq/qlk.zip"), folder);
+    expectRefused(
+        *window, before,
+        "Executável recusado (versão 2.6.0.59 mais antiga que a 2.6.0.60 instalada): QLK");
+}
+
+// The images' folder replaced by a link to a folder elsewhere: nothing is
+// written through it.
+TEST_F(UpdaterTest, AnUpdateIsNotWrittenThroughALinkedFolder) {
+    QTemporaryDir elsewhere;
+    QFile::rename(folder + "img/logo.png", elsewhere.filePath("logo.png"));
+    ASSERT_TRUE(QDir(folder + "img").removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder + "img"));
+    const auto outside = snapshot(elsewhere.path());
+    serve(ZipBuilder().file("img/logo.png", "new logo").file("img/novo.png", "new").bytes());
+    const auto before = snapshot(install.path());
+    const auto window = run(server.url("/arq/qlk.zip"), folder);
+    expectRefused(*window, before, "Não foi possível gravar");
+    EXPECT_EQ(snapshot(elsewhere.path()), outside);
 }
 
 mode_t modeOf(const QString& path) {
