@@ -311,12 +311,12 @@ std::string arquivoDa(int tipo, const Variante& v) {
 }
 
 namespace longo {
-// Observations as long as the shipping system lets a clerk type them (50
-// characters), each in capitals with accents.
-const QString kObs1 = QStringLiteral("FRÁGIL - MANTER NESTA POSIÇÃO, NÃO EMPILHAR CAIXAS");
-const QString kObs2 = QStringLiteral("NÃO DEIXAR COM O PORTEIRO, ENTREGAR AO DESTINATÁRIO");
-const QString kObs3 = QStringLiteral("ENTREGAR EM HORÁRIO COMERCIAL DAS 08:00 ÀS 18:00 H");
-const QString kAgencia = QStringLiteral("AGÊNCIA DE CORREIOS FRANQUEADA VILA OLÍMPIA SUL");
+// Observations of 40 characters (what a clerk types into each of the
+// shipping system's observation lines), in capitals with accents.
+const QString kObs1 = QStringLiteral("FRÁGIL - MANTER EM PÉ NÃO EMPILHAR CAIXA");
+const QString kObs2 = QStringLiteral("NÃO DEIXAR COM O PORTEIRO OU NA PORTARIA");
+const QString kObs3 = QStringLiteral("ENTREGAR EM HORÁRIO COMERCIAL, 8H ÀS 18H");
+const QString kAgencia = QStringLiteral("AGÊNCIA DOS CORREIOS VILA OLÍMPIA SUL SP");
 const QString kVizinho = QStringLiteral("No Vizinho, Rua Teste, 1500, Maximo 50 Caracteres");
 // 70 characters whose first 50 bytes are wide capitals, and a care-of line
 // whose first 48 are.
