@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineF>
 #include <QRegularExpression>
 #include <QTransform>
 #include <QXmlStreamReader>
@@ -161,12 +162,16 @@ struct Pagina {
 
 // The part of a word's box that its letters fill: from the top of the
 // capitals to the baseline (pdftotext's box runs from the font's ascent to
-// its descent), less a hair at the sides.
+// its descent), less the letters' side bearings.
 QRectF corpoDa(const Palavra& p, const Pagina& pagina) {
     const QRectF c = p.caixa;
-    if (pagina.deitada)  // the letters' tops face the page's right edge
-        return QRectF(c.x() + c.width() * 0.19, c.y() + 0.3, c.width() * 0.64, c.height() - 0.6);
-    return QRectF(c.x() + 0.3, c.y() + c.height() * 0.17, c.width() - 0.6, c.height() * 0.64);
+    if (pagina.deitada) {  // the letters' tops face the page's right edge
+        const double lado = c.width() * 0.1;
+        return QRectF(c.x() + c.width() * 0.19, c.y() + lado, c.width() * 0.64,
+                      c.height() - 2 * lado);
+    }
+    const double lado = c.height() * 0.1;
+    return QRectF(c.x() + lado, c.y() + c.height() * 0.17, c.width() - 2 * lado, c.height() * 0.64);
 }
 
 QStringList palavrasDo(const report::DrawItem& item) {
@@ -187,20 +192,24 @@ QStringList foraDoQuadro(const QList<Palavra>& palavras, const report::PreparedP
                          const Pagina& onde) {
     constexpr double kFolga = 0.6;  // points: the layout's units are whole
     QStringList achadas;
-    std::vector<QRectF> regras;
+    struct Regra {
+        QRectF onde;
+        QString de;  // the object that draws it
+    };
+    std::vector<Regra> regras;
     for (const report::DrawItem& item : pagina.items) {
         const report::Appearance& look = *item.look;
         const QRectF r = onde.emPontos(item.rect);
-        const double w = std::max(0.3, onde.emPontos(QRect(0, 0, look.lineWidth, 0)).width() +
-                                           onde.emPontos(QRect(0, 0, 0, look.lineWidth)).height());
+        const double w =
+            std::max(0.3, onde.deUnidades.map(QLineF(0, 0, look.lineWidth, 0)).length());
         if (item.kind == report::ObjectKind::Line) {
-            regras.push_back(r.adjusted(-w / 2, -w / 2, w / 2, w / 2));
+            regras.push_back({r.adjusted(-w / 2, -w / 2, w / 2, w / 2), item.name});
         } else if ((item.kind == report::ObjectKind::Box && look.lineWidth > 0) ||
                    (item.kind != report::ObjectKind::Barcode && look.frame)) {
-            regras.push_back(QRectF(r.left(), r.top(), r.width(), w));
-            regras.push_back(QRectF(r.left(), r.bottom() - w, r.width(), w));
-            regras.push_back(QRectF(r.left(), r.top(), w, r.height()));
-            regras.push_back(QRectF(r.right() - w, r.top(), w, r.height()));
+            regras.push_back({QRectF(r.left(), r.top(), r.width(), w), item.name});
+            regras.push_back({QRectF(r.left(), r.bottom() - w, r.width(), w), item.name});
+            regras.push_back({QRectF(r.left(), r.top(), w, r.height()), item.name});
+            regras.push_back({QRectF(r.right() - w, r.top(), w, r.height()), item.name});
         }
     }
     // Each page word goes to the text it belongs to: one that holds it and
@@ -233,9 +242,9 @@ QStringList foraDoQuadro(const QList<Palavra>& palavras, const report::PreparedP
             achadas << "\"" + p.texto + "\" outside its frame (" + pagina.items[perto].name + ")";
             faltam[perto] -= 1;
         }
-        for (const QRectF& regra : regras) {
-            if (regra.intersects(corpo)) {
-                achadas << "\"" + p.texto + "\" under a rule";
+        for (const Regra& regra : regras) {
+            if (regra.onde.intersects(corpo)) {
+                achadas << "\"" + p.texto + "\" under a rule (" + regra.de + ")";
                 break;
             }
         }
