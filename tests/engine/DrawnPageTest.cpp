@@ -430,6 +430,10 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
     Variante observacoes{Caixa::Alta, true, true};
     observacoes.postadora = observacoes.observacoes = observacoes.vizinho = true;
     variantes.push_back(observacoes);
+    if (tipo == 15) {  // the label and the declaration four to a sheet
+        observacoes.declaracao4 = true;
+        variantes.push_back(observacoes);
+    }
     Variante semModelos{Caixa::Alta, false, true};
     semModelos.postadora = semModelos.observacoes = semModelos.nomeLargo = true;
     variantes.push_back(semModelos);

@@ -984,12 +984,12 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     o += [T("txtNroNfeObs", 30, y + statement, 250, 0, "Observação", size=fine, bold=True),
           T("CodRast", 290, y + statement, 280, 0, "Rastreio do cliente: [cod_rast]",
             size=fine, visible=False, **narrow),
-          # Three observations of 40 capitals on its two lines: the
-          # signature leaves it the room.
-          T("TxtObs", 30, y + statement + fixed, 580, math.ceil(2 * line),
+          # Three observations of 40 capitals on its two lines: on the
+          # label the signature leaves it the room.
+          T("TxtObs", 30, y + statement + fixed, 540 if on_sheet else 600, math.ceil(2 * line),
             "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow),
           B("CodBarDecCont", 30, y + statement + fixed, 480, 28, "[not_num]", visible=False)]
-    o += small_signature(620, y, 350, 24,
+    o += small_signature(*((590, y, 380) if on_sheet else (640, y, 330)), 24,
                          "Assinatura do Declarante/Remetente", size=fine, **narrow)
     return Layout(1000, 1500, o)
 
