@@ -64,6 +64,10 @@ def px(n):
 
 VIZ = px(36)
 
+# The observations and the recipient's lines that a line of the fill must
+# hold whole: 40 capitals of an observation take 40 mm at 5 points.
+NARROW = "Arial Narrow"
+
 # Height of one line of type: about 5 units per point (the line spacing of
 # Arial's metric twin on Linux, Nimbus Sans, is 1.39 em).
 LINE = 5.0
@@ -404,8 +408,13 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=7))
     # Seven lines of 8 points: a name and a care-of line of 100 bytes and
     # the long address line, two lines each.
-    o.append(T("txtDestinatario", 45, top + 44, 910, dest_h, RECIPIENT_LINES, size=9,
-               wrap=True))
+    # Without a new model the fill keeps the template's type and prints the
+    # name and the care-of line (50 and 48 bytes) on a line each: in 8-point
+    # narrow type 50 wide capitals take four fifths of the line, so that
+    # neither the PDF nor the label printer (whose type sets a little wider
+    # or narrower) wraps them.
+    o.append(T("txtDestinatario", 45, top + 44, 910, dest_h, RECIPIENT_LINES, size=8,
+               wrap=True, font=NARROW))
     c = top + 44 + dest_h + 2
     o.append(T("CepDest", 45, c, 230, 0, "[des_cep]", size=9, bold=True))
     # A city of 40 capitals with its state takes two lines.
@@ -420,7 +429,7 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         o.append(T("Fechamento", 45, c + 108, 420, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
         o.append(T("ObsDest", 480, c + 40, 480, 136, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
-                   size=5, wrap=True))
+                   size=5, wrap=True, font=NARROW))
     elif integrated:
         o.append(T("Fechamento", 480, c + 48, 480, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
@@ -428,13 +437,15 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         # Three observations, the posting agency and the date at 5 points as
         # drawn.
         o.append(T("ObsDest", 480, c + 2, 480, 135, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
-                   size=least(scale), wrap=True))
+                   size=least(scale), wrap=True, font=NARROW))
     else:
         # Three observations, the posting agency and the date: on the label
-        # itself they start under the city's second line, so that the fifth
-        # clears the box's rule.
-        o.append(T("ObsDest", 480, c + (41 if scale == 1.0 else 48), 480, 125,
-                   "[vol_obs1]\n[vol_obs2]\n[vol_obs3]", size=5, wrap=True))
+        # itself they start under the city's second line and take what is
+        # left down to the box's rule (six lines: an agency's long name may
+        # take two).
+        oy = c + (41 if scale == 1.0 else 48)
+        o.append(T("ObsDest", 480, oy, 480, top + block - 4 - 3 - oy,
+                   "[vol_obs1]\n[vol_obs2]\n[vol_obs3]", size=5, wrap=True, font=NARROW))
     s = top + block
     lay = Layout(1000, max(1500, s + 230 + VIZ) if sender else 1500, o)
     # Where an integrated document may begin: below the recipient block,
@@ -973,10 +984,12 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     o += [T("txtNroNfeObs", 30, y + statement, 250, 0, "Observação", size=fine, bold=True),
           T("CodRast", 290, y + statement, 280, 0, "Rastreio do cliente: [cod_rast]",
             size=fine, visible=False, **narrow),
-          T("TxtObs", 30, y + statement + fixed, 540, math.ceil(2 * line),
+          # Three observations of 40 capitals on its two lines: on the
+          # label the signature leaves it the room.
+          T("TxtObs", 30, y + statement + fixed, 540 if on_sheet else 600, math.ceil(2 * line),
             "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow),
           B("CodBarDecCont", 30, y + statement + fixed, 480, 28, "[not_num]", visible=False)]
-    o += small_signature(590, y, 380, 24,
+    o += small_signature(*((590, y, 380) if on_sheet else (640, y, 330)), 24,
                          "Assinatura do Declarante/Remetente", size=fine, **narrow)
     return Layout(1000, 1500, o)
 
