@@ -112,6 +112,11 @@ QString defeito(const Palavra& p, const QImage& inteira, const QImage& fundo) {
     const int letras = int(p.texto.size());
     if (letras >= 3 && direita < r.left() + r.width() * 70 / 100)
         return QStringLiteral("cut at the side");
+    // A right-aligned figure wider than its cell loses its first digit to
+    // the cell's left edge: the ink then begins a letter's width in.
+    if (letras >= 3 && p.texto.at(0).isLetterOrNumber() &&
+        esquerda > r.left() + 1 + r.width() * 6 / (10 * letras))
+        return QStringLiteral("cut at the start");
     const int area = r.width() * (meioAte - meioDe + 1);
     if (outros * 100 > area * 8)
         return QStringLiteral("drawn over");
@@ -170,6 +175,7 @@ struct Variante {
     bool chancela = false;
     bool mercado = false;
     bool semAoCuidado = false;
+    int itens = 35;  // the declarations' items, at their longest
 };
 
 std::string nomeDa(const Variante& v) {
@@ -178,7 +184,8 @@ std::string nomeDa(const Variante& v) {
            (v.data ? ", date" : ", no date") + (v.itensNaNota ? "" : ", no invoice items") +
            (v.declaracao4 ? ", D4" : "") + (v.postadora ? ", posting agency" : "") +
            (v.chancela ? ", franking" : "") + (v.mercado ? ", marketplace" : "") +
-           (v.semAoCuidado ? ", no care-of line" : "");
+           (v.semAoCuidado ? ", no care-of line" : "") +
+           (v.itens == 35 ? "" : ", " + std::to_string(v.itens) + " items");
 }
 
 std::string arquivoDa(int tipo, const Variante& v) {
@@ -186,7 +193,8 @@ std::string arquivoDa(int tipo, const Variante& v) {
            (v.modelos ? "" : "-nomodel") + (v.modelos2 ? "-m2" : "") + (v.data ? "" : "-nodate") +
            (v.itensNaNota ? "" : "-ni") + (v.declaracao4 ? "-d4" : "") +
            (v.postadora ? "-agency" : "") + (v.chancela ? "-franking" : "") +
-           (v.mercado ? "-ml" : "") + (v.semAoCuidado ? "-noacd" : "") + ".png";
+           (v.mercado ? "-ml" : "") + (v.semAoCuidado ? "-noacd" : "") +
+           (v.itens == 35 ? "" : "-" + std::to_string(v.itens) + "items") + ".png";
 }
 
 // The long record as the variant has it.
@@ -196,6 +204,8 @@ QByteArray registroDa(const Variante& v, QByteArray xml) {
         s.replace(QStringLiteral("</RECORD>"), QStringLiteral("<mlivre>1</mlivre></RECORD>"));
     if (v.semAoCuidado)
         s.remove(QRegularExpression(QStringLiteral("<des_acd>[^<]*</des_acd>")));
+    if (v.itens != 35)
+        s = testing::comItens(s, v.itens);
     if (v.chancela) {
         // A franking holder's name that takes the mark's two lines.
         const QString titular = QStringLiteral("Comercial de Utilidades Domesticas Santa Barbara");
@@ -231,6 +241,16 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
     Variante semAoCuidado{Caixa::Alta, true, true};
     semAoCuidado.semAoCuidado = true;
     variantes.push_back(semAoCuidado);
+    // The declarations with one item more than the compact forms' rows (the
+    // record has 35): rows left empty, and the line of the items left out
+    // for one item. The sums for 1, 5, 6, 20 and 35 items are the totals
+    // test's.
+    if (QLatin1String(kind->objeto) == QLatin1String("DiscConteudo") || tipo == 26) {
+        Variante seis{Caixa::Alta, true, true};
+        seis.itens = 6;
+        seis.declaracao4 = tipo == 15;
+        variantes.push_back(seis);
+    }
     ImprimePeso = true;
     options.numerarImpressao = true;
     for (const Variante& v : variantes) {
