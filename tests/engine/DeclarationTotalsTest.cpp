@@ -2,8 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ProgramState.h"
 #include "tests/engine/PrintedJobs.h"
@@ -44,6 +46,27 @@ struct Formulario {
 
 class DeclarationTotals : public ::testing::Test, public testing::BancadaPdf {};
 
+// The job's first records, record k with `contagens[k]` items of its own
+// (item numbers follow on from the record before).
+QByteArray registrosComItens(const QByteArray& xml, const std::vector<int>& contagens,
+                             bool mercado) {
+    const QString s = QString::fromLatin1(testing::piorCaso(xml));
+    const qsizetype inicio = s.indexOf(QLatin1String("<RECORD>"));
+    QString saida = s.left(inicio);
+    qsizetype de = inicio;
+    int primeiro = 0;
+    for (const int itens : contagens) {
+        const qsizetype ate = s.indexOf(QLatin1String("</RECORD>"), de) + 9;
+        QString registro = testing::comItens(s.mid(de, ate - de), itens, primeiro);
+        if (mercado)
+            registro.replace("</RECORD>", "<mlivre>1</mlivre></RECORD>");
+        saida += registro;
+        primeiro += itens;
+        de = ate;
+    }
+    return (saida + "</RECORDS>").toLatin1();
+}
+
 TEST_F(DeclarationTotals, PrintedItemsAndTheLineOfTheRestAddUpToThePrintedTotals) {
     const Formulario formularios[] = {
         {14, "common"},
@@ -58,6 +81,7 @@ TEST_F(DeclarationTotals, PrintedItemsAndTheLineOfTheRestAddUpToThePrintedTotals
         {26, "marketplace 10 x 15"},
         {46, "plus-5 form beside the label"},
     };
+    const std::vector<int> contagens = {1, 5, 6, 20, 35};
     const QRegularExpression resto(
         QString::fromUtf8("\\+ (\\d+) ite(?:m|ns) não listados?:\\s+Qtd (\\d+)"
                           "(?:\\s+Valor R\\$ ([\\d.]+,\\d\\d))?(?:\\s+Peso ([\\d.]+,\\d{3}) kg)?"));
@@ -66,41 +90,49 @@ TEST_F(DeclarationTotals, PrintedItemsAndTheLineOfTheRestAddUpToThePrintedTotals
     const QRegularExpression totais(
         "Quantidade:\\s+(\\d+)\\s+(?:Valor:\\s+R\\$\\s+)?([\\d.]+,\\d\\d)\\s+"
         "(?:Peso:\\s+)?([\\d.]+,\\d{3})\\s+kg");
+    const auto lidas = [](const QRegularExpression& expressao, const QString& texto) {
+        std::vector<Somas> somas;
+        for (auto m = expressao.globalMatch(texto); m.hasNext();) {
+            const QRegularExpressionMatch a = m.next();
+            const bool contados = expressao.captureCount() == 4;
+            somas.push_back({contados ? a.captured(1).toLongLong() : 0,
+                             a.captured(contados ? 2 : 1).toLongLong(),
+                             semPontuacao(a.captured(contados ? 3 : 2)).value_or(0),
+                             semPontuacao(a.captured(contados ? 4 : 3)).value_or(0)});
+        }
+        return somas;
+    };
+    const auto iguais = [](const Somas& a, const Somas& b) {
+        return a.quantidade == b.quantidade && a.centavos == b.centavos && a.gramas == b.gramas;
+    };
     for (const Formulario& f : formularios) {
+        SCOPED_TRACE("kind " + std::to_string(f.tipo) + " (" + f.nome + ")");
         DecContInt4Folha = f.declaracao4;
-        for (const int itens : {1, 5, 6, 20, 35}) {
-            SCOPED_TRACE("kind " + std::to_string(f.tipo) + " (" + f.nome + "), " +
-                         std::to_string(itens) + " items");
-            const QString pdf = imprimeTeste(f.tipo, [&f, itens](QByteArray xml) {
-                QString s = QString::fromLatin1(testing::piorCaso(std::move(xml)));
-                // One record: the first cell of the page is the form.
-                s.replace(QRegularExpression("</RECORD>.*</RECORDS>",
-                                             QRegularExpression::DotMatchesEverythingOption),
-                          "</RECORD></RECORDS>");
-                if (f.mercado)
-                    s.replace("</RECORD>", "<mlivre>1</mlivre></RECORD>");
-                return testing::comItens(s, itens).toLatin1();
-            });
-            ASSERT_FALSE(pdf.isEmpty());
-            if (qEnvironmentVariableIsSet("QLK_TEMPLATE_PNG")) {
-                // For a person to look at.
-                executa("pdftoppm",
-                        {"-r", "100", "-f", "1", "-l", "1", "-png", "-singlefile", pdf,
-                         qEnvironmentVariable("QLK_TEMPLATE_PNG") + QStringLiteral("/soma%1%2-%3")
-                                                                        .arg(f.tipo)
-                                                                        .arg(f.declaracao4 ? "d4"
-                                                                             : f.mercado   ? "ml"
-                                                                                           : "")
-                                                                        .arg(itens)});
-            }
-            const QString texto =
-                executa("pdftotext", {"-raw", "-f", "1", "-l", "1", pdf, "-"}).simplified();
-            // The items' own rows: the page without its line of the rest
-            // (whose sums for one item are that item's figures).
-            const QStringList palavras = QString(texto).remove(resto).split(QLatin1Char(' '));
-
+        const QString pdf = imprimeTeste(f.tipo, [&f, &contagens](QByteArray xml) {
+            return registrosComItens(xml, contagens, f.mercado);
+        });
+        ASSERT_FALSE(pdf.isEmpty());
+        if (qEnvironmentVariableIsSet("QLK_TEMPLATE_PNG")) {
+            // For a person to look at.
+            executa("pdftoppm",
+                    {"-r", "100", "-png", pdf,
+                     qEnvironmentVariable("QLK_TEMPLATE_PNG") + QStringLiteral("/soma%1%2")
+                                                                    .arg(f.tipo)
+                                                                    .arg(f.declaracao4 ? "d4"
+                                                                         : f.mercado   ? "ml"
+                                                                                       : "")});
+        }
+        const QString texto = executa("pdftotext", {"-raw", pdf, "-"}).simplified();
+        const std::vector<Somas> restos = lidas(resto, texto);
+        const std::vector<Somas> linhasDeTotais = lidas(totais, texto);
+        // The items' own rows: the page without its lines of the rest
+        // (whose sums for one item are that item's figures).
+        const QStringList palavras = QString(texto).remove(resto).split(QLatin1Char(' '));
+        int primeiro = 0;
+        for (const int itens : contagens) {
+            SCOPED_TRACE(std::to_string(itens) + " items");
             Somas todos, listados;
-            for (int i = 1; i <= itens; ++i) {
+            for (int i = primeiro + 1; i <= primeiro + itens; ++i) {
                 const testing::pior::Item it = testing::pior::item(i);
                 todos.itens += 1;
                 todos.quantidade += it.quantidade;
@@ -109,7 +141,7 @@ TEST_F(DeclarationTotals, PrintedItemsAndTheLineOfTheRestAddUpToThePrintedTotals
                 const bool q = palavras.contains(QString::number(it.quantidade));
                 const bool v = palavras.contains(it.valor());
                 const bool p = palavras.contains(QString::number(it.gramas));
-                EXPECT_TRUE(q == v && v == p) << "item " << i << " listed in part";
+                EXPECT_TRUE(q == v && v == p) << "item " << i - primeiro << " listed in part";
                 if (!v)
                     continue;
                 listados.itens += 1;
@@ -117,27 +149,22 @@ TEST_F(DeclarationTotals, PrintedItemsAndTheLineOfTheRestAddUpToThePrintedTotals
                 listados.centavos += it.centavos;
                 listados.gramas += it.gramas;
             }
-            Somas somados = listados;
-            const QRegularExpressionMatch r = resto.match(texto);
-            if (r.hasMatch()) {
-                somados.itens += r.captured(1).toLongLong();
-                somados.quantidade += r.captured(2).toLongLong();
-                somados.centavos += semPontuacao(r.captured(3)).value_or(0);
-                somados.gramas += semPontuacao(r.captured(4)).value_or(0);
-            }
-            EXPECT_EQ(somados.itens, todos.itens) << "items neither listed nor counted";
-            const QRegularExpressionMatch t = totais.match(texto);
-            if (!t.hasMatch()) {
-                const qsizetype em = texto.indexOf(QLatin1String("TOTAIS"));
-                ADD_FAILURE() << "no totals row: " << texto.mid(em, 120).toStdString();
+            primeiro += itens;
+            // The totals printed are those of all the items...
+            EXPECT_TRUE(std::any_of(linhasDeTotais.begin(), linhasDeTotais.end(),
+                                    [&](const Somas& t) { return iguais(t, todos); }))
+                << "no totals row of " << todos.quantidade << " / " << todos.centavos << " / "
+                << todos.gramas;
+            if (listados.itens == todos.itens)
                 continue;
-            }
-            EXPECT_EQ(t.captured(1).toLongLong(), todos.quantidade);
-            EXPECT_EQ(semPontuacao(t.captured(2)), todos.centavos);
-            EXPECT_EQ(semPontuacao(t.captured(3)), todos.gramas);
-            EXPECT_EQ(somados.quantidade, todos.quantidade) << "quantities";
-            EXPECT_EQ(somados.centavos, todos.centavos) << "values";
-            EXPECT_EQ(somados.gramas, todos.gramas) << "weights";
+            // ...and what the rows leave out is on the line of the rest.
+            const Somas falta{todos.itens - listados.itens, todos.quantidade - listados.quantidade,
+                              todos.centavos - listados.centavos, todos.gramas - listados.gramas};
+            EXPECT_TRUE(std::any_of(
+                restos.begin(), restos.end(),
+                [&](const Somas& r) { return r.itens == falta.itens && iguais(r, falta); }))
+                << falta.itens << " items neither listed nor counted, summing " << falta.quantidade
+                << " / " << falta.centavos << " / " << falta.gramas;
         }
     }
 }

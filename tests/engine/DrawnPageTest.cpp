@@ -113,10 +113,33 @@ QString defeito(const Palavra& p, const QImage& inteira, const QImage& fundo) {
     if (letras >= 3 && direita < r.left() + r.width() * 70 / 100)
         return QStringLiteral("cut at the side");
     // A right-aligned figure wider than its cell loses its first digit to
-    // the cell's left edge: the ink then begins a letter's width in.
-    if (letras >= 3 && p.texto.at(0).isLetterOrNumber() &&
-        esquerda > r.left() + 1 + r.width() * 6 / (10 * letras))
+    // the cell's left edge: the ink then begins a letter's width in, or,
+    // when the figure runs into the cell before it (and the text layer
+    // makes one word of both), leaves a letter's width blank inside.
+    const int letra = 1 + r.width() * 6 / (10 * std::max(letras, 1));
+    if (letras >= 3 && p.texto.at(0).isLetterOrNumber() && esquerda > r.left() + letra)
         return QStringLiteral("cut at the start");
+    int branco = 0, maiorBranco = 0;
+    for (int x = esquerda; x <= direita; ++x) {
+        bool tinta = false;
+        for (int y = r.top(); y <= r.bottom() && !tinta; ++y)
+            tinta =
+                std::abs(int(inteira.constScanLine(y)[x]) - int(fundo.constScanLine(y)[x])) >= 96;
+        branco = tinta ? 0 : branco + 1;
+        maiorBranco = std::max(maiorBranco, branco);
+    }
+    // (Two narrow digits, "11", stand more than half a letter apart.)
+    if (letras >= 3 && maiorBranco > 1 + r.width() / letras)
+        return QStringLiteral("a letter missing inside");
+    // A rule across the word (most of its height, not the frame it starts
+    // at): the text runs out of its cell into the next.
+    for (int x = r.left() + 2; !chaoEscuro && x < r.right() - 1; ++x) {
+        int escuro = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            escuro += fundo.constScanLine(y)[x] < 128 ? 1 : 0;
+        if (escuro * 4 >= r.height() * 3)
+            return QStringLiteral("across a rule");
+    }
     const int area = r.width() * (meioAte - meioDe + 1);
     if (outros * 100 > area * 8)
         return QStringLiteral("drawn over");

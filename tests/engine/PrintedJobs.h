@@ -67,10 +67,10 @@ const QString kItem = QStringLiteral(
     "Cor Azul Mar");
 const QString kNick = QStringLiteral("jose.carlos.montenegro.neto@provedor-exemplo.com.br");
 
-// Item i (1 to 35) of a declaration at its longest: a four-digit quantity,
+// Item i (1 to 99) of a declaration at its longest: a four-digit quantity,
 // a value of five integer digits, a weight of six digits (almost a tonne),
-// each of its own (9001, "99.901,01", 999901 for item 1), so that 35 of them
-// total 315630, R$ 3.497.136,30 and 34.997,130 kg.
+// each of its own (9001, "99.901,01", 999901 for item 1), so that the first
+// 35 total 315630, R$ 3.497.136,30 and 34.997,130 kg.
 struct Item {
     int quantidade;
     qint64 centavos;
@@ -87,12 +87,13 @@ inline Item item(int i) {
 }
 }  // namespace pior
 
-// The record's items replaced by the first `itens` of the longest ones.
-inline QString comItens(QString s, int itens) {
+// Every record's items replaced by `itens` of the longest ones, from item
+// `primeiro` + 1 on.
+inline QString comItens(QString s, int itens, int primeiro = 0) {
     s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
     QString extra;
     for (int i = 1; i <= itens; ++i) {
-        const pior::Item it = pior::item(i);
+        const pior::Item it = pior::item(primeiro + i);
         extra += QStringLiteral("<disc_conteudo_%1>%2|%3|%4|%5</disc_conteudo_%1>")
                      .arg(i)
                      .arg(it.quantidade)

@@ -774,11 +774,14 @@ def small_signature(x, y, w, pic_h, caption, size=5, **a):
 def invoice_note(x, y, w, size, h=62, obs_size=6):
     """The observation box that turns into the invoice number and its bar code
     when the printing page asks for it."""
+    top = y + int(size * LINE) + 4
+    # The box's frame apart from its text, which keeps off the rules.
     return [T("txtNroNfeObs", x, y, w, 0, "Observação", size=size, bold=True),
-            T("TxtObs", x, y + int(size * LINE) + 4, w, h, "[vol_obs1] [vol_obs2] [vol_obs3]",
-              size=obs_size, wrap=True, frame=True),
-            B("CodBarDecCont", x + 10, y + int(size * LINE) + 4, min(600, w - 20), h,
-              "[not_num]", visible=False)]
+            R("cTxtObs", x, top, w, h, lineWidth=2),
+            T("TxtObs", x + 8, top + 2, w - 16, h - 4, "[vol_obs1] [vol_obs2] [vol_obs3]",
+              size=obs_size, wrap=True),
+            B("CodBarDecCont", x + 10, top + 4, min(600, w - 20), h - 8, "[not_num]",
+              visible=False)]
 
 
 def declaration(w=1900, items=20):
