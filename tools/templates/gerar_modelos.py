@@ -963,11 +963,13 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     # narrow type at the fill's 5 points (6 points up to 60 bytes). The
     # items after the rows (five, four under the marketplace's row) are
     # summed on the line under them.
-    # On the sheets the rows hold the fill's 5 points at 93 %.
+    # On the sheets the rows hold the fill's 5 points at 93 %, and the cells
+    # keep their text 0.2 mm off the rules so that the title keeps its line
+    # beside the figures at their longest.
     rows, y = item_table(30, y, 940, 4 if marketplace else 5, prefix="txtCtt", fs=fine,
                          row=27 if on_sheet else 26, head_row=27 if on_sheet else 26,
-                         rest=True, cols=(40, 78, 60) if on_sheet else (42, 78, 62),
-                         font="Arial Narrow", pad=3, totals_across=True,
+                         rest=True, cols=(42, 74, 58) if on_sheet else (42, 78, 62),
+                         font="Arial Narrow", pad=2 if on_sheet else 3, totals_across=True,
                          heading="DECLARAÇÃO DE CONTEÚDO")
     o += rows
     # The sender: its own names, which the neighbour strip does not move.
