@@ -367,6 +367,9 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
 
 void ECT4FolhaEnterRect(const FillEvent& e, ReportObject& View) {
     aplicaRegras(kRegrasEct4, e, View);
+    // The marketplace's label with its declaration prints through this
+    // handler: its declaration must say what its rows leave out, too.
+    linhaDosItensNaoListados(e, View);
 }
 
 void ZebraEnterRect(const FillEvent& e, ReportObject& View) {

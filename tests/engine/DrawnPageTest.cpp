@@ -114,6 +114,34 @@ QString defeito(const Palavra& p, const QImage& inteira, const QImage& fundo) {
     const int letras = int(p.texto.size());
     if (letras >= 3 && direita < r.left() + r.width() * 70 / 100)
         return QStringLiteral("cut at the side");
+    // A right-aligned figure wider than its cell loses its first digit to
+    // the cell's left edge: the ink then begins a letter's width in, or,
+    // when the figure runs into the cell before it (and the text layer
+    // makes one word of both), leaves a letter's width blank inside.
+    const int letra = 1 + r.width() * 6 / (10 * std::max(letras, 1));
+    if (letras >= 3 && p.texto.at(0).isLetterOrNumber() && esquerda > r.left() + letra)
+        return QStringLiteral("cut at the start");
+    int branco = 0, maiorBranco = 0;
+    for (int x = esquerda; x <= direita; ++x) {
+        bool tinta = false;
+        for (int y = r.top(); y <= r.bottom() && !tinta; ++y)
+            tinta =
+                std::abs(int(inteira.constScanLine(y)[x]) - int(fundo.constScanLine(y)[x])) >= 96;
+        branco = tinta ? 0 : branco + 1;
+        maiorBranco = std::max(maiorBranco, branco);
+    }
+    // (Two narrow digits, "11", stand more than half a letter apart.)
+    if (letras >= 3 && maiorBranco > 1 + r.width() / letras)
+        return QStringLiteral("a letter missing inside");
+    // A rule across the word (most of its height, not the frame it starts
+    // at): the text runs out of its cell into the next.
+    for (int x = r.left() + 2; !chaoEscuro && x < r.right() - 1; ++x) {
+        int escuro = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            escuro += fundo.constScanLine(y)[x] < 128 ? 1 : 0;
+        if (escuro * 4 >= r.height() * 3)
+            return QStringLiteral("across a rule");
+    }
     const int area = r.width() * (meioAte - meioDe + 1);
     if (outros * 100 > area * 8)
         return QStringLiteral("drawn over");
@@ -296,6 +324,7 @@ struct Variante {
     bool nomeLargo = false;
     // A record with only what a label cannot go without.
     bool minimo = false;
+    int itens = 35;  // the declarations' items, at their longest
 };
 
 std::string nomeDa(const Variante& v) {
@@ -306,7 +335,8 @@ std::string nomeDa(const Variante& v) {
            (v.chancela ? ", franking" : "") + (v.mercado ? ", marketplace" : "") +
            (v.semAoCuidado ? ", no care-of line" : "") +
            (v.observacoes ? ", longest observations" : "") + (v.vizinho ? ", neighbour" : "") +
-           (v.nomeLargo ? ", wide 70-character name" : "") + (v.minimo ? ", minimal record" : "");
+           (v.nomeLargo ? ", wide 70-character name" : "") + (v.minimo ? ", minimal record" : "") +
+           (v.itens == 35 ? "" : ", " + std::to_string(v.itens) + " items");
 }
 
 std::string arquivoDa(int tipo, const Variante& v) {
@@ -316,7 +346,8 @@ std::string arquivoDa(int tipo, const Variante& v) {
            (v.postadora ? "-agency" : "") + (v.chancela ? "-franking" : "") +
            (v.mercado ? "-ml" : "") + (v.semAoCuidado ? "-noacd" : "") +
            (v.observacoes ? "-obs" : "") + (v.vizinho ? "-viz" : "") +
-           (v.nomeLargo ? "-wide" : "") + (v.minimo ? "-min" : "") + ".png";
+           (v.nomeLargo ? "-wide" : "") + (v.minimo ? "-min" : "") +
+           (v.itens == 35 ? "" : "-" + std::to_string(v.itens) + "items") + ".png";
 }
 
 namespace longo {
@@ -387,6 +418,8 @@ QByteArray registroDa(const Variante& v, QByteArray xml) {
         s.replace(QStringLiteral("</RECORD>"), QStringLiteral("<mlivre>1</mlivre></RECORD>"));
     if (v.semAoCuidado)
         s.remove(QRegularExpression(QStringLiteral("<des_acd>[^<]*</des_acd>")));
+    if (v.itens != 35)
+        s = testing::comItens(s, v.itens);
     if (v.chancela) {
         // A franking holder's name that takes the mark's two lines.
         const QString titular = QStringLiteral("Comercial de Utilidades Domesticas Santa Barbara");
@@ -440,6 +473,16 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
     Variante minimo{Caixa::Alta, true, true};
     minimo.minimo = true;
     variantes.push_back(minimo);
+    // The declarations with one item more than the compact forms' rows (the
+    // record has 35): rows left empty, and the line of the items left out
+    // for one item. The sums for 1, 5, 6, 20 and 35 items are the totals
+    // test's.
+    if (QLatin1String(kind->objeto) == QLatin1String("DiscConteudo") || tipo == 26) {
+        Variante seis{Caixa::Alta, true, true};
+        seis.itens = 6;
+        seis.declaracao4 = tipo == 15;
+        variantes.push_back(seis);
+    }
     ImprimePeso = true;
     options.numerarImpressao = true;
     for (const Variante& v : variantes) {

@@ -42,8 +42,10 @@ inline QString executa(const QString& programa, const QStringList& argumentos) {
 
 // The test job with every record at the lengths a job may have: names of 100
 // bytes, a care-of line of 90, a 49-byte street, long complement, district
-// and city, 20 items of 98 characters, a 20-digit RFID index, and the service
-// whose line is longest ("20010 - Impresso Normal Registrado").
+// and city, the marketplace buyer's long e-mail, all 35 items with titles of
+// 98 characters and their figures at their longest (below), a 20-digit RFID
+// index, and the service whose line is longest ("20010 - Impresso Normal
+// Registrado").
 namespace pior {
 const QString kNomeDes = QStringLiteral(
     "Maria Aparecida dos Santos Oliveira Pereira Rodrigues Cavalcanti de Albuquerque "
@@ -63,7 +65,43 @@ const QString kServico = QStringLiteral("20010 - Impresso Normal Registrado");
 const QString kItem = QStringLiteral(
     "Camiseta Masculina Manga Longa Algodao Egipcio Premium Estampa Exclusiva Tamanho GG "
     "Cor Azul Mar");
+const QString kNick = QStringLiteral("jose.carlos.montenegro.neto@provedor-exemplo.com.br");
+
+// Item i (1 to 99) of a declaration at its longest: a four-digit quantity,
+// a value of five integer digits, a weight of six digits (almost a tonne),
+// each of its own (9001, "99.901,01", 999901 for item 1), so that the first
+// 35 total 315630, R$ 3.497.136,30 and 34.997,130 kg.
+struct Item {
+    int quantidade;
+    qint64 centavos;
+    qint64 gramas;
+    QString valor() const {
+        return QStringLiteral("%1.%2,%3")
+            .arg(centavos / 100000)
+            .arg(centavos / 100 % 1000, 3, 10, QLatin1Char('0'))
+            .arg(centavos % 100, 2, 10, QLatin1Char('0'));
+    }
+};
+inline Item item(int i) {
+    return {9000 + i, 9990000 + i * 100 + i, 999900 + i};
+}
 }  // namespace pior
+
+// Every record's items replaced by `itens` of the longest ones, from item
+// `primeiro` + 1 on.
+inline QString comItens(QString s, int itens, int primeiro = 0) {
+    s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
+    QString extra;
+    for (int i = 1; i <= itens; ++i) {
+        const pior::Item it = pior::item(primeiro + i);
+        extra += QStringLiteral("<disc_conteudo_%1>%2|%3|%4|%5</disc_conteudo_%1>")
+                     .arg(i)
+                     .arg(it.quantidade)
+                     .arg(pior::kItem, it.valor())
+                     .arg(it.gramas);
+    }
+    return s.replace("</RECORD>", extra + "</RECORD>");
+}
 
 // The worst case as shipping systems often send it: every name and address
 // in capitals.
@@ -90,15 +128,10 @@ inline QByteArray piorCaso(QByteArray xml, Caixa caixa = Caixa::Mista) {
     troca("rem_cid", pior::kCidRem);
     troca("des_cep", "12345678");
     troca("ect_srv", "20010");
+    troca("mlivre_des_nick_email", pior::kNick);
     s.remove(QRegularExpression("<rfxidx>[^<]*</rfxidx>"));
-    s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
-    QString extra = "<rfxidx>" + pior::kRfx + "</rfxidx>";
-    for (int i = 1; i <= 20; ++i)
-        extra += QStringLiteral("<disc_conteudo_%1>1|%2|9.999,99|99999</disc_conteudo_%1>")
-                     .arg(i)
-                     .arg(pior::kItem);
-    s.replace("</RECORD>", extra + "</RECORD>");
-    return s.toLatin1();
+    s.replace("</RECORD>", "<rfxidx>" + pior::kRfx + "</rfxidx></RECORD>");
+    return comItens(s, 35).toLatin1();
 }
 
 // A throw-away installation with the shipped templates and images whose

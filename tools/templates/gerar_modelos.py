@@ -238,12 +238,15 @@ def sender_block(x, y, w, address_w=None, size=6, prefix="", k=1.0):
 
 
 def marketplace_row(x, y, w, size=5):
-    """The marketplace's stock unit, quantity and buyer on one line."""
-    return [T("mlivre_sku", x, y, w * 40 // 100, 0, "SKU: [mlivre_sku]", size=size),
-            T("mlivre_quantidade", x + w * 40 // 100, y, w * 12 // 100, 0,
-              "Qtd: [mlivre_quantidade]", size=size),
-            T("mlivre_des_nick_email", x + w * 52 // 100, y, w * 48 // 100, 0,
-              "[mlivre_des_nick_email]", size=size, align="right")]
+    """The marketplace's stock unit, quantity and buyer on one line, in
+    narrow type: the buyer's nickname or e-mail takes the larger part, so
+    that an address of some 55 capitals shows whole."""
+    narrow = {"font": "Arial Narrow"}
+    return [T("mlivre_sku", x, y, w * 30 // 100, 0, "SKU: [mlivre_sku]", size=size, **narrow),
+            T("mlivre_quantidade", x + w * 30 // 100, y, w * 10 // 100, 0,
+              "Qtd: [mlivre_quantidade]", size=size, **narrow),
+            T("mlivre_des_nick_email", x + w * 40 // 100, y, w * 60 // 100, 0,
+              "[mlivre_des_nick_email]", size=size, align="right", **narrow)]
 
 
 def danfe_strip(x, y, w, bar_h=75):
@@ -681,7 +684,10 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
     rules), so that what is printed adds up to the totals."""
     a = {"font": font} if font else {}
     a["pad"] = pad
-    cq, cv, cp = cols or ((110, 200, 160) if w > 1200 else (70, 130, 100))
+    # The value and weight columns hold an item's five integer digits and
+    # six-digit grams, and the totals of 35 of them ("3.497.136,30",
+    # "34.997,130 kg").
+    cq, cv, cp = cols or ((110, 200, 200) if w > 1200 else (70, 130, 100))
     cd = w - cq - cv - cp
     head_row = head_row or row
     hs = min(fs, 7)
@@ -709,9 +715,11 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
                   align="right", **a)
         y += row
     if rest:
-        o.append(T(f"txtCttAlem{items:02d}", x + pad, y, w - 2 * pad, head_row, "", size=fs,
+        # As high as the heading where that holds a line of the rows' type.
+        rest_h = head_row if fs * 4.9 <= head_row else int(fs * LINE) + 3
+        o.append(T(f"txtCttAlem{items:02d}", x + pad, y, w - 2 * pad, rest_h, "", size=fs,
                    valign="center", wrap=True, **({"font": font} if font else {})))
-        y += head_row
+        y += rest_h
     if totals_across:
         # The narrow value and weight columns cannot hold the totals: one
         # line across the table.
@@ -777,11 +785,14 @@ def small_signature(x, y, w, pic_h, caption, size=5, **a):
 def invoice_note(x, y, w, size, h=62, obs_size=6):
     """The observation box that turns into the invoice number and its bar code
     when the printing page asks for it."""
+    top = y + int(size * LINE) + 4
+    # The box's frame apart from its text, which keeps off the rules.
     return [T("txtNroNfeObs", x, y, w, 0, "Observação", size=size, bold=True),
-            T("TxtObs", x, y + int(size * LINE) + 4, w, h, "[vol_obs1] [vol_obs2] [vol_obs3]",
-              size=obs_size, wrap=True, frame=True),
-            B("CodBarDecCont", x + 10, y + int(size * LINE) + 4, min(600, w - 20), h,
-              "[not_num]", visible=False)]
+            R("cTxtObs", x, top, w, h, lineWidth=2),
+            T("TxtObs", x + 8, top + 2, w - 16, h - 4, "[vol_obs1] [vol_obs2] [vol_obs3]",
+              size=obs_size, wrap=True),
+            B("CodBarDecCont", x + 10, top + 4, min(600, w - 20), h - 8, "[not_num]",
+              visible=False)]
 
 
 def declaration(w=1900, items=20):
@@ -796,7 +807,7 @@ def declaration(w=1900, items=20):
     # One line of 8 points per item (the fill's size for titles up to 85
     # bytes); items 21 to 35 keep the template's 7 points.
     rows, y = item_table(0, 328, w, items, row=43, head_row=33,
-                         fs=8 if items <= 20 else 7, late_row=36)
+                         fs=8 if items <= 20 else 7, late_row=36, rest=items < 35)
     o += rows
     y += 8
     text_w = w - 820
@@ -832,22 +843,22 @@ def declaration_beside_label(label, items):
     y += 190
     o += invoice_note(x, y, cw, 7)
     top = max(label.h, y + 104) + 20
-    rows, y = item_table(0, top, w, items, row=43, head_row=33, fs=8)
+    rows, y = item_table(0, top, w, items, row=43, head_row=33, fs=8, rest=items < 35)
     o += rows
     return Layout(w, y + 8, o)
 
 
 def declaration_label():
-    """The declaration alone on a 10 x 15 label. Twenty items only fit in
-    narrow 5-point type on two lines each, so its description cells are not
-    named like the sheet forms' (whose type the fill raises to 7 or 8
-    points)."""
+    """The declaration alone on a 10 x 15 label. Its items only fit in narrow
+    5-point type on two lines each, so its description cells are not named
+    like the sheet forms' (whose type the fill raises to 7 or 8 points); the
+    label holds 19 of them, and the line under them sums the others."""
     o = [title_bar("txtTituloDc", 25, 12, 950, 0, "DECLARAÇÃO DE CONTEÚDO", size=7)]
     # Ten lines of 5 points each; the recipient's box is the wider, as its
     # name and care-of line take two lines each there.
     o += parties(25, 52, 950, 256, size=5, left=410, font="Arial Narrow")
-    rows, y = item_table(25, 312, 950, 20, prefix="txtItem", fs=5, row=50, head_row=28,
-                         font="Arial Narrow", cols=(60, 130, 110))
+    rows, y = item_table(25, 312, 950, 19, prefix="txtItem", fs=5, row=50, head_row=26,
+                         font="Arial Narrow", cols=(60, 130, 110), rest=True)
     o += rows
     y += 4
     o.append(T("txtDeclaracao", 25, y, 450, 53,
@@ -963,11 +974,13 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     # narrow type at the fill's 5 points (6 points up to 60 bytes). The
     # items after the rows (five, four under the marketplace's row) are
     # summed on the line under them.
-    # On the sheets the rows hold the fill's 5 points at 93 %.
+    # On the sheets the rows hold the fill's 5 points at 93 %, and the cells
+    # keep their text 0.2 mm off the rules so that the title keeps its line
+    # beside the figures at their longest.
     rows, y = item_table(30, y, 940, 4 if marketplace else 5, prefix="txtCtt", fs=fine,
                          row=27 if on_sheet else 26, head_row=27 if on_sheet else 26,
-                         rest=True, cols=(40, 70, 52) if on_sheet else (40, 70, 56),
-                         font="Arial Narrow", pad=3, totals_across=True,
+                         rest=True, cols=(42, 74, 58) if on_sheet else (42, 78, 62),
+                         font="Arial Narrow", pad=2 if on_sheet else 3, totals_across=True,
                          heading="DECLARAÇÃO DE CONTEÚDO")
     o += rows
     # The sender: its own names, which the neighbour strip does not move.
@@ -1139,7 +1152,8 @@ def ar_compact(digital=False, electronic=False, two_digits=False, recipient="pla
                "[  ] Não procurado", size=6))
     if digital or electronic:
         o += ar_symbol(w - 520, 346, 260, digital, electronic, two_digits, size=16)
-        o.append(T("AgeStoMcu", w - 640, 650, 500, 0, "Unidade de postagem", size=6,
+        # Under the symbol, above the rule of the delivery fields.
+        o.append(T("AgeStoMcu", w - 640, 608, 500, 0, "Unidade de postagem", size=6,
                    align="center"))
     else:
         o.append(T("txtRubrica", w - 620, y + 6, 600, 0,
