@@ -114,6 +114,12 @@ QString linhaData();
 // The invoice test shared by the labels and the content declarations.
 bool imprimeNotaFiscal(const FillEvent& e);
 
+// The line under a form's first items that counts and sums the items it
+// leaves out ("txtCttAlem05" after items 1 to 5); hidden when none is left.
+// The postal label rules apply it, so that the declarations and the invoice
+// labels that list some of the 35 items print what adds up to their totals.
+void linhaItensNaoListados(const FillEvent& e, report::ReportObject& View);
+
 // A rule table: each row names the objects it applies to and what it does.
 // The handler applies every row whose name matches, top to bottom.
 enum class NameMatch {

@@ -152,6 +152,11 @@ double tamanhoDesenhado(const report::DrawItem& item, const report::PageFormat& 
     return item.look->fontSize * escala;
 }
 
+// The records of the simplified invoice labels besides the long one: the
+// invoice at its longest (tax documents, value, 35 items), and the minimal
+// record without invoice number, series and date.
+enum class Nota { Longa, Cheia, Minima };
+
 struct Variante {
     Caixa caixa;
     bool modelos;              // NovosModelos
@@ -170,6 +175,7 @@ struct Variante {
     bool chancela = false;
     bool mercado = false;
     bool semAoCuidado = false;
+    Nota nota = Nota::Longa;
 };
 
 std::string nomeDa(const Variante& v) {
@@ -178,7 +184,10 @@ std::string nomeDa(const Variante& v) {
            (v.data ? ", date" : ", no date") + (v.itensNaNota ? "" : ", no invoice items") +
            (v.declaracao4 ? ", D4" : "") + (v.postadora ? ", posting agency" : "") +
            (v.chancela ? ", franking" : "") + (v.mercado ? ", marketplace" : "") +
-           (v.semAoCuidado ? ", no care-of line" : "");
+           (v.semAoCuidado ? ", no care-of line" : "") +
+           (v.nota == Nota::Cheia    ? ", whole invoice"
+            : v.nota == Nota::Minima ? ", minimal"
+                                     : "");
 }
 
 std::string arquivoDa(int tipo, const Variante& v) {
@@ -186,12 +195,20 @@ std::string arquivoDa(int tipo, const Variante& v) {
            (v.modelos ? "" : "-nomodel") + (v.modelos2 ? "-m2" : "") + (v.data ? "" : "-nodate") +
            (v.itensNaNota ? "" : "-ni") + (v.declaracao4 ? "-d4" : "") +
            (v.postadora ? "-agency" : "") + (v.chancela ? "-franking" : "") +
-           (v.mercado ? "-ml" : "") + (v.semAoCuidado ? "-noacd" : "") + ".png";
+           (v.mercado ? "-ml" : "") + (v.semAoCuidado ? "-noacd" : "") +
+           (v.nota == Nota::Cheia    ? "-invoice"
+            : v.nota == Nota::Minima ? "-minimal"
+                                     : "") +
+           ".png";
 }
 
 // The long record as the variant has it.
 QByteArray registroDa(const Variante& v, QByteArray xml) {
-    QString s = QString::fromLatin1(testing::piorCaso(std::move(xml), v.caixa));
+    if (v.nota == Nota::Minima)
+        return testing::registroMinimo(std::move(xml));
+    QString s =
+        QString::fromLatin1(v.nota == Nota::Cheia ? testing::notaCheia(std::move(xml), v.caixa)
+                                                  : testing::piorCaso(std::move(xml), v.caixa));
     if (v.mercado)
         s.replace(QStringLiteral("</RECORD>"), QStringLiteral("<mlivre>1</mlivre></RECORD>"));
     if (v.semAoCuidado)
@@ -204,6 +221,62 @@ QByteArray registroDa(const Variante& v, QByteArray xml) {
                       "</nomechancela>");
     }
     return s.toLatin1();
+}
+
+// What a simplified invoice label must show, and show whole: its protocol,
+// the tax documents, the value and the sender's CEP; the items it lists and
+// the count of the others, which add up to all 35; on the minimal record the
+// band's title, and a sender line without the separators of its empty parts.
+QStringList faltasDaNota(int tipo, const Variante& v, const QList<Palavra>& palavras,
+                         const QStringList& ruins, const QString& pdf) {
+    QStringList inteiras;
+    for (const Palavra& p : palavras) {
+        if (!ruins.contains("\"" + p.texto + "\"", Qt::CaseSensitive) &&
+            std::none_of(ruins.begin(), ruins.end(),
+                         [&p](const QString& r) { return r.startsWith("\"" + p.texto + "\" "); }))
+            inteiras << p.texto;
+    }
+    QStringList faltas;
+    const auto exige = [&](const QString& palavra) {
+        if (!inteiras.contains(palavra))
+            faltas << palavra;
+    };
+    if (v.nota == Nota::Minima) {
+        exige("DANFE");
+        exige("SIMPLIFICADO");
+        exige(testing::minimo::kCepRem);
+        static const QRegularExpression solto(
+            QStringLiteral("(^|\\s)[-,/](\\s*[-,/]|\\s*$)|^\\s*[-,/]"));
+        for (const QString& linha :
+             testing::executa("pdftotext", {"-raw", "-f", "1", "-l", "1", pdf, "-"}).split('\n')) {
+            if ((linha.contains(testing::minimo::kNomeRem) ||
+                 linha.contains(testing::minimo::kCepRem)) &&
+                linha.contains(solto))
+                faltas << "separators of empty parts in \"" + linha + "\"";
+        }
+        return faltas;
+    }
+    for (const QString& palavra :
+         {testing::nota::kProtocolo, testing::nota::kDocRem, testing::nota::kIeRem,
+          testing::nota::kDocDes, testing::nota::kValor, testing::nota::kCepRem})
+        exige(palavra);
+    const bool comItens = v.itensNaNota && tipo != 40 && tipo != 43;
+    if (comItens) {
+        // On every label of the page the items listed and the count of the
+        // others make all of them (each label carries the items' total once).
+        const QString texto = inteiras.join(' ');
+        const int etiquetas = int(texto.count(testing::nota::kTotalItens));
+        int contados = int(texto.count(testing::nota::kValorItem));
+        static const QRegularExpression resto(QStringLiteral("\\+ (\\d+) itens? não listad"));
+        for (auto it = resto.globalMatch(texto); it.hasNext();)
+            contados += it.next().captured(1).toInt();
+        if (etiquetas == 0 || contados != testing::nota::kItens * etiquetas)
+            faltas << QStringLiteral("%1 items listed or counted on %2 labels")
+                          .arg(contados)
+                          .arg(etiquetas);
+        exige(testing::nota::kTotalItens);
+    }
+    return faltas;
 }
 
 class DrawnPage : public ::testing::TestWithParam<int>, public testing::BancadaPdf {};
@@ -231,6 +304,16 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
     Variante semAoCuidado{Caixa::Alta, true, true};
     semAoCuidado.semAoCuidado = true;
     variantes.push_back(semAoCuidado);
+    if (tipo >= 38 && tipo <= 43) {
+        for (const Nota nota : {Nota::Cheia, Nota::Minima}) {
+            for (const bool modelos2 : {false, true}) {
+                Variante v{Caixa::Alta, !modelos2, true};
+                v.modelos2 = modelos2;
+                v.nota = nota;
+                variantes.push_back(v);
+            }
+        }
+    }
     ImprimePeso = true;
     options.numerarImpressao = true;
     for (const Variante& v : variantes) {
@@ -264,6 +347,10 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
                 ruins << "\"" + p.texto + "\" " + d;
         }
         EXPECT_TRUE(ruins.isEmpty()) << ruins.join("; ").toStdString();
+        if (v.nota != Nota::Longa) {
+            const QStringList faltas = faltasDaNota(tipo, v, palavras, ruins, pdf);
+            EXPECT_TRUE(faltas.isEmpty()) << "not shown whole: " << faltas.join("; ").toStdString();
+        }
         const QStringList juntas = sobrepostas(palavras);
         EXPECT_TRUE(juntas.isEmpty()) << "on each other: " << juntas.join("; ").toStdString();
 
