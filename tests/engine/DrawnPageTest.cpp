@@ -227,15 +227,8 @@ QByteArray registroDa(const Variante& v, QByteArray xml) {
 // the tax documents, the value and the sender's CEP; the items it lists and
 // the count of the others, which add up to all 35; on the minimal record the
 // band's title, and a sender line without the separators of its empty parts.
-QStringList faltasDaNota(int tipo, const Variante& v, const QList<Palavra>& palavras,
-                         const QStringList& ruins, const QString& pdf) {
-    QStringList inteiras;
-    for (const Palavra& p : palavras) {
-        if (!ruins.contains("\"" + p.texto + "\"", Qt::CaseSensitive) &&
-            std::none_of(ruins.begin(), ruins.end(),
-                         [&p](const QString& r) { return r.startsWith("\"" + p.texto + "\" "); }))
-            inteiras << p.texto;
-    }
+QStringList faltasDaNota(int tipo, const Variante& v, const QStringList& inteiras,
+                         const QString& pdf) {
     QStringList faltas;
     const auto exige = [&](const QString& palavra) {
         if (!inteiras.contains(palavra))
@@ -245,15 +238,9 @@ QStringList faltasDaNota(int tipo, const Variante& v, const QList<Palavra>& pala
         exige("DANFE");
         exige("SIMPLIFICADO");
         exige(testing::minimo::kCepRem);
-        static const QRegularExpression solto(
-            QStringLiteral("(^|\\s)[-,/](\\s*[-,/]|\\s*$)|^\\s*[-,/]"));
-        for (const QString& linha :
-             testing::executa("pdftotext", {"-raw", "-f", "1", "-l", "1", pdf, "-"}).split('\n')) {
-            if ((linha.contains(testing::minimo::kNomeRem) ||
-                 linha.contains(testing::minimo::kCepRem)) &&
-                linha.contains(solto))
-                faltas << "separators of empty parts in \"" + linha + "\"";
-        }
+        for (const QString& linha : testing::linhasComSeparadorSolto(
+                 testing::executa("pdftotext", {"-raw", "-f", "1", "-l", "1", pdf, "-"})))
+            faltas << "separators of empty parts in \"" + linha + "\"";
         return faltas;
     }
     for (const QString& palavra :
@@ -341,14 +328,17 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
         const QList<Palavra> palavras = palavrasDaPrimeiraPagina(pdf);
         ASSERT_FALSE(palavras.isEmpty());
         QStringList ruins;
+        QStringList inteiras;  // the words that read whole
         for (const Palavra& p : palavras) {
             const QString d = defeito(p, inteira, fundo);
             if (!d.isEmpty())
                 ruins << "\"" + p.texto + "\" " + d;
+            else
+                inteiras << p.texto;
         }
         EXPECT_TRUE(ruins.isEmpty()) << ruins.join("; ").toStdString();
         if (v.nota != Nota::Longa) {
-            const QStringList faltas = faltasDaNota(tipo, v, palavras, ruins, pdf);
+            const QStringList faltas = faltasDaNota(tipo, v, inteiras, pdf);
             EXPECT_TRUE(faltas.isEmpty()) << "not shown whole: " << faltas.join("; ").toStdString();
         }
         const QStringList juntas = sobrepostas(palavras);

@@ -146,6 +146,21 @@ const QString kNomeRem = QStringLiteral("JOSE SILVA");
 const QString kCepRem = QStringLiteral("20040-002");
 }  // namespace minimo
 
+// The minimal record's sender lines in a page's text that show the
+// separators of its empty parts: a separator with nothing after it, or
+// another right after it (", -  - 20040-002  /").
+inline QStringList linhasComSeparadorSolto(const QString& texto) {
+    static const QRegularExpression solto(
+        QStringLiteral("(^|\\s)[-,/](\\s*[-,/]|\\s*$)|^\\s*[-,/]"));
+    QStringList achadas;
+    for (const QString& linha : texto.split('\n')) {
+        if ((linha.contains(minimo::kNomeRem) || linha.contains(minimo::kCepRem)) &&
+            linha.contains(solto))
+            achadas << linha;
+    }
+    return achadas;
+}
+
 inline QByteArray registroMinimo(QByteArray xml) {
     static const QStringList mantidos = {
         "tip_rel", "ect_reg", "ect_srv", "aut_key", "protocolo_autorizacao", "chave_acesso"};

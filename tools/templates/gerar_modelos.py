@@ -270,7 +270,8 @@ PROTOCOL = "Protocolo de autorização: [protocolo_autorizacao]"
 REM_DOCS = "{CNPJ/CPF: [rem_doc]}{   IE: [rem_ie]}"
 DES_DOC = "CNPJ/CPF: [des_doc]"
 VALUE = "Valor total da nota: R$ [not_vlr]"
-# The items' heading with their totals, and one line per item.
+# The items' heading with their totals (its title also without items), and
+# one line per item.
 ITEMS_HEAD = "ITENS DA NOTA{   Qtd total: [disc_total_qntd]}{   Valor: R$ [disc_total_valor]}"
 
 
@@ -666,7 +667,8 @@ def danfe(w=1000, h=1500, items=True, compact=False, scale=1.0):
     o.append(T("txtValorNf", 25, y, w - 50, 0, VALUE, size=fs + 1, bold=True))
     y += int((fs + 1) * LINE) + 6
     if items:
-        o.append(title_bar("TitItens", 25, y, w - 50, 0, ITEMS_HEAD, size=fine))
+        o.append(title_bar("TitItens", 25, y, w - 50, 0, ITEMS_HEAD, size=fine,
+                           omitEmpty=False))
         y += int(fine * LINE) + 5
         # Ten items of one line each in narrow type, and the count and sum of
         # the others.
@@ -1400,7 +1402,8 @@ def label_with_danfe(items=False, scale=1.0):
     y += line + 3
     if items:
         head = line + 3
-        o.append(title_bar("TitItens", 30, y, 940, head, ITEMS_HEAD, size=size))
+        o.append(title_bar("TitItens", 30, y, 940, head, ITEMS_HEAD, size=size,
+                           omitEmpty=False))
         y += head + 1
         # One line per item: a 98-byte title fits in narrow type; the items
         # after them are counted and summed on the line under them.
