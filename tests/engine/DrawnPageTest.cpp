@@ -292,13 +292,16 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
     semAoCuidado.semAoCuidado = true;
     variantes.push_back(semAoCuidado);
     if (tipo >= 38 && tipo <= 43) {
-        for (const Nota nota : {Nota::Cheia, Nota::Minima}) {
-            for (const bool modelos2 : {false, true}) {
-                Variante v{Caixa::Alta, !modelos2, true};
-                v.modelos2 = modelos2;
-                v.nota = nota;
-                variantes.push_back(v);
-            }
+        // The whole invoice under either model (the small labels' rules cut
+        // the recipient's lines by the first alone); the minimal record,
+        // whose lines the models do not change, once.
+        for (const auto& [nota, modelos2] :
+             {std::pair{Nota::Cheia, false}, std::pair{Nota::Cheia, true},
+              std::pair{Nota::Minima, true}}) {
+            Variante v{Caixa::Alta, !modelos2, true};
+            v.modelos2 = modelos2;
+            v.nota = nota;
+            variantes.push_back(v);
         }
     }
     ImprimePeso = true;
