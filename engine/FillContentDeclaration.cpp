@@ -57,9 +57,9 @@ void lugarEDataEmBranco(ReportObject& v) {
         v.setText(QStringLiteral("____________________,"));
 }
 
-// The declarations list the first items only ("txtCttAlem05": items 1 to 5,
-// "txtCttAlem20": items 1 to 20) while their totals count all 35: the items they leave out are
-// summed on one line, so that the rows printed add up to the totals
+// The declarations and the invoice labels list the first items only
+// ("txtCttAlem05": items 1 to 5, "txtCttAlem20": items 1 to 20) while their totals count all 35:
+// the items they leave out are summed on one line, so that the rows printed add up to the totals
 // ("+ 15 itens não listados: Qtd 15   Valor R$ 1.500,00   Peso 1,500 kg").
 // Empty when every item is listed.
 QString itensNaoListados(const CurrentRow& r, int listados) {

@@ -296,6 +296,11 @@ double tamanhoDesenhado(const report::DrawItem& item, const report::PageFormat& 
     return item.look->fontSize * escala;
 }
 
+// The records of the simplified invoice labels besides the long one: the
+// invoice at its longest (tax documents, value, 35 items), and the minimal
+// record without invoice number, series and date.
+enum class Nota { Longa, Cheia, Minima };
+
 struct Variante {
     Caixa caixa;
     bool modelos;              // NovosModelos
@@ -322,9 +327,8 @@ struct Variante {
     // The longest name and care-of line the labels without a new model
     // print (they cut both to 50 and 48 bytes), in wide capitals.
     bool nomeLargo = false;
-    // A record with only what a label cannot go without.
-    bool minimo = false;
     int itens = 35;  // the declarations' items, at their longest
+    Nota nota = Nota::Longa;
 };
 
 std::string nomeDa(const Variante& v) {
@@ -335,8 +339,11 @@ std::string nomeDa(const Variante& v) {
            (v.chancela ? ", franking" : "") + (v.mercado ? ", marketplace" : "") +
            (v.semAoCuidado ? ", no care-of line" : "") +
            (v.observacoes ? ", longest observations" : "") + (v.vizinho ? ", neighbour" : "") +
-           (v.nomeLargo ? ", wide 70-character name" : "") + (v.minimo ? ", minimal record" : "") +
-           (v.itens == 35 ? "" : ", " + std::to_string(v.itens) + " items");
+           (v.nomeLargo ? ", wide 70-character name" : "") +
+           (v.itens == 35 ? "" : ", " + std::to_string(v.itens) + " items") +
+           (v.nota == Nota::Cheia    ? ", whole invoice"
+            : v.nota == Nota::Minima ? ", minimal"
+                                     : "");
 }
 
 std::string arquivoDa(int tipo, const Variante& v) {
@@ -346,8 +353,12 @@ std::string arquivoDa(int tipo, const Variante& v) {
            (v.postadora ? "-agency" : "") + (v.chancela ? "-franking" : "") +
            (v.mercado ? "-ml" : "") + (v.semAoCuidado ? "-noacd" : "") +
            (v.observacoes ? "-obs" : "") + (v.vizinho ? "-viz" : "") +
-           (v.nomeLargo ? "-wide" : "") + (v.minimo ? "-min" : "") +
-           (v.itens == 35 ? "" : "-" + std::to_string(v.itens) + "items") + ".png";
+           (v.nomeLargo ? "-wide" : "") +
+           (v.itens == 35 ? "" : "-" + std::to_string(v.itens) + "items") +
+           (v.nota == Nota::Cheia    ? "-invoice"
+            : v.nota == Nota::Minima ? "-minimal"
+                                     : "") +
+           ".png";
 }
 
 namespace longo {
@@ -376,29 +387,13 @@ void poeCampo(QString& s, const QString& tag, const QString& valor) {
         s.replace(QStringLiteral("</RECORD>"), novo + "</RECORD>");
 }
 
-// A record of the test job with only what a label cannot go without.
-QString registroMinimo(const QString& s) {
-    static const QStringList fica = {
-        "tip_rel",     "aut_key", "ect_reg", "ect_srv", "rem_nom",
-        "rem_log",     "rem_cep", "rem_cid", "rem_uf",  "des_nom",
-        "des_log",     "des_cep", "des_cid", "des_uf",  "protocolo_autorizacao",
-        "chave_acesso"};
-    QString mudado = s;
-    static const QRegularExpression elemento(QStringLiteral("<(\\w+)>[^<]*</\\1>"));
-    QRegularExpressionMatchIterator i = elemento.globalMatch(s);
-    while (i.hasNext()) {
-        const QRegularExpressionMatch m = i.next();
-        if (!fica.contains(m.captured(1)))
-            mudado.replace(m.captured(0), QString());
-    }
-    return mudado;
-}
-
 // The long record as the variant has it.
 QByteArray registroDa(const Variante& v, QByteArray xml) {
-    if (v.minimo)
-        return registroMinimo(QString::fromLatin1(xml)).toLatin1();
-    QString s = QString::fromLatin1(testing::piorCaso(std::move(xml), v.caixa));
+    if (v.nota == Nota::Minima)
+        return testing::registroMinimo(std::move(xml));
+    QString s =
+        QString::fromLatin1(v.nota == Nota::Cheia ? testing::notaCheia(std::move(xml), v.caixa)
+                                                  : testing::piorCaso(std::move(xml), v.caixa));
     if (v.observacoes) {
         poeCampo(s, "vol_obs1", longo::kObs1);
         poeCampo(s, "vol_obs2", longo::kObs2);
@@ -428,6 +423,49 @@ QByteArray registroDa(const Variante& v, QByteArray xml) {
                       "</nomechancela>");
     }
     return s.toLatin1();
+}
+
+// What a simplified invoice label must show, and show whole: its protocol,
+// the tax documents, the value and the sender's CEP; the items it lists and
+// the count of the others, which add up to all 35; on the minimal record the
+// band's title, and a sender line without the separators of its empty parts.
+QStringList faltasDaNota(int tipo, const Variante& v, const QStringList& inteiras,
+                         const QString& pdf) {
+    QStringList faltas;
+    const auto exige = [&](const QString& palavra) {
+        if (!inteiras.contains(palavra))
+            faltas << palavra;
+    };
+    if (v.nota == Nota::Minima) {
+        exige("DANFE");
+        exige("SIMPLIFICADO");
+        exige(testing::minimo::kCepRem);
+        for (const QString& linha : testing::linhasComSeparadorSolto(
+                 testing::executa("pdftotext", {"-raw", "-f", "1", "-l", "1", pdf, "-"})))
+            faltas << "separators of empty parts in \"" + linha + "\"";
+        return faltas;
+    }
+    for (const QString& palavra :
+         {testing::nota::kProtocolo, testing::nota::kDocRem, testing::nota::kIeRem,
+          testing::nota::kDocDes, testing::nota::kValor, testing::nota::kCepRem})
+        exige(palavra);
+    const bool comItens = v.itensNaNota && tipo != 40 && tipo != 43;
+    if (comItens) {
+        // On every label of the page the items listed and the count of the
+        // others make all of them (each label carries the items' total once).
+        const QString texto = inteiras.join(' ');
+        const int etiquetas = int(texto.count(testing::nota::kTotalItens));
+        int contados = int(texto.count(testing::nota::kValorItem));
+        static const QRegularExpression resto(QStringLiteral("\\+ (\\d+) itens? não listad"));
+        for (auto it = resto.globalMatch(texto); it.hasNext();)
+            contados += it.next().captured(1).toInt();
+        if (etiquetas == 0 || contados != testing::nota::kItens * etiquetas)
+            faltas << QStringLiteral("%1 items listed or counted on %2 labels")
+                          .arg(contados)
+                          .arg(etiquetas);
+        exige(testing::nota::kTotalItens);
+    }
+    return faltas;
 }
 
 class DrawnPage : public ::testing::TestWithParam<int>, public testing::BancadaPdf {};
@@ -471,7 +509,7 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
     semModelos.postadora = semModelos.observacoes = semModelos.nomeLargo = true;
     variantes.push_back(semModelos);
     Variante minimo{Caixa::Alta, true, true};
-    minimo.minimo = true;
+    minimo.nota = Nota::Minima;
     variantes.push_back(minimo);
     // The declarations with one item more than the compact forms' rows (the
     // record has 35): rows left empty, and the line of the items left out
@@ -482,6 +520,17 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
         seis.itens = 6;
         seis.declaracao4 = tipo == 15;
         variantes.push_back(seis);
+    }
+    if (tipo >= 38 && tipo <= 43) {
+        // The whole invoice under either model (the small labels' rules cut
+        // the recipient's lines by the first alone); the minimal record,
+        // whose lines the models do not change, is every kind's above.
+        for (const bool modelos2 : {false, true}) {
+            Variante v{Caixa::Alta, !modelos2, true};
+            v.modelos2 = modelos2;
+            v.nota = Nota::Cheia;
+            variantes.push_back(v);
+        }
     }
     ImprimePeso = true;
     options.numerarImpressao = true;
@@ -513,12 +562,19 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
         const QList<Palavra> palavras = palavrasDaPrimeiraPagina(pdf);
         ASSERT_FALSE(palavras.isEmpty());
         QStringList ruins;
+        QStringList inteiras;  // the words that read whole
         for (const Palavra& p : palavras) {
             const QString d = defeito(p, inteira, fundo);
             if (!d.isEmpty())
                 ruins << "\"" + p.texto + "\" " + d;
+            else
+                inteiras << p.texto;
         }
         EXPECT_TRUE(ruins.isEmpty()) << ruins.join("; ").toStdString();
+        if (v.nota != Nota::Longa && tipo >= 38 && tipo <= 43) {
+            const QStringList faltas = faltasDaNota(tipo, v, inteiras, pdf);
+            EXPECT_TRUE(faltas.isEmpty()) << "not shown whole: " << faltas.join("; ").toStdString();
+        }
         const QStringList juntas = sobrepostas(palavras);
         EXPECT_TRUE(juntas.isEmpty()) << "on each other: " << juntas.join("; ").toStdString();
 

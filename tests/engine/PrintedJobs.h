@@ -134,6 +134,88 @@ inline QByteArray piorCaso(QByteArray xml, Caixa caixa = Caixa::Mista) {
     return comItens(s, 35).toLatin1();
 }
 
+// The simplified invoice at its longest: the long record with the tax
+// documents and state registration at their longest, an invoice value of
+// five digits before the comma and all 35 items (the labels list what they
+// have room for and sum the rest).
+namespace nota {
+const QString kProtocolo = QStringLiteral("1352024000012345");  // the test job's
+const QString kDocRem = QStringLiteral("11.222.333/0001-44");
+const QString kIeRem = QStringLiteral("110.042.490.114");
+const QString kDocDes = QStringLiteral("12.345.678/0001-95");
+const QString kValor = QStringLiteral("12.345,67");
+const QString kCepRem = QStringLiteral("01310-100");  // the test job's, as printed
+constexpr int kItens = 35;
+const QString kValorItem = QStringLiteral("9.999,99");
+const QString kTotalItens = QStringLiteral("349.999,65");
+}  // namespace nota
+
+inline QByteArray notaCheia(QByteArray xml, Caixa caixa) {
+    QString s = QString::fromLatin1(piorCaso(std::move(xml), caixa));
+    const auto troca = [&s](const char* tag, const QString& valor) {
+        const QString t = QLatin1String(tag);
+        s.remove(QRegularExpression("<" + t + ">[^<]*</" + t + ">"));
+        s.replace("</RECORD>", "<" + t + ">" + valor + "</" + t + "></RECORD>");
+    };
+    troca("rem_doc", nota::kDocRem);
+    troca("rem_ie", nota::kIeRem);
+    troca("des_doc", nota::kDocDes);
+    troca("not_vlr", nota::kValor);
+    s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
+    QString itens;
+    for (int i = 1; i <= nota::kItens; ++i)
+        itens +=
+            QStringLiteral("<disc_conteudo_%1>1|%2|%3|99999</disc_conteudo_%1>")
+                .arg(i)
+                .arg(caixa == Caixa::Alta ? pior::kItem.toUpper() : pior::kItem, nota::kValorItem);
+    s.replace("</RECORD>", itens + "</RECORD>");
+    return s.toLatin1();
+}
+
+// The record a shop sends when it fills in only what the job reader needs:
+// no invoice number, series or date, and a sender of name and CEP alone.
+namespace minimo {
+const QString kNomeRem = QStringLiteral("JOSE SILVA");
+const QString kCepRem = QStringLiteral("20040-002");
+}  // namespace minimo
+
+// The minimal record's sender lines in a page's text that show the
+// separators of its empty parts: a separator with nothing after it, or
+// another right after it (", -  - 20040-002  /").
+inline QStringList linhasComSeparadorSolto(const QString& texto) {
+    static const QRegularExpression solto(
+        QStringLiteral("(^|\\s)[-,/](\\s*[-,/]|\\s*$)|^\\s*[-,/]"));
+    QStringList achadas;
+    for (const QString& linha : texto.split('\n')) {
+        if ((linha.contains(minimo::kNomeRem) || linha.contains(minimo::kCepRem)) &&
+            linha.contains(solto))
+            achadas << linha;
+    }
+    return achadas;
+}
+
+inline QByteArray registroMinimo(QByteArray xml) {
+    static const QStringList mantidos = {
+        "tip_rel", "ect_reg", "ect_srv", "aut_key", "protocolo_autorizacao", "chave_acesso"};
+    QString s = QString::fromLatin1(xml);
+    static const QRegularExpression elemento(QStringLiteral("<(\\w+)>[^<]*</\\1>"));
+    QString fora;
+    qsizetype pos = 0;
+    for (auto it = elemento.globalMatch(s); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        fora += s.mid(pos, m.capturedStart() - pos);
+        if (mantidos.contains(m.captured(1)))
+            fora += m.captured(0);
+        pos = m.capturedEnd();
+    }
+    fora += s.mid(pos);
+    fora.replace("</RECORD>", "<rem_nom>" + minimo::kNomeRem + "</rem_nom><rem_cep>" +
+                                  minimo::kCepRem +
+                                  "</rem_cep><des_nom>MARIA SOUZA</des_nom>"
+                                  "<des_cep>01310200</des_cep></RECORD>");
+    return fora.toLatin1();
+}
+
 // A throw-away installation with the shipped templates and images whose
 // sides both print into PDF files, and the print engine.
 class BancadaPdf {
