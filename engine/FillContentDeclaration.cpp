@@ -57,9 +57,9 @@ void lugarEDataEmBranco(ReportObject& v) {
         v.setText(QStringLiteral("____________________,"));
 }
 
-// The compact declarations list the first items only ("txtCttAlem05": items
-// 1 to 5) while their totals count all 35: the items they leave out are
-// summed on one line, so that the rows printed add up to the totals
+// The declarations and the invoice labels list the first items only
+// ("txtCttAlem05": items 1 to 5, "txtCttAlem20": items 1 to 20) while their totals count all 35:
+// the items they leave out are summed on one line, so that the rows printed add up to the totals
 // ("+ 15 itens não listados: Qtd 15   Valor R$ 1.500,00   Peso 1,500 kg").
 // Empty when every item is listed.
 QString itensNaoListados(const CurrentRow& r, int listados) {
@@ -114,12 +114,18 @@ void DiscConteudoEnterRect(const FillEvent& e, ReportObject& View) {
         fonteDoItem(View, item, e.registro, 8, 7, 85);
     if (const int item = numeroDoItem(View.name(), QLatin1String("txtCtt"), 5))
         fonteDoItem(View, item, e.registro, 6, 5, 60);
+    // The line of the items without a row of their own comes with the
+    // label rules below, which the marketplace's integrated label (printed
+    // through the label's report) runs as well.
+    ECT4FolhaEnterRect(e, View);
+}
+
+void linhaDosItensNaoListados(const FillEvent& e, ReportObject& View) {
     if (const int listados = numeroDoItem(View.name(), QLatin1String("txtCttAlem"), 34)) {
         const QString linha = itensNaoListados(e.registro, listados);
         View.setText(linha);
         View.setVisible(!linha.isEmpty());
     }
-    ECT4FolhaEnterRect(e, View);
 }
 
 }  // namespace qlk::engine::fill

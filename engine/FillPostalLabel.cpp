@@ -99,7 +99,8 @@ QStringList linhasVolumePeso(const CurrentRow& r) {
     QStringList linhas;
     if (!ehBranco(r("vol_pos")) || !ehBranco(r("vol_qtd")))
         linhas << QStringLiteral("Volume: ") + r("vol_pos") + QLatin1Char('/') + r("vol_qtd");
-    if (ImprimePeso)
+    // Nor a bare "Peso (g):" without its weight.
+    if (ImprimePeso && !ehBranco(r("vol_pes")))
         linhas << QStringLiteral("Peso (g): ") + r("vol_pes");
     return linhas;
 }
@@ -368,6 +369,9 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
 
 void ECT4FolhaEnterRect(const FillEvent& e, ReportObject& View) {
     aplicaRegras(kRegrasEct4, e, View);
+    // The marketplace's label with its declaration and the invoice labels
+    // print through this handler: what their rows leave out is summed, too.
+    linhaDosItensNaoListados(e, View);
 }
 
 void ZebraEnterRect(const FillEvent& e, ReportObject& View) {

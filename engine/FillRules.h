@@ -114,6 +114,13 @@ QString linhaData();
 // The invoice test shared by the labels and the content declarations.
 bool imprimeNotaFiscal(const FillEvent& e);
 
+// The declarations' line "+ N itens não listados: Qtd … Valor R$ … Peso … kg"
+// ("txtCttAlemNN", under the rows of items 1 to NN): the count and sums of
+// the items after those rows, hidden when every item has its row.
+// The postal label rules apply it, so that the declarations and the invoice
+// labels that list some of the 35 items print what adds up to their totals.
+void linhaDosItensNaoListados(const FillEvent& e, report::ReportObject& View);
+
 // A rule table: each row names the objects it applies to and what it does.
 // The handler applies every row whose name matches, top to bottom.
 enum class NameMatch {

@@ -31,51 +31,83 @@ QString fieldValue(const DataSource& source, QStringView field, bool* known) {
     return value;
 }
 
+// A value counts when it holds a letter or a digit: blanks and separators
+// alone (the ", " the job reader writes for a street without name and
+// number) are the parts a line leaves out.
+bool hasValue(const QString& value) {
+    return std::any_of(value.begin(), value.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 // Replaces [column] with the column's value on the current record in one
 // line. One pass: what a value brings in is never looked at again, so a data
 // value holding brackets prints as it is. Brackets that name no column stay
-// as written. `blank` tells whether the line has fields and all came out blank.
-QString expandLine(QStringView line, const DataSource& source, bool* blank) {
+// as written. A part in braces, "{, [rem_nro]}", prints without its braces
+// when one of its fields has a value and is left out, separators and
+// captions with it, when none has; braces that hold no field stay as
+// written. `fields` and `values` tell whether the line has fields and
+// whether any has a value.
+QString expandLine(QStringView line, const DataSource& source, bool* fields, bool* values,
+                   bool inPart = false) {
     QString out;
     out.reserve(line.size() + 32);
-    bool fields = false;
-    bool values = false;
+    *fields = false;
+    *values = false;
+    bool parts = !inPart;  // an unclosed brace and what follows it print as written
     qsizetype pos = 0;
     while (pos < line.size()) {
-        const qsizetype open = line.indexOf(QLatin1Char('['), pos);
-        if (open < 0)
+        const qsizetype field = line.indexOf(QLatin1Char('['), pos);
+        const qsizetype part = parts ? line.indexOf(QLatin1Char('{'), pos) : -1;
+        const qsizetype end = part < 0 ? -1 : line.indexOf(QLatin1Char('}'), part + 1);
+        if (part >= 0 && end < 0)
+            parts = false;
+        if (end >= 0 && (field < 0 || part < field)) {
+            out += line.mid(pos, part - pos);
+            bool partFields = false;
+            bool partValues = false;
+            const QString inside = expandLine(line.mid(part + 1, end - part - 1), source,
+                                              &partFields, &partValues, true);
+            if (!partFields)
+                out += line.mid(part, end - part + 1);
+            else if (partValues)
+                out += inside;
+            *fields = *fields || partFields;
+            *values = *values || partValues;
+            pos = end + 1;
+            continue;
+        }
+        if (field < 0)
             break;
-        const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
+        const qsizetype close = line.indexOf(QLatin1Char(']'), field + 1);
         if (close < 0)
             break;
-        out += line.mid(pos, open - pos);
+        out += line.mid(pos, field - pos);
         bool known = false;
-        const QString value = fieldValue(source, line.mid(open + 1, close - open - 1), &known);
+        const QString value = fieldValue(source, line.mid(field + 1, close - field - 1), &known);
         if (known) {
             out += value;
-            fields = true;
-            values = values || !value.trimmed().isEmpty();
+            *fields = true;
+            *values = *values || hasValue(value);
         } else {
-            out += line.mid(open, close - open + 1);
+            out += line.mid(field, close - field + 1);
         }
         pos = close + 1;
     }
     out += line.mid(pos);
-    *blank = fields && !values;
     return out;
 }
 
 // The text with its fields replaced. With `omitEmpty`, a line whose fields
-// all came out blank is left out ("Nº [NroEtq]" without a number).
+// all came out without a value is left out ("Nº [NroEtq]" without a number).
 QString expandFields(const QStringList& lines, const DataSource* source, bool omitEmpty) {
     const QString text = lines.join(QLatin1Char('\n'));
     if (source == nullptr || !text.contains(QLatin1Char('[')))
         return text;
     QStringList out;
     for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        bool blank = false;
-        QString expanded = expandLine(line, *source, &blank);
-        if (!(omitEmpty && blank))
+        bool fields = false;
+        bool values = false;
+        QString expanded = expandLine(line, *source, &fields, &values);
+        if (!(omitEmpty && fields && !values))
             out.append(std::move(expanded));
     }
     return out.join(QLatin1Char('\n'));

@@ -126,11 +126,19 @@ TEST_F(ContentDeclarationFill, CompactFormsSumTheItemsTheyDoNotList) {
         EXPECT_TRUE(linha.visible());
         EXPECT_EQ(linha.text(), QStringList{QString::fromUtf8(c.esperado)});
     }
-    // A form with four rows sums from the fifth item on.
+    // A form with four rows sums from the fifth item on, also when it is
+    // the marketplace's label printed through the label's handler.
     registro({{"disc_qntd_4", "7"}, {"disc_qntd_5", "1"}, {"disc_valor_5", "5,00"}});
-    EXPECT_EQ(desenha(kDc, texto("txtCttAlem04")).text(),
-              QStringList{QString::fromUtf8("+ 1 item não listado:   Qtd 1   Valor R$ 5,00")});
-    EXPECT_FALSE(desenha(kDc, texto("txtCttAlem05")).visible());
+    for (const QString& manipulador : {kDc, QStringLiteral("ECT4FolhaEnterRect")}) {
+        SCOPED_TRACE(manipulador.toStdString());
+        EXPECT_EQ(desenha(manipulador, texto("txtCttAlem04")).text(),
+                  QStringList{QString::fromUtf8("+ 1 item não listado:   Qtd 1   Valor R$ 5,00")});
+        EXPECT_FALSE(desenha(manipulador, texto("txtCttAlem05")).visible());
+    }
+    // The sheet forms' twenty rows.
+    registro({{"disc_qntd_20", "1"}, {"disc_qntd_21", "2"}, {"disc_peso_35", "1500"}});
+    EXPECT_EQ(desenha(kDc, texto("txtCttAlem20")).text(),
+              QStringList{QString::fromUtf8("+ 2 itens não listados:   Qtd 2   Peso 1,500 kg")});
 }
 
 TEST_F(ContentDeclarationFill, LabelObjectsGetThePostalLabelRules) {

@@ -307,6 +307,11 @@ TEST_F(PostalLabelFill, TextLinesOfInvoiceVolumeAndObservations) {
               (QStringList{"obs um", "obs três", "", "04/03/2026"}));
     platform::setClock({});
 
+    // A record without its weight gets no bare "Peso (g):" on either label.
+    registro({{"vol_pos", "1"}, {"vol_qtd", "1"}, {"vol_pes", " "}});
+    EXPECT_EQ(desenha(kZebra, texto("txtNF")).text(), QStringList{"Volume: 1/1"});
+    EXPECT_EQ(desenha(kEct4, texto("txtVolumePeso")).text(), QStringList{"Volume: 1/1"});
+
     ImprimePeso = false;
     registro({{"plp_num", "55"}, {"vol_pos", "1"}, {"vol_qtd", "1"}});
     EXPECT_EQ(desenha(kEct4, texto("txtPLP")).text(), QStringList{"PLP: 55"});

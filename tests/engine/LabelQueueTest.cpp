@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -20,6 +21,7 @@
 #include "engine/SymbolsText.h"
 #include "engine/TestJobs.h"
 #include "platform/Printers.h"
+#include "tests/engine/TextLayout.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -161,7 +163,28 @@ struct WholeLabelCase {
     int orientacao;  // 0 "Retrato", 1 "Paisagem"
     const char* report;
     QStringList objects;  // the label's last objects, those a cut page loses
+    // Both new models off and a recipient of the longest name and care-of
+    // line the label prints, in wide capitals: the label printer must lay
+    // the block out as the PDF does, every line clear of the CEP line.
+    bool nomeLargo = false;
 };
+
+// The test job's recipient with a name of 70 wide capitals and a long
+// care-of line (the label without a new model prints 50 and 48 bytes).
+void poeNomeLargo() {
+    QFile job(caminhoXmlTeste());
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    QString xml = QString::fromLatin1(job.readAll());
+    job.close();
+    xml.replace(QRegularExpression("<des_nom>[^<]*</des_nom>"),
+                "<des_nom>WALDEMAR MAGALHAES GUIMARAES DOMINGUES MOURAO DE ALBUQUERQUE "
+                "WANDERLEY</des_nom>");
+    xml.replace(QRegularExpression("<des_acd>[^<]*</des_acd>"),
+                "<des_acd>A/C DO DEPARTAMENTO DE MANUTENCAO DO MUSEU WALMOR DE BRAGANCA "
+                "7</des_acd>");
+    ASSERT_TRUE(job.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    job.write(xml.toLatin1());
+}
 
 void PrintTo(const WholeLabelCase& c, std::ostream* out) {
     *out << "kind " << c.kind << ", orientation " << c.orientacao;
@@ -224,8 +247,17 @@ TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
     QDir().mkpath(options.caminhoPdf);
     PrintPipeline pipeline;
 
+    const bool novos = NovosModelos, novos2 = NovosModelos2;
+    if (c.nomeLargo)
+        NovosModelos = NovosModelos2 = false;
+    const auto geraJob = [&c] {
+        GeraXmlTeste(c.kind, 0);
+        if (c.nomeLargo)
+            poeNomeLargo();
+    };
+
     options.impressoraZebra = kSalvarEmPdf;
-    GeraXmlTeste(c.kind, 0);
+    geraJob();
     pipeline.imprimir(caminhoXmlTeste(), 0, false);
     const QStringList pdfs = QDir(options.caminhoPdf).entryList({"*.pdf"}, QDir::Files);
 
@@ -234,8 +266,10 @@ TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
     const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueueWhole"));
     for (const ReportObjectEntry& objeto : objetosRelatorio())
         pipeline.relatorio(QString::fromLatin1(objeto.nome))->setTitle(title);
-    GeraXmlTeste(c.kind, 0);
+    geraJob();
     pipeline.imprimir(caminhoXmlTeste(), 0, false);
+    NovosModelos = novos;
+    NovosModelos2 = novos2;
     ASSERT_TRUE(print.dialogs.shown().isEmpty()) << print.dialogs.texts().join("|").toStdString();
     ASSERT_EQ(pdfs.size(), 1) << pdfs.join(" ").toStdString();
 
@@ -249,6 +283,19 @@ TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
     report::Report* relatorio = pipeline.relatorio(c.report);
     ASSERT_NE(relatorio, nullptr);
     const auto dots = [](int units) { return int(units * 203.0 / 254.0); };
+    if (c.nomeLargo) {
+        // The printer lays the block out at its 203 dpi: every line must
+        // fit its frame there, so that none is cut off above the CEP line
+        // (the drawn-page check sees the PDF's).
+        ASSERT_TRUE(relatorio->prepare());
+        QImage impressora = testing::dispositivo(203);
+        for (const report::DrawItem& item : relatorio->prepared().page(0).items) {
+            if (item.name == QLatin1String("txtDestinatario")) {
+                EXPECT_LE(testing::textoDisposto(item, impressora).bottom(), item.rect.height())
+                    << item.text.toStdString();
+            }
+        }
+    }
     for (int i = 0; i < labels.size(); ++i) {
         EXPECT_EQ(labels[i].width(), 800) << "100 mm at 203 dpi";
         for (const QString& name : c.objects) {
@@ -268,6 +315,9 @@ TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
             const double share = inkFound(pages[i], labels[i], area.adjusted(-3, -3, 3, 3));
             ASSERT_GE(share, 0.0) << "the PDF page has nothing there";
             EXPECT_GT(share, 0.8);
+            // And the other way round: the printer draws no line there that
+            // the PDF has not (a text the PDF wraps and cuts at its frame).
+            EXPECT_GT(inkFound(labels[i], pages[i], area.adjusted(-3, -3, 3, 3)), 0.8);
         }
     }
 }
@@ -285,10 +335,14 @@ INSTANTIATE_TEST_SUITE_P(
         WholeLabelCase{"1",
                        1,
                        "ZebraLogo",
-                       {"CepDest", "txtCepDest", "BarDest", "TitRem", "txtNomRem", "txtEndRem"}}),
+                       {"CepDest", "txtCepDest", "BarDest", "TitRem", "txtNomRem", "txtEndRem"}},
+        // Without a new model: the name, the care-of line, the street and
+        // the district on lines of their own, above the CEP line.
+        WholeLabelCase{"1", 0, "ZebraLogo", {"txtDestinatario", "CepDest", "txtCepDest"}, true}),
     [](const auto& param) {
         return std::string("Kind") + param.param.kind +
-               (param.param.orientacao == 1 ? "Paisagem" : "Retrato");
+               (param.param.orientacao == 1 ? "Paisagem" : "Retrato") +
+               (param.param.nomeLargo ? "SemModelosNomeLargo" : "");
     });
 
 // A thermal head burns dots: a space of one dot between two bars fills in,

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <set>
 
+#include "engine/FillHandlers.h"
+#include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
 #include "engine/PrintKinds.h"
 #include "engine/PrintPipeline.h"
@@ -251,8 +253,10 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
                 << vazio.pattern().toStdString() << " in: " << texto.toStdString();
         EXPECT_TRUE(texto.contains(QRegularExpression(testing::pior::kCid + "\\s*[-/]\\s*SP")))
             << texto.toStdString();
-        // Every document names its sender, the labels with the invoice too.
+        // Every document names its sender, the labels with the invoice too,
+        // with the CEP a parcel that cannot be delivered goes back to.
         mostra(testing::pior::kNomeRem);
+        mostra(testing::nota::kCepRem);
         // The label rules write the service with its code; a template that
         // prints its columns by itself shows the service's name.
         const QString manipulador = testing::manipuladorDe(relatorio->name());
@@ -296,6 +300,76 @@ TEST_F(TemplatePrint, CaptionsOfEmptyFieldsAreLeftOut) {
         for (const QString& linha : linhas) {
             for (const QRegularExpression& nua : nuas)
                 EXPECT_FALSE(linha.contains(nua)) << linha.toStdString();
+        }
+    }
+}
+
+// The simplified invoice labels, alone and with the postal label, every
+// size: the invoice at its longest prints its protocol, tax documents, value
+// and the sender's address with its CEP on every one of them (the labels on
+// a small label printer are drawn from their templates), and the minimal
+// record prints the invoice's title and a sender line of name and CEP.
+TEST_F(TemplatePrint, SimplifiedInvoiceLabelsPrintTheInvoiceAndTheSendersAddress) {
+    const QStringList esperadas = {testing::nota::kProtocolo, testing::nota::kDocRem,
+                                   testing::nota::kIeRem,     testing::nota::kDocDes,
+                                   testing::nota::kValor,     testing::pior::kLog,
+                                   testing::nota::kCepRem};
+    const auto faltam = [&esperadas](const QString& texto) {
+        QStringList f;
+        for (const QString& e : esperadas) {
+            if (!texto.contains(e, Qt::CaseInsensitive))
+                f << e;
+        }
+        return f.join(", ").toStdString();
+    };
+    const auto cheia = [](QByteArray xml) {
+        return testing::notaCheia(std::move(xml), testing::Caixa::Mista);
+    };
+    for (int tipo = 38; tipo <= 43; ++tipo) {
+        SCOPED_TRACE("kind " + std::to_string(tipo));
+        const QString pdf = imprimeTeste(tipo, cheia);
+        ASSERT_FALSE(pdf.isEmpty());
+        paraOlhar(pdf, QStringLiteral("nota-kind%1").arg(tipo));
+        EXPECT_EQ(faltam(umaLinha(executa("pdftotext", {"-raw", "-f", "1", "-l", "1", pdf, "-"}))),
+                  "");
+
+        const QString minimo = imprimeTeste(tipo, testing::registroMinimo);
+        ASSERT_FALSE(minimo.isEmpty());
+        paraOlhar(minimo, QStringLiteral("minimo-kind%1").arg(tipo));
+        const QString texto = executa("pdftotext", {"-raw", "-f", "1", "-l", "1", minimo, "-"});
+        EXPECT_TRUE(texto.contains("DANFE SIMPLIFICADO")) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(testing::minimo::kCepRem)) << texto.toStdString();
+        EXPECT_EQ(testing::linhasComSeparadorSolto(texto), QStringList());
+    }
+
+    // The 10 x 10 templates, which only a small label printer reaches, drawn
+    // with the small labels' rules from the data set of the same record.
+    GeraXmlTeste("41", 0);
+    {
+        QFile job(caminhoXmlTeste());
+        ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+        const QByteArray xml = cheia(job.readAll());
+        job.close();
+        ASSERT_TRUE(job.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        job.write(xml);
+    }
+    ASSERT_TRUE(LerXml(caminhoXmlTeste(), true, 0).Ok);
+    report::DataSource dados(nomesColunasLista());
+    dados.open(caminhoDataSet());
+    for (const char* nome : {"Brontel10x10.lrf", "BrontelIntegrado10x10.lrf"}) {
+        SCOPED_TRACE(nome);
+        report::Report relatorio(nome);
+        relatorio.loadFromFile(install.path(QStringLiteral("relatorios/") + nome));
+        relatorio.setDataSource(&dados);
+        relatorio.setFillHandler(criaManipulador(QStringLiteral("ZebraEnterRect"), dados));
+        ASSERT_TRUE(relatorio.prepare());
+        QString texto;
+        for (const report::DrawItem& item : relatorio.prepared().page(0).items)
+            texto += item.text + ' ';
+        EXPECT_EQ(faltam(umaLinha(texto)), "");
+        if (qEnvironmentVariableIsSet("QLK_TEMPLATE_PNG")) {
+            report::PageRenderer::renderImage(relatorio.prepared(), 0, 254)
+                .save(qEnvironmentVariable("QLK_TEMPLATE_PNG") + "/nota-" + nome + ".png");
         }
     }
 }

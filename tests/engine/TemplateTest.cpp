@@ -220,6 +220,13 @@ TEST_F(Templates, EveryTemplateIsThereAndItsCellsFitTheSheet) {
             EXPECT_GE(o.top(), 0) << o.name().toStdString();
             EXPECT_LE(o.left() + o.width(), band.width) << o.name().toStdString();
             EXPECT_LE(o.top() + o.height() + folga, band.height) << o.name().toStdString();
+            // On a label the bars end 2 mm inside its edges: the reader
+            // wants a quiet margin, and the label is cut or torn there.
+            if (!folha && o.kind() == report::ObjectKind::Barcode) {
+                EXPECT_GE(std::min(o.left(), o.top()), 20) << o.name().toStdString();
+                EXPECT_LE(o.left() + o.width(), band.width - 20) << o.name().toStdString();
+                EXPECT_LE(o.top() + o.height() + folga, band.height - 20) << o.name().toStdString();
+            }
         }
     }
 }

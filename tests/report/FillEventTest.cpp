@@ -295,32 +295,57 @@ TEST_F(FillEventTest, TemplateFieldsExpandOnceAndValuesAreNotEvaluated) {
     EXPECT_EQ(names[1].text, "Nome: [ect_reg]");  // the value's brackets stay as they are
 }
 
+// The texts the objects print, record after record, with the data set of
+// these rows and columns.
+QStringList printedTexts(const QList<QStringList>& rows, QStringList columns,
+                         const QString& objects) {
+    test::TempInstall install;
+    test::writeDataSet(install.path("ImpQlk.csv"), rows);
+    DataSource data{std::move(columns)};
+    data.open(install.path("ImpQlk.csv"));
+    Report report = test::reportFrom(
+        objects, {}, QStringLiteral(R"(width="1000" height="500" rows="%1")").arg(rows.size()));
+    report.setDataSource(&data);
+    EXPECT_TRUE(report.prepare());
+    QStringList texts;
+    for (const DrawItem& item : report.prepared().page(0).items)
+        texts << item.text;
+    return texts;
+}
+
 // "[column|cep]" prints an eight-digit value as a postal code and anything
 // else as it is; an object with omitEmpty leaves out the lines whose fields
 // all came out blank, and only those.
 TEST(FieldFormatTest, PostalCodesAndLinesWithoutValues) {
-    test::TempInstall install;
-    test::writeDataSet(install.path("ImpQlk.csv"),
-                       {{"01310200", "", "  "}, {"01310-200", "7", ""}, {"0131020", "", "x"}});
-    DataSource data{{"des_cep", "NroEtq", "nro_pedido"}};
-    data.open(install.path("ImpQlk.csv"));
-    Report report = test::reportFrom(
-        R"(<text name="cep" width="400" height="50">CEP [des_cep|cep] [des_cep] [des_cep|x]</text>
+    EXPECT_EQ(
+        printedTexts(
+            {{"01310200", "", "  "}, {"01310-200", "7", ""}, {"0131020", "", "x"}},
+            {"des_cep", "NroEtq", "nro_pedido"},
+            R"(<text name="cep" width="400" height="50">CEP [des_cep|cep] [des_cep] [des_cep|x]</text>
 <text name="omite" width="400" height="50" omitEmpty="1">Nº [NroEtq]
 Ped: [nro_pedido]
 fixo
 [NroEtq][nro_pedido] [nada]</text>
-<text name="mantem" width="400" height="50">Nº [NroEtq]</text>)",
-        {}, R"(width="1000" height="500" rows="3")");
-    report.setDataSource(&data);
-    ASSERT_TRUE(report.prepare());
-    QStringList texts;
-    for (const DrawItem& item : report.prepared().page(0).items)
-        texts << item.text;
-    EXPECT_EQ(texts,
-              (QStringList{"CEP 01310-200 01310200 [des_cep|x]", "fixo", "Nº ",
-                           "CEP 01310-200 01310-200 [des_cep|x]", "Nº 7\nfixo\n7 [nada]", "Nº 7",
-                           "CEP 0131020 0131020 [des_cep|x]", "Ped: x\nfixo\nx [nada]", "Nº "}));
+<text name="mantem" width="400" height="50">Nº [NroEtq]</text>)"),
+        (QStringList{"CEP 01310-200 01310200 [des_cep|x]", "fixo", "Nº ",
+                     "CEP 01310-200 01310-200 [des_cep|x]", "Nº 7\nfixo\n7 [nada]", "Nº 7",
+                     "CEP 0131020 0131020 [des_cep|x]", "Ped: x\nfixo\nx [nada]", "Nº "}));
+}
+
+// A part in braces prints when one of its fields has a value and is left out
+// with its separators when none has, so that a sender without street, number
+// or district prints no ", -  -"; a value of separators alone is no value.
+TEST(FieldFormatTest, PartsInBracesGoWithTheirEmptyFields) {
+    EXPECT_EQ(
+        printedTexts(
+            {{"JOSE SILVA", "", "", "20040002", ", "}, {"ANA", "Rua A", "10", "", "RUA B, 5"}},
+            {"rem_nom", "rem_log", "rem_nro", "rem_cep", "des_log"},
+            R"(<text name="rem" width="400" height="50" omitEmpty="1">[rem_nom]{ - [rem_log]}{, [rem_nro]}{ - CEP [rem_cep|cep]}
+{Rua: [des_log]}
+[des_log]
+{fixo} {[nada]} { [rem_nom]</text>)"),
+        (QStringList{"JOSE SILVA - CEP 20040-002\n{fixo} {[nada]} { JOSE SILVA",
+                     "ANA - Rua A, 10\nRua: RUA B, 5\nRUA B, 5\n{fixo} {[nada]} { ANA"}));
 }
 
 TEST_F(FillEventTest, SetUpBeforeThePrintStaysAndDrawingChangesGoAfterIt) {

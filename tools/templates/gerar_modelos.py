@@ -64,6 +64,10 @@ def px(n):
 
 VIZ = px(36)
 
+# The observations and the recipient's lines that a line of the fill must
+# hold whole: 40 capitals of an observation take 40 mm at 5 points.
+NARROW = "Arial Narrow"
+
 # Height of one line of type: about 5 units per point (the line spacing of
 # Arial's metric twin on Linux, Nimbus Sans, is 1.39 em).
 LINE = 5.0
@@ -187,11 +191,29 @@ def six_per_sheet(name, layout):
 SERVICE_PICTURES = [("Expressa", "Expressa.png"), ("Economico", "Economico.png"),
                     ("Standard", "Standard.png"), ("Premium", "Premium.png")]
 
-SENDER = "[rem_log], [rem_nro] [rem_cpl]\n[rem_brr]\n[rem_cep]  [rem_cid] / [rem_uf]"
+# The sender's address, with its CEP, on every document that goes by post: a
+# parcel that cannot be delivered goes back to it. A part in braces is left
+# out with its separator when its field is blank (report/TEMPLATE_FORMAT.md),
+# so that a sender of name and CEP alone prints no dangling ", -  - /".
+REM_STREET = "[rem_log]{, [rem_nro]}{ [rem_cpl]}"
+REM_CITY = "[rem_cep]{  [rem_cid]}{ / [rem_uf]}"
+SENDER = REM_STREET + "\n[rem_brr]\n" + REM_CITY
+
+
+def sender_line(cep="", docs=False):
+    """The sender's name and address in one paragraph; `cep` is the CEP's
+    caption; `docs` adds the tax document and state registration after the
+    name."""
+    return ("[rem_nom]" + ("{ - CNPJ/CPF: [rem_doc]}{  IE: [rem_ie]}" if docs else "") +
+            "{ - [rem_log]}{, [rem_nro]}{ [rem_cpl]}{ - [rem_brr]}{ - " + cep +
+            "[rem_cep]}{  [rem_cid]}{ / [rem_uf]}")
+
+
+
 # The recipient as the templates print it from the columns, care-of line
 # included; the CEP line apart where a handler rewrites the block without it.
 RECIPIENT_LINES = "[des_nom]\n[des_acd]\n[des_log] [des_cpl]\n[des_brr]"
-RECIPIENT_CEP = "[des_cep]  [des_cid] / [des_uf]"
+RECIPIENT_CEP = "[des_cep]{  [des_cid]}{ / [des_uf]}"
 RECIPIENT_FULL = RECIPIENT_LINES + "\n" + RECIPIENT_CEP
 
 
@@ -234,23 +256,53 @@ def sender_block(x, y, w, address_w=None, size=6, prefix="", k=1.0):
 
 
 def marketplace_row(x, y, w, size=5):
-    """The marketplace's stock unit, quantity and buyer on one line."""
-    return [T("mlivre_sku", x, y, w * 40 // 100, 0, "SKU: [mlivre_sku]", size=size),
-            T("mlivre_quantidade", x + w * 40 // 100, y, w * 12 // 100, 0,
-              "Qtd: [mlivre_quantidade]", size=size),
-            T("mlivre_des_nick_email", x + w * 52 // 100, y, w * 48 // 100, 0,
-              "[mlivre_des_nick_email]", size=size, align="right")]
+    """The marketplace's stock unit, quantity and buyer on one line, in
+    narrow type: the buyer's nickname or e-mail takes the larger part, so
+    that an address of some 55 capitals shows whole."""
+    narrow = {"font": "Arial Narrow"}
+    return [T("mlivre_sku", x, y, w * 30 // 100, 0, "SKU: [mlivre_sku]", size=size, **narrow),
+            T("mlivre_quantidade", x + w * 30 // 100, y, w * 10 // 100, 0,
+              "Qtd: [mlivre_quantidade]", size=size, **narrow),
+            T("mlivre_des_nick_email", x + w * 40 // 100, y, w * 60 // 100, 0,
+              "[mlivre_des_nick_email]", size=size, align="right", **narrow)]
 
 
-def danfe_strip(x, y, w, bar_h=75):
-    """The invoice part of the integrated labels: number, access key and its
-    bar code (60 units and the bar code high)."""
-    return [title_bar("txtTituloDanfe", x, y, w, 30,
-                      "DANFE SIMPLIFICADO   NF-e [not_num]   Série [not_ser]   "
-                      "[data_notafiscal]", size=6),
-            T("txtChave", x, y + 32, w, 28, "[chave_acesso]", size=6, align="center",
+# The simplified invoice's own lines, printed alike on the invoice alone and
+# on the labels that carry it: number, series and date (the title stays
+# without them), the authorisation protocol, the sender's tax document and
+# state registration, the recipient's tax document and the invoice value.
+DANFE_TITLE = ("DANFE SIMPLIFICADO{   NF-e [not_num]}{   Série [not_ser]}"
+               "{   [data_notafiscal]}")
+PROTOCOL = "Protocolo de autorização: [protocolo_autorizacao]"
+REM_DOCS = "{CNPJ/CPF: [rem_doc]}{   IE: [rem_ie]}"
+DES_DOC = "CNPJ/CPF: [des_doc]"
+VALUE = "Valor total da nota: R$ [not_vlr]"
+# The items' heading with their totals (its title also without items), and
+# one line per item.
+ITEMS_HEAD = "ITENS DA NOTA{   Qtd total: [disc_total_qntd]}{   Valor: R$ [disc_total_valor]}"
+
+
+def item_rows(n):
+    return "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
+                     for i in range(1, n + 1))
+
+
+def danfe_strip(x, y, w, bar_h=75, size=6, key_size=6):
+    """The invoice part of the integrated labels: the black band with number,
+    series and date, the access key beside the authorisation protocol, and
+    the key's bar code. Returns the objects and the height they take."""
+    band = int(size * LINE) + 3
+    key = int(key_size * LINE) + 3
+    key_w = w * 60 // 100
+    # The title prints also without the number, series and date.
+    return [title_bar("txtTituloDanfe", x, y, w, band, DANFE_TITLE, size=size, omitEmpty=False),
+            T("txtChave", x, y + band + 1, key_w, key, "[chave_acesso]", size=key_size,
               font="DejaVu Sans Mono"),
-            B("CodChave", x, y + 60, w, bar_h, "[chave_acesso]")]
+            T("txtProtocolo", x + key_w + 10, y + band + 1, w - key_w - 10, key,
+              "Protocolo: [protocolo_autorizacao]", size=size, align="right",
+              font="Arial Narrow"),
+            B("CodChave", x, y + band + 1 + key, w, bar_h, "[chave_acesso]")], \
+        band + 1 + key + bar_h
 
 
 # --------------------------------------------------------------------------
@@ -404,8 +456,13 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
     o.append(title_bar("TitDest", 30, top + 6, 330, 0, "DESTINATÁRIO", size=7))
     # Seven lines of 8 points: a name and a care-of line of 100 bytes and
     # the long address line, two lines each.
-    o.append(T("txtDestinatario", 45, top + 44, 910, dest_h, RECIPIENT_LINES, size=9,
-               wrap=True))
+    # Without a new model the fill keeps the template's type and prints the
+    # name and the care-of line (50 and 48 bytes) on a line each: in 8-point
+    # narrow type 50 wide capitals take four fifths of the line, so that
+    # neither the PDF nor the label printer (whose type sets a little wider
+    # or narrower) wraps them.
+    o.append(T("txtDestinatario", 45, top + 44, 910, dest_h, RECIPIENT_LINES, size=8,
+               wrap=True, font=NARROW))
     c = top + 44 + dest_h + 2
     o.append(T("CepDest", 45, c, 230, 0, "[des_cep]", size=9, bold=True))
     # A city of 40 capitals with its state takes two lines.
@@ -420,7 +477,7 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         o.append(T("Fechamento", 45, c + 108, 420, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
         o.append(T("ObsDest", 480, c + 40, 480, 136, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
-                   size=5, wrap=True))
+                   size=5, wrap=True, font=NARROW))
     elif integrated:
         o.append(T("Fechamento", 480, c + 48, 480, 53, "", size=5, bold=True, wrap=True,
                    visible=False))
@@ -428,13 +485,15 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
         # Three observations, the posting agency and the date at 5 points as
         # drawn.
         o.append(T("ObsDest", 480, c + 2, 480, 135, "[vol_obs1]\n[vol_obs2]\n[vol_obs3]",
-                   size=least(scale), wrap=True))
+                   size=least(scale), wrap=True, font=NARROW))
     else:
         # Three observations, the posting agency and the date: on the label
-        # itself they start under the city's second line, so that the fifth
-        # clears the box's rule.
-        o.append(T("ObsDest", 480, c + (41 if scale == 1.0 else 48), 480, 125,
-                   "[vol_obs1]\n[vol_obs2]\n[vol_obs3]", size=5, wrap=True))
+        # itself they start under the city's second line and take what is
+        # left down to the box's rule (six lines: an agency's long name may
+        # take two).
+        oy = c + (41 if scale == 1.0 else 48)
+        o.append(T("ObsDest", 480, oy, 480, top + block - 4 - 3 - oy,
+                   "[vol_obs1]\n[vol_obs2]\n[vol_obs3]", size=5, wrap=True, font=NARROW))
     s = top + block
     lay = Layout(1000, max(1500, s + 230 + VIZ) if sender else 1500, o)
     # Where an integrated document may begin: below the recipient block,
@@ -502,7 +561,7 @@ def small_label(model="new", marketplace=False, sender=True, scale=1.0):
         o.append(L("DivRem", 25, 842, 950))
         # The longest name and address on four lines.
         o.append(T("txtRemetente", 25, 845, 950, int(4 * fine * LINE) + 3,
-                   "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=fine,
+                   "Remetente: " + sender_line(), size=fine,
                    wrap=True, font="Arial Narrow"))
     foot = 1000 - int(fine * LINE) - 7
     o.append(T("CodRast", 25, foot, 450, 0, "Rastreio do cliente: [cod_rast]", size=fine,
@@ -593,7 +652,7 @@ def danfe(w=1000, h=1500, items=True, compact=False, scale=1.0):
                        size=8 if compact else 10))
     y += 54
     o.append(T("txtNotaFiscal", 25, y, w - 50, 0,
-               "NF-e Nº [not_num]   Série [not_ser]   Emissão: [data_notafiscal]", size=fs + 1,
+               "{NF-e Nº [not_num]}{   Série [not_ser]}{   Emissão: [data_notafiscal]}", size=fs + 1,
                bold=True))
     y += int((fs + 1) * LINE) + 6
     o.append(T("lblChave", 25, y, w - 50, 0, "CHAVE DE ACESSO", size=fine, bold=True))
@@ -604,37 +663,37 @@ def danfe(w=1000, h=1500, items=True, compact=False, scale=1.0):
     bar_h = 110 if compact else 150
     o.append(B("CodChave", 25, y, w - 50, bar_h, "[chave_acesso]"))
     y += bar_h + 8
-    o.append(T("txtProtocolo", 25, y, w - 50, 0,
-               "Protocolo de autorização: [protocolo_autorizacao]", size=fs))
+    o.append(T("txtProtocolo", 25, y, w - 50, 0, PROTOCOL, size=fs))
     y += int(fs * LINE) + 6
     block = int(6 * fs * LINE) + 6
     o.append(L("DivEmit", 25, y, w - 50))
     o.append(T("txtEmitente", 25, y + 4, w - 50, block,
-               "EMITENTE: [rem_nom]\nCNPJ/CPF: [rem_doc]   IE: [rem_ie]\n"
-               "[rem_log], [rem_nro] [rem_cpl] - [rem_brr] - [rem_cid] / [rem_uf]",
-               size=fs, wrap=True))
+               "EMITENTE: [rem_nom]\n" + REM_DOCS + "\n" + REM_STREET + "{ - [rem_brr]}\nCEP: " +
+               REM_CITY, size=fs, wrap=True))
     y += block + 8
     o.append(L("DivDestNf", 25, y, w - 50))
     # Eight lines: the name and the care-of line of 100 bytes take two each.
     dest = int(8 * fs * LINE) + 6
     o.append(T("txtDestNf", 25, y + 4, w - 50, dest,
-               "DESTINATÁRIO: [des_nom]\n[des_acd]\nCNPJ/CPF: [des_doc]\n"
-               "[des_log] [des_cpl] - [des_brr] - [des_cep] [des_cid] / [des_uf]",
-               size=fs, wrap=True))
+               "DESTINATÁRIO: [des_nom]\n[des_acd]\n" + DES_DOC +
+               "\n[des_log]{ [des_cpl]}{ - [des_brr]}\nCEP: " + RECIPIENT_CEP, size=fs, wrap=True))
     y += dest + 8
-    o.append(T("txtValorNf", 25, y, w - 50, 0, "Valor total da nota: R$ [not_vlr]", size=fs + 1,
-               bold=True))
+    o.append(T("txtValorNf", 25, y, w - 50, 0, VALUE, size=fs + 1, bold=True))
     y += int((fs + 1) * LINE) + 6
     if items:
-        o.append(title_bar("TitItens", 25, y, w - 50, 28, "ITENS", size=6))
-        y += 30
-        n = 6
-        rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
-                         for i in range(1, n + 1))
-        item_h = int(2 * n * fine * LINE) + 6
-        o.append(T("txtItens", 25, y, w - 50, item_h, rows, size=fine, wrap=True,
-                   omitEmpty=True))
-        y += item_h + 6
+        o.append(title_bar("TitItens", 25, y, w - 50, 0, ITEMS_HEAD, size=fine,
+                           omitEmpty=False))
+        y += int(fine * LINE) + 5
+        # Ten items of one line each in narrow type, and the count and sum of
+        # the others.
+        n = 10
+        item_h = int(n * fine * LINE) + 3
+        o.append(T("txtItens", 25, y, w - 50, item_h, item_rows(n), size=fine, wrap=True,
+                   font="Arial Narrow"))
+        y += item_h
+        o.append(T(f"txtCttAlem{n:02d}", 25, y, w - 50, 0, "", size=fine, visible=False,
+                   font="Arial Narrow"))
+        y += int(fine * LINE) + 6
     o.append(T("txtObsNf", 25, y, w - 50, max(int(3 * fine * LINE) + 6, h - y - 20),
                "[obs_notafiscal]", size=fine, wrap=True))
     return Layout(w, h, o)
@@ -670,7 +729,10 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
     rules), so that what is printed adds up to the totals."""
     a = {"font": font} if font else {}
     a["pad"] = pad
-    cq, cv, cp = cols or ((110, 200, 160) if w > 1200 else (70, 130, 100))
+    # The value and weight columns hold an item's five integer digits and
+    # six-digit grams, and the totals of 35 of them ("3.497.136,30",
+    # "34.997,130 kg").
+    cq, cv, cp = cols or ((110, 200, 200) if w > 1200 else (70, 130, 100))
     cd = w - cq - cv - cp
     head_row = head_row or row
     hs = min(fs, 7)
@@ -698,9 +760,11 @@ def item_table(x, y, w, items, prefix="txtCtd", fs=8, row=40, font=None, head_ro
                   align="right", **a)
         y += row
     if rest:
-        o.append(T(f"txtCttAlem{items:02d}", x + pad, y, w - 2 * pad, head_row, "", size=fs,
+        # As high as the heading where that holds a line of the rows' type.
+        rest_h = head_row if fs * 4.9 <= head_row else int(fs * LINE) + 3
+        o.append(T(f"txtCttAlem{items:02d}", x + pad, y, w - 2 * pad, rest_h, "", size=fs,
                    valign="center", wrap=True, **({"font": font} if font else {})))
-        y += head_row
+        y += rest_h
     if totals_across:
         # The narrow value and weight columns cannot hold the totals: one
         # line across the table.
@@ -724,12 +788,12 @@ def parties(x, y, w, h, size=7, left=None, **a):
     right = w - 20 - half
     return [R("cRemDc", x, y, half, h, lineWidth=2),
             T("txtRemDc", x + 8, y + 4, half - 16, h - 8,
-              "REMETENTE: [rem_nom]\nCPF/CNPJ: [rem_doc]\n[rem_log], [rem_nro] [rem_cpl]\n"
-              "[rem_brr]\nCEP: [rem_cep]  [rem_cid] / [rem_uf]", size=size, wrap=True, **a),
+              "REMETENTE: [rem_nom]\nCPF/CNPJ: [rem_doc]\n" + REM_STREET + "\n[rem_brr]\nCEP: " +
+              REM_CITY, size=size, wrap=True, **a),
             R("cDesDc", x + half + 20, y, right, h, lineWidth=2),
             T("txtDesDc", x + half + 28, y + 4, right - 16, h - 8,
               "DESTINATÁRIO: [des_nom]\n[des_acd]\nCPF/CNPJ: [des_doc]\n[des_log] [des_cpl]\n"
-              "[des_brr]\nCEP: [des_cep]  [des_cid] / [des_uf]", size=size, wrap=True, **a)]
+              "[des_brr]\nCEP: " + RECIPIENT_CEP, size=size, wrap=True, **a)]
 
 
 def signature(x, y, w, size=7):
@@ -766,11 +830,14 @@ def small_signature(x, y, w, pic_h, caption, size=5, **a):
 def invoice_note(x, y, w, size, h=62, obs_size=6):
     """The observation box that turns into the invoice number and its bar code
     when the printing page asks for it."""
+    top = y + int(size * LINE) + 4
+    # The box's frame apart from its text, which keeps off the rules.
     return [T("txtNroNfeObs", x, y, w, 0, "Observação", size=size, bold=True),
-            T("TxtObs", x, y + int(size * LINE) + 4, w, h, "[vol_obs1] [vol_obs2] [vol_obs3]",
-              size=obs_size, wrap=True, frame=True),
-            B("CodBarDecCont", x + 10, y + int(size * LINE) + 4, min(600, w - 20), h,
-              "[not_num]", visible=False)]
+            R("cTxtObs", x, top, w, h, lineWidth=2),
+            T("TxtObs", x + 8, top + 2, w - 16, h - 4, "[vol_obs1] [vol_obs2] [vol_obs3]",
+              size=obs_size, wrap=True),
+            B("CodBarDecCont", x + 10, top + 4, min(600, w - 20), h - 8, "[not_num]",
+              visible=False)]
 
 
 def declaration(w=1900, items=20):
@@ -785,7 +852,7 @@ def declaration(w=1900, items=20):
     # One line of 8 points per item (the fill's size for titles up to 85
     # bytes); items 21 to 35 keep the template's 7 points.
     rows, y = item_table(0, 328, w, items, row=43, head_row=33,
-                         fs=8 if items <= 20 else 7, late_row=36)
+                         fs=8 if items <= 20 else 7, late_row=36, rest=items < 35)
     o += rows
     y += 8
     text_w = w - 820
@@ -821,22 +888,22 @@ def declaration_beside_label(label, items):
     y += 190
     o += invoice_note(x, y, cw, 7)
     top = max(label.h, y + 104) + 20
-    rows, y = item_table(0, top, w, items, row=43, head_row=33, fs=8)
+    rows, y = item_table(0, top, w, items, row=43, head_row=33, fs=8, rest=items < 35)
     o += rows
     return Layout(w, y + 8, o)
 
 
 def declaration_label():
-    """The declaration alone on a 10 x 15 label. Twenty items only fit in
-    narrow 5-point type on two lines each, so its description cells are not
-    named like the sheet forms' (whose type the fill raises to 7 or 8
-    points)."""
+    """The declaration alone on a 10 x 15 label. Its items only fit in narrow
+    5-point type on two lines each, so its description cells are not named
+    like the sheet forms' (whose type the fill raises to 7 or 8 points); the
+    label holds 19 of them, and the line under them sums the others."""
     o = [title_bar("txtTituloDc", 25, 12, 950, 0, "DECLARAÇÃO DE CONTEÚDO", size=7)]
     # Ten lines of 5 points each; the recipient's box is the wider, as its
     # name and care-of line take two lines each there.
     o += parties(25, 52, 950, 256, size=5, left=410, font="Arial Narrow")
-    rows, y = item_table(25, 312, 950, 20, prefix="txtItem", fs=5, row=50, head_row=28,
-                         font="Arial Narrow", cols=(60, 130, 110))
+    rows, y = item_table(25, 312, 950, 19, prefix="txtItem", fs=5, row=50, head_row=26,
+                         font="Arial Narrow", cols=(60, 130, 110), rest=True)
     o += rows
     y += 4
     o.append(T("txtDeclaracao", 25, y, 450, 53,
@@ -952,18 +1019,19 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     # narrow type at the fill's 5 points (6 points up to 60 bytes). The
     # items after the rows (five, four under the marketplace's row) are
     # summed on the line under them.
-    # On the sheets the rows hold the fill's 5 points at 93 %.
+    # On the sheets the rows hold the fill's 5 points at 93 %, and the cells
+    # keep their text 0.2 mm off the rules so that the title keeps its line
+    # beside the figures at their longest.
     rows, y = item_table(30, y, 940, 4 if marketplace else 5, prefix="txtCtt", fs=fine,
                          row=27 if on_sheet else 26, head_row=27 if on_sheet else 26,
-                         rest=True, cols=(40, 70, 52) if on_sheet else (40, 70, 56),
-                         font="Arial Narrow", pad=3, totals_across=True,
+                         rest=True, cols=(42, 74, 58) if on_sheet else (42, 78, 62),
+                         font="Arial Narrow", pad=2 if on_sheet else 3, totals_across=True,
                          heading="DECLARAÇÃO DE CONTEÚDO")
     o += rows
     # The sender: its own names, which the neighbour strip does not move.
     # One paragraph: three lines hold the longest name and address.
     o.append(T("txtRemDc", 30, y, 940, math.ceil(3 * line),
-               "REMETENTE: [rem_nom] - [rem_log], [rem_nro] [rem_cpl] - [rem_brr] - "
-               "CEP: [rem_cep]  [rem_cid] / [rem_uf]", size=fine, wrap=True, **narrow))
+               "REMETENTE: " + sender_line("CEP: "), size=fine, wrap=True, **narrow))
     y += math.ceil(3 * line)
     o.append(L("DivDecl", 30, y, 940, lineWidth=2))
     statement = math.ceil(2 * line)
@@ -973,10 +1041,12 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
     o += [T("txtNroNfeObs", 30, y + statement, 250, 0, "Observação", size=fine, bold=True),
           T("CodRast", 290, y + statement, 280, 0, "Rastreio do cliente: [cod_rast]",
             size=fine, visible=False, **narrow),
-          T("TxtObs", 30, y + statement + fixed, 540, math.ceil(2 * line),
+          # Three observations of 40 capitals on its two lines: on the
+          # label the signature leaves it the room.
+          T("TxtObs", 30, y + statement + fixed, 540 if on_sheet else 600, math.ceil(2 * line),
             "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow),
           B("CodBarDecCont", 30, y + statement + fixed, 480, 28, "[not_num]", visible=False)]
-    o += small_signature(590, y, 380, 24,
+    o += small_signature(*((590, y, 380) if on_sheet else (640, y, 330)), 24,
                          "Assinatura do Declarante/Remetente", size=fine, **narrow)
     return Layout(1000, 1500, o)
 
@@ -1089,8 +1159,7 @@ def ar_form(recipient="plain", digital=False, electronic=False, adicionais=False
     o.append(T("lblRemAr", 20, y + 10, 900, 0, "ENDEREÇO PARA DEVOLUÇÃO DO AR", size=7,
                bold=True))
     o.append(T("txtRemAr", 20, y + 45, 1150, 245,
-               "[rem_nom]\n[rem_log], [rem_nro] [rem_cpl]\n[rem_brr]\n"
-               "[rem_cep]  [rem_cid] / [rem_uf]", size=8, wrap=True))
+               "[rem_nom]\n" + SENDER, size=8, wrap=True))
     o.append(T("txtDeclaracaoAr", 1200, y + 10, w - 1220, 140,
                "Declaração de conteúdo: [conteudo]", size=7, wrap=True))
     o.append(T("txtData", 1200, y + 160, w - 1220, 0, "Postado em [dta_ar]", size=8,
@@ -1126,7 +1195,8 @@ def ar_compact(digital=False, electronic=False, two_digits=False, recipient="pla
                "[  ] Não procurado", size=6))
     if digital or electronic:
         o += ar_symbol(w - 520, 346, 260, digital, electronic, two_digits, size=16)
-        o.append(T("AgeStoMcu", w - 640, 650, 500, 0, "Unidade de postagem", size=6,
+        # Under the symbol, above the rule of the delivery fields.
+        o.append(T("AgeStoMcu", w - 640, 608, 500, 0, "Unidade de postagem", size=6,
                    align="center"))
     else:
         o.append(T("txtRubrica", w - 620, y + 6, 600, 0,
@@ -1135,8 +1205,7 @@ def ar_compact(digital=False, electronic=False, two_digits=False, recipient="pla
     o.append(L("Div2", 10, 644, w - 20))
     o += delivery_fields(20, 650, w - 40, size=6, line_gap=80)
     o.append(T("txtRemAr", 20, 830, 1300, 100,
-               "Devolver a: [rem_nom] - [rem_log], [rem_nro] [rem_cpl] - [rem_brr] - "
-               "[rem_cep] [rem_cid]/[rem_uf]", size=6, wrap=True))
+               "Devolver a: " + sender_line(), size=6, wrap=True))
     o.append(T("txtData", 1350, 840, w - 1370, 0, "Postado em [dta_ar]", size=7,
                align="right", visible=False))
     return Layout(w, h, o)
@@ -1181,8 +1250,8 @@ def ar_label(electronic=True):
     y += 200
     o.append(L("Div3", 20, y, 960))
     o.append(T("txtRemAr", 30, y + 8, 940, 178,
-               "Devolver a: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
-               "[rem_cep]  [rem_cid] / [rem_uf]", size=7, wrap=True))
+               "Devolver a: [rem_nom]\n" + REM_STREET + "{ - [rem_brr]}\n" + REM_CITY, size=7,
+               wrap=True))
     y += 190
     o.append(T("txtDeclaracaoAr", 30, y, 940, 62, "Declaração de conteúdo: [conteudo]",
                size=6, wrap=True))
@@ -1304,8 +1373,8 @@ def nelk_label(h=1500, kind="nelk", atm=False):
     y += 62 if tall else 50
     o.append(L("DivRem", 30, y, w - 60))
     o.append(T("txtRemetente", 40, y + 6, w - 80, h - y - 30,
-               "Remetente: [rem_nom]\n[rem_log], [rem_nro] [rem_cpl] - [rem_brr]\n"
-               "[rem_cep]  [rem_cid] / [rem_uf]\n[vol_obs1]", size=8 if tall else 6, wrap=True))
+               "Remetente: [rem_nom]\n" + REM_STREET + "{ - [rem_brr]}\n" + REM_CITY +
+               "\n[vol_obs1]", size=8 if tall else 6, wrap=True))
     return Layout(w, h, o)
 
 
@@ -1315,11 +1384,15 @@ def nelk_label(h=1500, kind="nelk", atm=False):
 
 def label_with_danfe(items=False, scale=1.0):
     """10 x 15: the shorter label of the integrated documents with its
-    observations, the invoice's number, key and key bar code, the sender and,
-    with `items`, the first items of the invoice. Type that `scale` would
-    draw under 5 points is made larger."""
+    observations and under it the simplified invoice: number, series and
+    date, access key with protocol and bar code, the sender with tax
+    documents and address, the recipient's tax document and the value and,
+    with `items`, the first items and the count and sum of the others. Type
+    that `scale` would draw under 5 points is made larger."""
+    # With the items the tracking code and invoice lines are smaller, so
+    # that the items have their room.
     label = postal_label("new", receiver=False, sender=False, integrated=True, scale=scale,
-                         notes=True)
+                         notes=True, short_head=items)
     legible_at(label.objs, scale)
     if scale < 1:
         # The fill sets the recipient's type in points, not scaled with the
@@ -1330,67 +1403,94 @@ def label_with_danfe(items=False, scale=1.0):
                 x.attrs["font"] = "Arial Narrow"
     o = list(label.objs)
     small = -(-50 // scale) / 10  # 5 points once scaled
-    y = label.h_used + 6
-    # On the sheet the items' larger type takes room from the key's bars
-    # (still over 4 mm high).
-    bar_h = (45 if scale < 1 else 60) if items else 75
-    o += danfe_strip(30, y, 940, bar_h=bar_h)
-    legible_at(o, scale)
-    y += 60 + bar_h + 2
-    code = "Rastreio do cliente: [cod_rast]"
-    if not items:
-        o.append(T("CodRast", 30, y, 940, 0, code, size=max(6, small), visible=False))
-        y += int(max(6, small) * LINE) + 3
-    # The sender, in one block that no label rule rewrites: name, address,
-    # district, CEP and city of the longest lengths in capitals.
     size = small if items else max(6, small)
+    line = int(size * LINE)
+    narrow = {"font": "Arial Narrow"}
+    y = label.h_used + 6
+    # On the sheet the items take room from the key's bars (still over 3 mm
+    # high).
+    bar_h = (36 if scale < 1 else 40) if items else 60
+    strip, h = danfe_strip(30, y, 940, bar_h=bar_h, size=size, key_size=size)
+    o += strip
+    y += h + 1
+    # The sender, in one block that no label rule rewrites: name, tax
+    # documents, address, district, CEP and city of the longest lengths in
+    # capitals.
     lines = 4 if items else 5
-    sender_h = int(lines * size * LINE)
-    o.append(T("txtRemetente", 30, y, 940, sender_h,
-               "Remetente: [rem_nom] - " + SENDER.replace("\n", " - "), size=size, wrap=True,
-               **({"font": "Arial Narrow"} if items else {})))
-    y += sender_h + 2
+    o.append(T("txtRemetente", 30, y, 940, lines * line,
+               "Remetente: " + sender_line(docs=True),
+               size=size, wrap=True, **narrow))
+    y += lines * line + 1
+    o.append(T("txtValorNf", 30, y, 620, 0, "{Destinatário " + DES_DOC + "}{   " + VALUE + "}",
+               size=size, bold=True, **narrow))
+    code = "Rastreio do cliente: [cod_rast]"
+    o.append(T("CodRast", 660, y, 310, 0, code, size=size, align="right", visible=False,
+               **narrow))
+    y += line + 3
     if items:
-        rows = "\n".join(f"[disc_qntd_{i}] x [disc_cont_{i}]   R$ [disc_valor_{i}]"
-                         for i in range(1, 4))
-        head = int(small * LINE)
-        o.append(title_bar("TitItens", 30, y, 300, head, "ITENS DA NOTA", size=small))
-        # The customer's tracking reference beside the items' heading.
-        o.append(T("CodRast", 340, y, 630, head, code, size=small, align="right",
-                   visible=False))
-        o.append(T("txtItens", 30, y + head + 1, 940, 1496 - y - head, rows, size=small,
-                   wrap=True, omitEmpty=True, font="Arial Narrow"))
+        head = line + 3
+        o.append(title_bar("TitItens", 30, y, 940, head, ITEMS_HEAD, size=size,
+                           omitEmpty=False))
+        y += head + 1
+        # One line per item: a 98-byte title fits in narrow type; the items
+        # after them are counted and summed on the line under them.
+        rest = 1496 - line - 3
+        n = (rest - y) // line
+        o.append(T("txtItens", 30, y, 940, rest - y, item_rows(n), size=size, wrap=True,
+                   **narrow))
+        o.append(T(f"txtCttAlem{n:02d}", 30, rest, 940, 0, "", size=size, visible=False,
+                   **narrow))
     return Layout(1000, 1500, o)
 
 
 def small_label_with_danfe(scale=1.0):
-    """10 x 10: the small label with the invoice strip and the sender's name
-    in the sender's place."""
+    """10 x 10: the small label and under it the simplified invoice, as on
+    the 10 x 15 label without the items. Its room comes from the label's
+    upper part: the tracking code in 12 points over a bar code 5.6 mm high,
+    the recipient's heading in 6 points and its five lines of 8 points, the
+    CEP in 9 points; the recipient's tax document and the date stand beside
+    the CEP bars, the customer's tracking reference under the RFID index."""
     label = small_label("new", sender=False, scale=scale)
     fine = least(scale)
-    line = int(fine * LINE) + 3
-    # The recipient's five lines (name and care-of line one each, the
-    # address on three) leave one line for the sender's name to wrap.
-    up = line
+    narrow = {"font": "Arial Narrow"}
+    # The objects made shorter (new height, new type size), and all below
+    # them drawn that much higher.
+    shorter = {"txtRastreio": (63, 12), "CodBarras": (56, None), "TitDest": (33, 6),
+               "txtDestinatario": (203, None), "CepDest": (48, 9)}
     o = []
+    up = 0
     for x in label.objs:
-        if x.name in ("CodRast", "Fechamento"):
+        if x.name in ("CodRast", "Fechamento", "txtPeso"):
             continue
-        if x.name == "txtDestinatario":
-            x.h -= up
-        elif x.y >= 754:
-            x.y -= up
+        x.y -= up
+        if x.name in shorter:
+            h, size = shorter[x.name]
+            if size:
+                x.attrs["size"] = size
+            up += x.h - h
+            x.h = h
         o.append(x)
+    # The city beside the CEP, in the CEP's type.
+    cep, city = (next(x for x in o if x.name == n) for n in ("CepDest", "txtCepDest"))
+    city.y, city.attrs["size"] = cep.y + 2, cep.attrs["size"]
+    bar = next(x for x in o if x.name == "BarDest")
+    date = next(x for x in o if x.name == "txtData")
+    date.y = bar.y
+    o.append(T("txtDocDest", 430, bar.y, 285, 0, DES_DOC, size=fine, **narrow))
+    o.append(T("CodRast", 25, 288, 205, 0, "Rastreio: [cod_rast]", size=fine, visible=False,
+               **narrow))
     y = 842 - up
     o.append(L("DivRem", 25, y, 950))
-    o += danfe_strip(25, y + 4, 950, bar_h=30)
-    y += 96
-    o.append(T("txtRemetente", 25, y, 950, 2 * line, "Remetente: [rem_nom]", size=fine,
-               wrap=True, font="Arial Narrow"))
-    o.append(T("CodRast", 25, y + 2 * line, 450, 0, "Rastreio: [cod_rast]", size=fine,
-               visible=False))
-    o.append(T("Fechamento", 480, y + 2 * line, 495, 0, "", size=fine, bold=True,
-               align="right", font="Arial Narrow", visible=False))
+    strip, h = danfe_strip(25, y + 2, 950, bar_h=26, size=fine, key_size=fine)
+    o += strip
+    y += 2 + h
+    o.append(T("txtRemetente", 25, y, 950, 4 * int(fine * LINE),
+               "Remetente: " + sender_line(docs=True),
+               size=fine, wrap=True, **narrow))
+    y += 4 * int(fine * LINE)
+    o.append(T("txtValorNf", 25, y, 450, 0, VALUE, size=fine, bold=True, **narrow))
+    o.append(T("Fechamento", 480, y, 495, 0, "", size=fine, bold=True, align="right",
+               visible=False, **narrow))
     return Layout(1000, 1000, o)
 
 
