@@ -6,6 +6,7 @@
 #include "engine/FillRules.h"
 
 #include "engine/TextHelpers.h"
+#include "platform/Paths.h"
 
 #include <QFileInfo>
 
@@ -282,7 +283,7 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
      {"PicAssinatura"},
      [](const FillEvent&, ReportObject& v) {
          v.clearPicture();
-         if (QFileInfo::exists(caminhoAssinatura()))
+         if (platform::pathExists(caminhoAssinatura()))
              v.loadPicture(caminhoAssinatura());
      }},
 }};
