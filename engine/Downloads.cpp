@@ -12,9 +12,7 @@ namespace qlk::engine {
 namespace {
 
 void ensureFolder(const QString& path) {
-    if (!QFileInfo(path).isDir()) {
-        QDir().mkdir(path);
-    }
+    platform::makeFolder(path);
 }
 
 // The largest template or image taken: the biggest of either is a few

@@ -7,6 +7,7 @@
 
 #include "engine/PrintKinds.h"
 #include "engine/TextHelpers.h"
+#include "platform/Paths.h"
 
 #include <QFileInfo>
 
@@ -284,7 +285,7 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
      {"PicAssinatura"},
      [](const FillEvent&, ReportObject& v) {
          v.clearPicture();
-         if (QFileInfo::exists(caminhoAssinatura()))
+         if (platform::pathExists(caminhoAssinatura()))
              v.loadPicture(caminhoAssinatura());
      }},
 }};

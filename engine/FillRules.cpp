@@ -72,7 +72,7 @@ bool carregaImagem(report::ReportObject& view, const QString& nome) {
     if (nome.isEmpty() || !nomeDeArquivoSeguro(nome))
         return false;
     const QString caminho = pastaImagens() + nome;
-    return QFileInfo::exists(caminho) && view.loadPicture(caminho);
+    return platform::pathExists(caminho) && view.loadPicture(caminho);
 }
 
 void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, LogoFetch forma) {

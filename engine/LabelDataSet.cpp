@@ -282,7 +282,7 @@ void removeDataSetUnlessHeld() {
     if (const platform::Result<bool> livre = trava.tryLock(); livre && !*livre) {
         return;
     }
-    QFile::remove(caminhoDataSet());
+    platform::removeFile(caminhoDataSet());
 }
 
 QList<QByteArray> separaValores(const QByteArray& linha) {

@@ -57,9 +57,7 @@ QString md5DoArquivo(const QString& path) {
 }
 
 void removeDataSet() {
-    if (QFileInfo::exists(caminhoDataSet())) {
-        QFile::remove(caminhoDataSet());
-    }
+    platform::removeFile(caminhoDataSet());
 }
 
 // One output of a report: the modal preview, or without it a print of all
@@ -275,7 +273,7 @@ bool PrintPipeline::readJob(const QString& arquivo, int tipo, bool emMassa) {
             MessageBox::Icon::Information);
         return false;
     }
-    if (!QFileInfo::exists(caminhoDataSet())) {
+    if (!platform::pathExists(caminhoDataSet())) {
         platform::showOk(
             kAtencao,
             QStringLiteral("Por Motivos Diversos, Não Foi Possivel Criar O Arquivo ImpQlk "
@@ -380,10 +378,10 @@ bool PrintPipeline::geraSimbolos(SymbolBuild simbolo) {
 
 bool PrintPipeline::garantirModelo(const QString& nome, bool podeBaixar) {
     const QString path = platform::programFolder() + QStringLiteral("relatorios/") + nome;
-    if (!QFileInfo::exists(path) && podeBaixar) {
+    if (!platform::pathExists(path) && podeBaixar) {
         BaixarRelatorio(nome);
     }
-    if (QFileInfo::exists(path)) {
+    if (platform::pathExists(path)) {
         return true;
     }
     progress().close();

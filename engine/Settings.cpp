@@ -21,7 +21,7 @@ QString iniFolder() {
     // One level below the program folder. A read fails like a write when the
     // folder cannot be there (a file of that name, no permission): the
     // default it would give instead could be taken for the stored value.
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    if (!platform::makeFolders(folder)) {
         throw SettingsError(
             QStringLiteral("Não Foi Possível Criar A Pasta De Configuração %1").arg(folder));
     }

@@ -37,26 +37,26 @@ bool usableAsFileName(const QString& name) {
 // afterwards.
 // A link planted at TempDM goes, never what it points at.
 void dropLink(const QString& folder) {
-    if (QFileInfo(folder).isSymLink()) {
-        QFile::remove(folder);
+    if (platform::isSymbolicLink(folder)) {
+        platform::removeFile(folder);
     }
 }
 
 void makeFreshFolder(const QString& folder) {
     dropLink(folder);
-    if (QDir(folder).exists()) {
-        QDir(folder).removeRecursively();
+    if (platform::isFolder(folder)) {
+        platform::removeFolderTree(folder);
     }
-    QDir().mkdir(folder);
+    platform::makeFolder(folder);
 }
 
 // Keeps its plain files out, its sub-folders and hidden files in.
 void emptyOrCreateFolder(const QString& folder) {
     dropLink(folder);
-    if (QDir(folder).exists()) {
+    if (platform::isFolder(folder)) {
         ApagaArquivos(folder);
     } else {
-        QDir().mkdir(folder);
+        platform::makeFolder(folder);
     }
 }
 
@@ -196,7 +196,7 @@ bool GeraQrCode(const QString& ArquivoCsv) {
 bool GeraDataMatrixAR(const QString& ArquivoCsv) {
     const QString folder = pastaSimbolos();
     makeFreshFolder(folder);
-    if (!QFileInfo(folder).isDir()) {
+    if (!platform::isFolder(folder)) {
         platform::showError(kFolderNotCreated);
         requestProgramEnd(EndStatus::NothingPrinted);
         return false;

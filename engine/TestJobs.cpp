@@ -254,7 +254,7 @@ QByteArray montaXmlTeste(const QString& TipoRel, int ComVizinho) {
 
 void GeraXmlTeste(const QString& TipoRel, int ComVizinho) {
     const QByteArray document = montaXmlTeste(TipoRel, ComVizinho);
-    QFile::remove(caminhoXmlTeste());
+    platform::removeFile(caminhoXmlTeste());
     removeDataSetUnlessHeld();
 
     const platform::Result<> written = platform::writeFileAtomically(caminhoXmlTeste(), document);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/Numbers.h"
+#include "platform/Paths.h"
 
 namespace qlk::engine {
 namespace {
@@ -175,11 +176,9 @@ QString ValorInteiro(const QString& ValorTexto) {
 }
 
 bool ApagaArquivos(const QString& Pasta) {
-    const QDir folder(Pasta);
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
-        QFile::remove(entry.absoluteFilePath());
+    const QString folder = Pasta.endsWith(QLatin1Char('/')) ? Pasta : Pasta + QLatin1Char('/');
+    for (const QString& name : platform::plainFilesIn(Pasta)) {
+        platform::removeFile(folder + name);
     }
     return true;
 }

@@ -1,6 +1,10 @@
 #include "platform/Paths.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -151,6 +155,129 @@ QByteArray localBytes(const QString& text) {
     }
     flush(text.size());
     return bytes;
+}
+
+namespace {
+
+bool statOf(const QString& path, struct stat* info, bool followLink) {
+    const QByteArray name = localBytes(path);
+    return !name.isEmpty() &&
+           (followLink ? ::stat(name.constData(), info) : ::lstat(name.constData(), info)) == 0;
+}
+
+// Empties the folder open at `fd` (closed here) without leaving it by a link.
+bool removeContents(int fd) {
+    DIR* folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    bool whole = true;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            whole = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            const int inner = ::openat(::dirfd(folder), entry->d_name,
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            whole = inner >= 0 && removeContents(inner) && whole;
+            whole = ::unlinkat(::dirfd(folder), entry->d_name, AT_REMOVEDIR) == 0 && whole;
+        } else {
+            whole = ::unlinkat(::dirfd(folder), entry->d_name, 0) == 0 && whole;
+        }
+    }
+    ::closedir(folder);
+    return whole;
+}
+
+}  // namespace
+
+bool pathExists(const QString& path) {
+    struct stat info {};
+    return statOf(path, &info, true);
+}
+
+bool isFolder(const QString& path) {
+    struct stat info {};
+    return statOf(path, &info, true) && S_ISDIR(info.st_mode);
+}
+
+bool isSymbolicLink(const QString& path) {
+    struct stat info {};
+    return statOf(path, &info, false) && S_ISLNK(info.st_mode);
+}
+
+bool makeFolder(const QString& path) {
+    const QByteArray name = localBytes(path);
+    return !name.isEmpty() && (::mkdir(name.constData(), 0777) == 0 || isFolder(path));
+}
+
+bool makeFolders(const QString& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (isFolder(path)) {
+        return true;
+    }
+    QString parent = path;
+    while (parent.size() > 1 && parent.endsWith(QLatin1Char('/'))) {
+        parent.chop(1);
+    }
+    const qsizetype slash = parent.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0 && !makeFolders(parent.left(slash))) {
+        return false;
+    }
+    return makeFolder(path);
+}
+
+bool removeFile(const QString& path) {
+    const QByteArray name = localBytes(path);
+    return !name.isEmpty() && !isFolder(path) && ::unlink(name.constData()) == 0;
+}
+
+bool removeFolderTree(const QString& path) {
+    const QByteArray name = localBytes(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool emptied = removeContents(fd);
+    return ::rmdir(name.constData()) == 0 && emptied;
+}
+
+QStringList plainFilesIn(const QString& folder) {
+    QStringList names;
+    DIR* d = ::opendir(localBytes(folder).constData());
+    if (d == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(d)) {
+        struct stat info {};
+        if (entry->d_name[0] != '.' &&
+            ::fstatat(::dirfd(d), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode)) {
+            names.append(textFromLocalBytes(QByteArray(entry->d_name)));
+        }
+    }
+    ::closedir(d);
+    return names;
+}
+
+QString canonicalPath(const QString& path) {
+    const QByteArray name = localBytes(path);
+    char* real = name.isEmpty() ? nullptr : ::realpath(name.constData(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    const QString text = textFromLocalBytes(QByteArray(real));
+    ::free(real);
+    return text;
 }
 
 }  // namespace qlk::platform

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qlk::platform {
 
@@ -24,5 +25,22 @@ QString currentDirectory();
 // and reach the system through localBytes().
 QString textFromLocalBytes(const QByteArray& bytes);
 QByteArray localBytes(const QString& text);
+
+// Qt's own file calls (QDir, QFileInfo, QFile by name) encode a name with the
+// same loss: given a name under a program folder that is not UTF-8, they look
+// at, make or remove a look-alike beside it. Names built from the program
+// folder reach the system through these, by the name's bytes.
+bool pathExists(const QString& path);      // follows a link, as QFileInfo::exists
+bool isFolder(const QString& path);        // follows a link, as QFileInfo::isDir
+bool isSymbolicLink(const QString& path);  // the entry itself
+bool makeFolder(const QString& path);      // true when it is a folder afterwards
+bool makeFolders(const QString& path);     // with every missing parent
+bool removeFile(const QString& path);      // never a folder
+// Removes the folder and all it holds; links inside go, never what they name.
+bool removeFolderTree(const QString& path);
+// The names of the regular files in `folder`, neither hidden ones nor links.
+QStringList plainFilesIn(const QString& folder);
+// The path with every link and "." or ".." resolved; empty when it is not there.
+QString canonicalPath(const QString& path);
 
 }  // namespace qlk::platform

@@ -3,6 +3,8 @@
 #include "platform/FileRead.h"
 #include "report/ReportError.h"
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
@@ -167,17 +169,22 @@ bool ReportObject::loadPicture(const QString& path) {
         return false;
     // A file that has not changed since it was last read is the same
     // picture: it is decoded once, and the PDF writer embeds it once.
-    const QFileInfo file(path);
-    const QString key = file.absoluteFilePath();
-    const qint64 size = file.size();
-    const QDateTime modified = file.lastModified();
+    // The size and time are the open file's own: Qt's look by name misses a
+    // file whose folder's name is not UTF-8.
+    QFile source;
+    if (!platform::openRegularFile(source, path))
+        return false;
+    struct stat info {};
+    if (::fstat(source.handle(), &info) != 0)
+        return false;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    const qint64 size = info.st_size;
+    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
+                                                              info.st_mtim.tv_nsec / 1000000);
     if (const QImage* known = recentPictures().find(key, size, modified)) {
         picture_ = *known;
         return true;
     }
-    QFile source;
-    if (!platform::openRegularFile(source, path))
-        return false;
     QImage image = inPrintableForm(readPicture(source, path));
     if (image.isNull())
         return false;

@@ -273,12 +273,11 @@ QString resolveProgramFile(const QString& relative, const QString& fileName, qin
             escape();
     }
 
-    const QString root = QDir(platform::programFolder()).canonicalPath();
-    const QFileInfo info(QDir(root).filePath(path));
-    if (!info.exists())
+    const QString root = platform::canonicalPath(platform::programFolder());
+    if (!platform::pathExists(root + QLatin1Char('/') + path))
         return {};
     // A symbolic link inside the program folder may still point elsewhere.
-    const QString real = info.canonicalFilePath();
+    const QString real = platform::canonicalPath(root + QLatin1Char('/') + path);
     if (root.isEmpty() || !real.startsWith(root + QLatin1Char('/')))
         escape();
     return real;

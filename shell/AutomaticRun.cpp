@@ -21,10 +21,10 @@ constexpr auto kPausaEntreBuscas = 3000ms;
 // The day's folder of the run's log, made whether or not anything is written
 // into it. A folder that cannot be made goes unnoticed here.
 void criaPastas() {
-    const QDir programa(platform::programFolder());
-    programa.mkpath(QStringLiteral("Logs/") +
-                    platform::now().date().toString(QStringLiteral("ddMMyyyy")));
-    programa.mkpath(QStringLiteral("TmpArqs"));
+    const QString programa = platform::programFolder();
+    platform::makeFolders(programa + QStringLiteral("Logs/") +
+                          platform::now().date().toString(QStringLiteral("ddMMyyyy")));
+    platform::makeFolders(programa + QStringLiteral("TmpArqs"));
 }
 
 bool confirmaImpressao(const QString& encontrados) {

@@ -51,7 +51,7 @@ std::optional<QDateTime> leMarca() {
 }
 
 bool gravaMarca(const QDateTime& momento) {
-    QDir().mkpath(pastaTmpArqs());
+    platform::makeFolders(pastaTmpArqs());
     return platform::writeFileAtomically(arquivoDaMarca(),
                                          QByteArray::number(momento.toSecsSinceEpoch()) + '\n')
         .succeeded();
@@ -154,13 +154,13 @@ void gravaSessaoGrafica(const QProcessEnvironment& sessao) {
             conteudo += nome.toLatin1() + '=' + valor + '\n';
         }
     }
-    QDir().mkpath(pastaTmpArqs());
+    platform::makeFolders(pastaTmpArqs());
     // Only the user's own: the automatic run believes no other.
     (void)platform::writeFileAtomically(arquivoDaSessao(), conteudo, 0600);
 }
 
 std::optional<QProcessEnvironment> leSessaoGrafica() {
-    const QByteArray caminho = QFile::encodeName(arquivoDaSessao());
+    const QByteArray caminho = platform::localBytes(arquivoDaSessao());
     struct stat info {};
     // The run takes its display, its bus and its data folder from here: only
     // a file of the user's own that nobody else may change is believed.
@@ -187,7 +187,7 @@ void registraNoLog(const QString& texto) {
     const QDateTime agora = platform::now();
     const QString pasta = platform::programFolder() + QStringLiteral("Logs/") +
                           agora.date().toString(QStringLiteral("ddMMyyyy"));
-    QDir().mkpath(pasta);
+    platform::makeFolders(pasta);
     const QByteArray linha =
         (agora.toString(QStringLiteral("HH:mm:ss ")) + texto + QLatin1Char('\n')).toUtf8();
     if (!platform::appendToFile(pasta + QStringLiteral("/ImpressaoAutomatica.log"), linha)) {

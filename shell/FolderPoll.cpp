@@ -174,7 +174,7 @@ bool FolderEntry::nomeLegivel() const {
 
 std::vector<FolderEntry> entradasQlk(const QString& pasta) {
     std::vector<FolderEntry> entradas;
-    const QByteArray caminho = QFile::encodeName(pasta);
+    const QByteArray caminho = platform::localBytes(pasta);
     DIR* dir = caminho.isEmpty() ? nullptr : ::opendir(caminho.constData());
     if (dir == nullptr) {
         return entradas;
@@ -278,7 +278,7 @@ void FolderPoll::cmdImpDirPerClick() {
     controles_.cmdImpDirPer->setEnabled(true);
     const QString pasta =
         servicos_.escolhePasta(controles_.cmdImpDirPer->window(), controles_.txtImpDirPer->text());
-    if (pasta.isEmpty() || !QDir(pasta).exists()) {
+    if (pasta.isEmpty() || !platform::isFolder(pasta)) {
         return;
     }
     // The folder goes to the settings file at the next Save, as one line.
@@ -298,7 +298,7 @@ void FolderPoll::ImpPerDirTimer() {
         return;
     }
     const QString pasta = controles_.txtImpDirPer->text();
-    if (!controles_.chkImpDirPer->isChecked() || pasta.isEmpty() || !QDir(pasta).exists()) {
+    if (!controles_.chkImpDirPer->isChecked() || pasta.isEmpty() || !platform::isFolder(pasta)) {
         return;
     }
     // A remembered file that is gone or has changed is printed like a new one.
@@ -316,7 +316,8 @@ void FolderPoll::ImpPerDirTimer() {
         passados.push_back(mantido.entrada);
     }
     while (const std::optional<FolderEntry> entrada = arquivoDaVez(pasta, passados)) {
-        auto reserva = std::make_unique<FileClaim>(QFile::encodeName(pasta) + '/' + entrada->nome);
+        auto reserva =
+            std::make_unique<FileClaim>(platform::localBytes(pasta) + '/' + entrada->nome);
         if (!reserva->tomada()) {
             passados.push_back(*entrada);
             continue;
@@ -342,7 +343,7 @@ bool FolderPoll::imprime(const QString& pasta, const FolderEntry& entrada) {
     }
     // A name that no QString path reaches: the engine prints a copy under a
     // readable name, and the poller deletes the original once the copy was read.
-    const QByteArray original = QFile::encodeName(pasta) + '/' + entrada.nome;
+    const QByteArray original = platform::localBytes(pasta) + '/' + entrada.nome;
     const QTemporaryDir copias;
     QString legivel = QString::fromUtf8(entrada.nome);
     legivel.replace(QChar(QChar::ReplacementCharacter), QLatin1Char('_'));

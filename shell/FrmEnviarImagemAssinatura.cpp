@@ -15,6 +15,7 @@
 
 #include "engine/Errors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
 #include "shell/FileChooserColumns.h"
@@ -28,7 +29,7 @@ constexpr int kLarguraImagem = 250;
 constexpr int kAlturaImagem = 40;
 
 void criaPasta(const QString& pasta) {
-    if (!QDir(pasta).exists() && !QDir().mkdir(pasta)) {
+    if (!platform::makeFolder(pasta)) {
         throw engine::EngineError(QStringLiteral("Não Foi Possível Criar A Pasta ") + pasta);
     }
 }
@@ -121,18 +122,22 @@ void FrmEnviarImagemAssinatura::FormShow() {
     criaPasta(platform::programFolder() + QStringLiteral("img"));
     criaPasta(platform::programFolder() + QStringLiteral("img/assinaturas"));
     ImagemAssinatura->clear();
-    if (QFileInfo::exists(CaminhoAssinatura)) {
+    if (platform::pathExists(CaminhoAssinatura)) {
         mostraImagem(CaminhoAssinatura);
     }
 }
 
 void FrmEnviarImagemAssinatura::mostraImagem(const QString& arquivo) {
-    QImageReader leitor(arquivo);
-    const QImage imagem = leitor.read();
+    // Opened by the name's bytes: the installed signature lives in the
+    // program folder, whose name need not be UTF-8.
+    QFile entrada;
+    const platform::Result<> aberta = platform::openRegularFile(entrada, arquivo);
+    QImageReader leitor(&entrada);
+    const QImage imagem = aberta ? leitor.read() : QImage();
     if (imagem.isNull()) {
-        throw engine::EngineError(QStringLiteral("Imagem Inválida: ") + arquivo +
-                                  QStringLiteral(" (") + leitor.errorString() +
-                                  QStringLiteral(")"));
+        throw engine::EngineError(
+            QStringLiteral("Imagem Inválida: ") + arquivo + QStringLiteral(" (") +
+            (aberta ? leitor.errorString() : aberta.error()) + QStringLiteral(")"));
     }
     ImagemAssinatura->setPixmap(QPixmap::fromImage(imagem).scaled(
         ImagemAssinatura->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -191,7 +196,7 @@ void FrmEnviarImagemAssinatura::BitBtn2Click() {
     if (CaminhoAssinatura.isEmpty()) {
         CaminhoAssinatura = caminhoAssinatura();
     }
-    QFile::remove(CaminhoAssinatura);
+    platform::removeFile(CaminhoAssinatura);
     ImagemAssinatura->clear();
 }
 

@@ -18,6 +18,7 @@
 #include "engine/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "shell/FormBody.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/RemoteRequests.h"
@@ -86,7 +87,7 @@ void selecionaImpressora(QComboBox& lista, const QString& nome) {
 }
 
 bool pastaExiste(const QString& pasta) {
-    return !pasta.isEmpty() && QDir(pasta).exists();
+    return !pasta.isEmpty() && platform::isFolder(pasta);
 }
 
 void loginRecusado() {

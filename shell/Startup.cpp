@@ -36,7 +36,7 @@ void baixaImagensServico() {
     const QString pasta = platform::programFolder() + QStringLiteral("img/");
     const QString origem = engine::UrlSite() + QStringLiteral("/downloads/imgQLK/");
     for (const QString& imagem : imagensServico()) {
-        if (!QFileInfo::exists(pasta + imagem)) {
+        if (!platform::pathExists(pasta + imagem)) {
             engine::BaixarLogo(imagem, origem);
         }
     }
@@ -73,7 +73,7 @@ StartOutcome executaPartida(FrmPrincipal& janela, const CommandLine& linha,
         engine::EmMassa = linha.segundo == QLatin1String("QLKEMMASSA");
         janela.mnuConfiguracoesTravik->setVisible(true);
         // A folder that cannot be made only means the symbol fetches fail quietly.
-        QDir().mkdir(platform::programFolder() + QStringLiteral("img"));
+        platform::makeFolder(platform::programFolder() + QStringLiteral("img"));
         janela.LerConfig();
         if (!engine::Offline) {
             baixaImagensServico();

@@ -10,6 +10,7 @@
 #include "engine/ProgramState.h"
 #include "engine/TestJobs.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "shell/MainWindowErrors.h"
 #include "shell/MainWindowHints.h"
 
@@ -158,7 +159,7 @@ void executaTeste(const TestPrintItem& item, const TestPrintActions& acoes) {
         return;
     }
     engine::GeraXmlTeste(texto(item.tipo), item.vizinho);
-    if (QFileInfo::exists(engine::caminhoXmlTeste())) {
+    if (platform::pathExists(engine::caminhoXmlTeste())) {
         acoes.imprimir(engine::caminhoXmlTeste(), 0, false);
     }
 }

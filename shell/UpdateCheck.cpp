@@ -49,7 +49,7 @@ QString caminhoAtualizador() {
 // updater is reported here; the forced update stops on false, the daily
 // check and the silent launch only report it and go on.
 [[nodiscard]] bool atualizadorPresente() {
-    if (QFileInfo(caminhoAtualizador()).isFile()) {
+    if (platform::pathExists(caminhoAtualizador()) && !platform::isFolder(caminhoAtualizador())) {
         return true;
     }
     platform::showError(QStringLiteral("O Atualizador do QLK Não Foi Localizado (") +

@@ -43,5 +43,34 @@ TEST(CommandLineTest, TheFirstArgumentIsTheJobWhateverItLooksLike) {
     }
 }
 
+// A program folder whose name is not UTF-8 is the program's folder all the
+// same: the print reads and writes its settings there and makes what it needs
+// (img/, TempDM/, ...) inside it, never in "/" nor in a look-alike folder
+// whose name has a replacement character where the byte was.
+TEST(CommandLineTest, AProgramFolderWhoseNameIsNotUtf8IsTheProgramsFolder) {
+    const bool iniNaRaiz = ::access("/ini", F_OK) == 0;
+    const bool imgNaRaiz = ::access("/img", F_OK) == 0;
+    InstalacaoReal instalacao;
+    instalacao.prepara("pdf");
+    const QByteArray caminho =
+        instalacao.trabalho("trabalho.qlk", engine::montaXmlTeste(QStringLiteral("1"), 0));
+    instalacao.mudaPastaDoPrograma("programa\xE9");
+    EXPECT_EQ(instalacao.executa({caminho, "OFFLINE"}), 0);
+    EXPECT_EQ(instalacao.pdfs().size(), 1u);
+    EXPECT_NE(::access(caminho.constData(), F_OK), 0);
+    // The print kept the job's digest in that folder's settings.
+    EXPECT_TRUE(instalacao.lePasta("ini/QLK.ini").contains("ShaArq=")) << "settings not written";
+    EXPECT_EQ(::access((instalacao.pasta() + "TempDM").constData(), F_OK), 0);
+    // Nothing beside the program folder but what the test made.
+    const std::vector<QByteArray> esperadas{"casa", "pdf", "programa\xE9", "trabalhos"};
+    EXPECT_EQ(instalacao.entradasDaRaiz(), esperadas);
+    if (!iniNaRaiz) {
+        EXPECT_NE(::access("/ini", F_OK), 0);
+    }
+    if (!imgNaRaiz) {
+        EXPECT_NE(::access("/img", F_OK), 0);
+    }
+}
+
 }  // namespace
 }  // namespace qlk::test

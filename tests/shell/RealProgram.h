@@ -6,8 +6,10 @@
 // and settings that print into PDF files without a preview.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -69,10 +72,56 @@ public:
         return caminho;
     }
 
+    // Moves the program with its settings and templates into the folder
+    // `nome` (any bytes) of the installation, which becomes its program folder.
+    void mudaPastaDoPrograma(const QByteArray& nome) {
+        const QByteArray raiz = platform::localBytes(install.folder());
+        pastaPrograma = raiz + nome + '/';
+        ASSERT_EQ(::mkdir(pastaPrograma.constData(), 0755), 0);
+        for (const char* parte : {"QLK", "ini", "relatorios"}) {
+            ASSERT_EQ(::rename((raiz + parte).constData(), (pastaPrograma + parte).constData()), 0)
+                << parte;
+        }
+    }
+
+    // The program folder, with a trailing "/".
+    QByteArray pasta() const {
+        return pastaPrograma.isEmpty() ? platform::localBytes(install.folder()) : pastaPrograma;
+    }
+
+    // What the program folder holds at `relativo`, read by its bytes.
+    QByteArray lePasta(const char* relativo) const {
+        QFile arquivo;
+        const int fd = ::open((pasta() + relativo).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || !arquivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return {};
+        }
+        return arquivo.readAll();
+    }
+
+    // The names in the installation's own folder, sorted.
+    std::vector<QByteArray> entradasDaRaiz() const {
+        std::vector<QByteArray> nomes;
+        if (DIR* d = ::opendir(platform::localBytes(install.folder()).constData())) {
+            while (const dirent* entrada = ::readdir(d)) {
+                const QByteArray nome(entrada->d_name);
+                if (nome != "." && nome != "..") {
+                    nomes.push_back(nome);
+                }
+            }
+            ::closedir(d);
+        }
+        std::sort(nomes.begin(), nomes.end());
+        return nomes;
+    }
+
     // Starts the program in the folder `trabalhos` with these arguments,
     // byte for byte; its process id.
     pid_t inicia(const std::vector<QByteArray>& argumentos) const {
-        const QByteArray programa = platform::localBytes(install.path("QLK"));
+        const QByteArray programa = pasta() + "QLK";
         const QByteArray pasta = platform::localBytes(install.path("trabalhos"));
         const QByteArray casa = "HOME=" + platform::localBytes(install.path("casa"));
         const QByteArray execucao = "XDG_RUNTIME_DIR=" + platform::localBytes(install.path("casa"));
@@ -145,6 +194,7 @@ public:
 
     TempInstall install;
     QByteArray pdf;
+    QByteArray pastaPrograma;  // with a trailing "/"; empty: the installation's own folder
 };
 
 }  // namespace qlk::test
