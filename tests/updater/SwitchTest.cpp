@@ -617,7 +617,7 @@ TEST_F(SwitchTest, AJournalCompletesOnlyOverTheFilesItLeft) {
     ASSERT_TRUE(
         UpdaterProgram::run(killed, strace,
                             QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                                        "inject=rename:signal=SIGKILL:when=3", updater.path()} +
+                                        "inject=rename:signal=SIGKILL:when=2", updater.path()} +
                                 updateArguments(folder, "/release/2.7.zip")));
     ASSERT_EQ(templates(folder).value("versao.lrf"), "2.7.0.0");
     ASSERT_EQ(templates(folder).value("modelo0.lrf"), "old template 0");
