@@ -498,20 +498,18 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
     // neighbour address; and the labels without a new model, whose
     // recipient block has the name, the care-of line and the address on
     // lines of their own.
-    // Not yet on the compact declaration four to a sheet (kind 24, and
-    // kind 15 with D4): its observation box holds two lines of the three
-    // longest observations, and a third makes the cell's type smaller than
-    // 5 points; the page cuts their last words until that form is laid out
-    // for them.
-    const bool cortaObservacoes = tipo == 24;
     Variante observacoes{Caixa::Alta, true, true};
     observacoes.postadora = observacoes.observacoes = observacoes.vizinho = true;
-    if (!cortaObservacoes)
-        variantes.push_back(observacoes);
+    variantes.push_back(observacoes);
+    if (tipo == 15) {
+        // The compact declaration four to a sheet has its own observation box.
+        Variante d4 = observacoes;
+        d4.declaracao4 = true;
+        variantes.push_back(d4);
+    }
     Variante semModelos{Caixa::Alta, false, true};
     semModelos.postadora = semModelos.observacoes = semModelos.nomeLargo = true;
-    if (!cortaObservacoes)
-        variantes.push_back(semModelos);
+    variantes.push_back(semModelos);
     Variante minimo{Caixa::Alta, true, true};
     minimo.nota = Nota::Minima;
     variantes.push_back(minimo);

@@ -812,19 +812,26 @@ def signature(x, y, w, size=7):
               size=6, align="center")]
 
 
-def small_signature(x, y, w, pic_h, caption, size=5, **a):
+def small_signature(x, y, w, pic_h, caption, size=5, step=None, **a):
     """Place, date and signature of the 10 x 15 declarations in 5-point type
-    (or `size`)."""
+    (or `size`); each line `step` high when given (boxes of the face's own
+    line height, where the form has no room to spare)."""
     d = x + (w - 320) // 2
-    step = int(size * LINE) + 3
+    if step:
+        a = dict(a, wrap=True)
+        h = step
+    else:
+        step, h = int(size * LINE) + 3, 0
     line = y + 2 * step + 2 + pic_h
-    return [T("txtCidade", x, y, w, 0, "[rem_cid],", size=size, align="center", **a),
-            T("txtDia", d, y + step, 60, 0, "___", size=size, align="right"),
-            T("txtMes", d + 65, y + step, 150, 0, "de ________", size=size, align="center"),
-            T("txtAno", d + 220, y + step, 100, 0, "de _____", size=size),
+    plain = {k: v for k, v in a.items() if k == "wrap"}
+    return [T("txtCidade", x, y, w, h, "[rem_cid],", size=size, align="center", **a),
+            T("txtDia", d, y + step, 60, h, "___", size=size, align="right", **plain),
+            T("txtMes", d + 65, y + step, 150, h, "de ________", size=size, align="center",
+              **plain),
+            T("txtAno", d + 220, y + step, 100, h, "de _____", size=size, **plain),
             P("PicAssinatura", x + w // 8, y + 2 * step, w * 3 // 4, pic_h),
             L("linAssinatura", x, line, w),
-            T("lblAssinatura", x, line + 2, w, 0, caption, size=size, align="center", **a)]
+            T("lblAssinatura", x, line + 2, w, h, caption, size=size, align="center", **a)]
 
 
 def invoice_note(x, y, w, size, h=62, obs_size=6):
@@ -1034,20 +1041,39 @@ def label_with_compact_declaration(marketplace=False, scale=1.0):
                "REMETENTE: " + sender_line("CEP: "), size=fine, wrap=True, **narrow))
     y += math.ceil(3 * line)
     o.append(L("DivDecl", 30, y, 940, lineWidth=2))
+    statement_text = ("Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não "
+                      "postei conteúdo perigoso.")
+    signature_caption = "Assinatura do Declarante/Remetente"
+    if on_sheet:
+        # The sheet's cell is 7 % shorter than the label: the statement takes
+        # one line across, and under it the three observations of 40
+        # capitals take three lines beside the signature, every line a box of
+        # the face's own height.
+        tight = math.ceil(line) + 1
+        o.append(T("txtDeclaracao", 30, y, 940, tight, statement_text, size=fine, wrap=True,
+                   **narrow))
+        y += tight
+        o += [T("txtNroNfeObs", 30, y, 250, tight, "Observação", size=fine, bold=True,
+                wrap=True),
+              T("CodRast", 290, y, 280, tight, "Rastreio do cliente: [cod_rast]", size=fine,
+                visible=False, wrap=True, **narrow),
+              T("TxtObs", 30, y + tight, 540, math.ceil(3 * line),
+                "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow),
+              B("CodBarDecCont", 30, y + tight, 480, 28, "[not_num]", visible=False)]
+        o += small_signature(590, y, 380, 20, signature_caption, size=fine, step=tight, **narrow)
+        return Layout(1000, 1500, o)
     statement = math.ceil(2 * line)
-    o.append(T("txtDeclaracao", 30, y, 540, statement,
-               "Declaro não ser contribuinte do ICMS (LC 87/1996, art. 4º) e que não postei "
-               "conteúdo perigoso.", size=fine, wrap=True, **narrow))
+    o.append(T("txtDeclaracao", 30, y, 540, statement, statement_text, size=fine, wrap=True,
+               **narrow))
     o += [T("txtNroNfeObs", 30, y + statement, 250, 0, "Observação", size=fine, bold=True),
           T("CodRast", 290, y + statement, 280, 0, "Rastreio do cliente: [cod_rast]",
             size=fine, visible=False, **narrow),
           # Three observations of 40 capitals on its two lines: on the
           # label the signature leaves it the room.
-          T("TxtObs", 30, y + statement + fixed, 540 if on_sheet else 600, math.ceil(2 * line),
+          T("TxtObs", 30, y + statement + fixed, 600, math.ceil(2 * line),
             "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow),
           B("CodBarDecCont", 30, y + statement + fixed, 480, 28, "[not_num]", visible=False)]
-    o += small_signature(*((590, y, 380) if on_sheet else (640, y, 330)), 24,
-                         "Assinatura do Declarante/Remetente", size=fine, **narrow)
+    o += small_signature(640, y, 330, 24, signature_caption, size=fine, **narrow)
     return Layout(1000, 1500, o)
 
 
