@@ -30,19 +30,6 @@ QByteArray value(const DataSetRow& linha, qsizetype column) {
     return column >= 0 && column < linha.size() ? linha[column] : QByteArray();
 }
 
-// Cuts blanks and control characters (every byte up to 0x20) from both ends.
-QByteArray trimmed(const QByteArray& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && uchar(text[begin]) <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && uchar(text[end - 1]) <= 0x20) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
 // Pads on the left with "0" up to `width`; a longer text stays whole.
 QByteArray padLeftZeros(const QByteArray& text, int width) {
     return text.size() >= width ? text : QByteArray(width - text.size(), '0') + text;
@@ -85,7 +72,7 @@ QByteArray utf8(const QString& text) {
 QByteArray postalFields(const DataSetRow& linha, bool useServiceCode) {
     const Columns& c = columns();
     const QByteArray destination = withoutDashes(value(linha, c.desCep));
-    const QByteArray service = padLeftZeros(trimmed(value(linha, c.ectSrv)), 5);
+    const QByteArray service = padLeftZeros(trimControlBytes(value(linha, c.ectSrv)), 5);
     const QByteArray declared = value(linha, c.ectVdc);
     const QByteArray code = useServiceCode ? declaredValueCode(service) : QByteArray();
 
@@ -117,7 +104,7 @@ QByteArray textoDataMatrix(const DataSetRow& linha) {
     text += "-00.000000";
     text += "-00.000000";
     text += "|";
-    text += blankPadded(trimmed(value(linha, columns().volObs1)), 30);
+    text += blankPadded(trimControlBytes(value(linha, columns().volObs1)), 30);
     return text;
 }
 

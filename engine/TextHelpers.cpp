@@ -39,16 +39,29 @@ std::optional<double> lerComPonto(const QString& text) {
 
 }  // namespace
 
-QString trimControls(const QString& text) {
+namespace {
+
+template <typename Text, typename Code>
+Text trimmedOfControls(const Text& text, Code code) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32) {
+    while (begin < end && code(text[begin]) <= 32) {
         ++begin;
     }
-    while (end > begin && text[end - 1].unicode() <= 32) {
+    while (end > begin && code(text[end - 1]) <= 32) {
         --end;
     }
     return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+}
+
+}  // namespace
+
+QString trimControls(const QString& text) {
+    return trimmedOfControls(text, [](QChar c) { return c.unicode(); });
+}
+
+QByteArray trimControlBytes(const QByteArray& text) {
+    return trimmedOfControls(text, [](char c) { return uchar(c); });
 }
 
 QString upperAscii(QString text) {

@@ -11,6 +11,8 @@ namespace qlk::engine {
 // The text without the characters of code 32 or less (blanks and control
 // characters) at either end; a no-break space and everything above stays.
 QString trimControls(const QString& text);
+// The same for the bytes of a data-set field.
+QByteArray trimControlBytes(const QByteArray& text);
 
 // Only a to z become capitals; accented and other letters stay as they are.
 // For comparing codes without regard to case; printed capitals take
