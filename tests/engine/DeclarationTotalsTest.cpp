@@ -133,7 +133,7 @@ TEST_F(DeclarationTotals, PrintedItemsAndTheLineOfTheRestAddUpToThePrintedTotals
             SCOPED_TRACE(std::to_string(itens) + " items");
             Somas todos, listados;
             for (int i = primeiro + 1; i <= primeiro + itens; ++i) {
-                const testing::pior::Item it = testing::pior::item(i);
+                const testing::worst::Item it = testing::worst::item(i);
                 todos.itens += 1;
                 todos.quantidade += it.quantidade;
                 todos.centavos += it.centavos;

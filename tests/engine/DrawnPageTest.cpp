@@ -615,7 +615,7 @@ TEST_F(IntegratedReceipt, TheLabelPrintsTheWholeNameAndCareOfLine) {
         int tipo;
         const char* sigla;  // three letters: the symbol's template; two: the box's
     };
-    const QStringList esperadas = (testing::pior::kNomeDes + ' ' + testing::pior::kAcd)
+    const QStringList esperadas = (testing::worst::kNomeDes + ' ' + testing::worst::kAcd)
                                       .toUpper()
                                       .split(' ', Qt::SkipEmptyParts);
     for (const Caso c : {Caso{3, "TST"}, Caso{8, "TST"}, Caso{8, "SP"}}) {

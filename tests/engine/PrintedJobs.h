@@ -46,7 +46,7 @@ inline QString executa(const QString& programa, const QStringList& argumentos) {
 // 98 characters and their figures at their longest (below), a 20-digit RFID
 // index, and the service whose line is longest ("20010 - Impresso Normal
 // Registrado").
-namespace pior {
+namespace worst {
 const QString kNomeDes = QStringLiteral(
     "Maria Aparecida dos Santos Oliveira Pereira Rodrigues Cavalcanti de Albuquerque "
     "Nogueira Braganca");
@@ -85,7 +85,7 @@ struct Item {
 inline Item item(int i) {
     return {9000 + i, 9990000 + i * 100 + i, 999900 + i};
 }
-}  // namespace pior
+}  // namespace worst
 
 // Every record's items replaced by `itens` of the longest ones, from item
 // `primeiro` + 1 on.
@@ -93,11 +93,11 @@ inline QString comItens(QString s, int itens, int primeiro = 0) {
     s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
     QString extra;
     for (int i = 1; i <= itens; ++i) {
-        const pior::Item it = pior::item(primeiro + i);
+        const worst::Item it = worst::item(primeiro + i);
         extra += QStringLiteral("<disc_conteudo_%1>%2|%3|%4|%5</disc_conteudo_%1>")
                      .arg(i)
                      .arg(it.quantidade)
-                     .arg(pior::kItem, it.valor())
+                     .arg(worst::kItem, it.valor())
                      .arg(it.gramas);
     }
     return s.replace("</RECORD>", extra + "</RECORD>");
@@ -115,22 +115,22 @@ inline QByteArray piorCaso(QByteArray xml, Caixa caixa = Caixa::Mista) {
         s.replace(QRegularExpression("<" + t + ">[^<]*</" + t + ">"),
                   "<" + t + ">" + v.toHtmlEscaped() + "</" + t + ">");
     };
-    troca("des_nom", pior::kNomeDes);
-    troca("des_acd", pior::kAcd);
-    troca("des_log", pior::kLog);
-    troca("des_cpl", pior::kCpl);
-    troca("des_brr", pior::kBrr);
-    troca("des_cid", pior::kCid);
-    troca("rem_nom", pior::kNomeRem);
-    troca("rem_log", pior::kLog);
-    troca("rem_cpl", pior::kCpl);
-    troca("rem_brr", pior::kBrr);
-    troca("rem_cid", pior::kCidRem);
+    troca("des_nom", worst::kNomeDes);
+    troca("des_acd", worst::kAcd);
+    troca("des_log", worst::kLog);
+    troca("des_cpl", worst::kCpl);
+    troca("des_brr", worst::kBrr);
+    troca("des_cid", worst::kCid);
+    troca("rem_nom", worst::kNomeRem);
+    troca("rem_log", worst::kLog);
+    troca("rem_cpl", worst::kCpl);
+    troca("rem_brr", worst::kBrr);
+    troca("rem_cid", worst::kCidRem);
     troca("des_cep", "12345678");
     troca("ect_srv", "20010");
-    troca("mlivre_des_nick_email", pior::kNick);
+    troca("mlivre_des_nick_email", worst::kNick);
     s.remove(QRegularExpression("<rfxidx>[^<]*</rfxidx>"));
-    s.replace("</RECORD>", "<rfxidx>" + pior::kRfx + "</rfxidx></RECORD>");
+    s.replace("</RECORD>", "<rfxidx>" + worst::kRfx + "</rfxidx></RECORD>");
     return comItens(s, 35).toLatin1();
 }
 
@@ -167,7 +167,7 @@ inline QByteArray notaCheia(QByteArray xml, Caixa caixa) {
         itens +=
             QStringLiteral("<disc_conteudo_%1>1|%2|%3|99999</disc_conteudo_%1>")
                 .arg(i)
-                .arg(caixa == Caixa::Alta ? pior::kItem.toUpper() : pior::kItem, nota::kValorItem);
+                .arg(caixa == Caixa::Alta ? worst::kItem.toUpper() : worst::kItem, nota::kValorItem);
     s.replace("</RECORD>", itens + "</RECORD>");
     return s.toLatin1();
 }

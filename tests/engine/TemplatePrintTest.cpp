@@ -251,11 +251,11 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
               QRegularExpression(" x\\s+R\\$\\s*( x|$)")})
             EXPECT_FALSE(texto.contains(vazio))
                 << vazio.pattern().toStdString() << " in: " << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QRegularExpression(testing::pior::kCid + "\\s*[-/]\\s*SP")))
+        EXPECT_TRUE(texto.contains(QRegularExpression(testing::worst::kCid + "\\s*[-/]\\s*SP")))
             << texto.toStdString();
         // Every document names its sender, the labels with the invoice too,
         // with the CEP a parcel that cannot be delivered goes back to.
-        mostra(testing::pior::kNomeRem);
+        mostra(testing::worst::kNomeRem);
         mostra(testing::nota::kCepRem);
         // The label rules write the service with its code; a template that
         // prints its columns by itself shows the service's name.
@@ -263,10 +263,10 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
         if (temServico)
             mostra(manipulador == "ECT4FolhaEnterRect" || manipulador == "ZebraEnterRect" ||
                            manipulador == "DiscConteudoEnterRect"
-                       ? testing::pior::kServico
-                       : testing::pior::kServico.section(" - ", 1));
+                       ? testing::worst::kServico
+                       : testing::worst::kServico.section(" - ", 1));
         if (temRfx)
-            mostra(testing::pior::kRfx);
+            mostra(testing::worst::kRfx);
     }
     ImprimeData = false;
     ImprimePeso = false;
@@ -312,7 +312,7 @@ TEST_F(TemplatePrint, CaptionsOfEmptyFieldsAreLeftOut) {
 TEST_F(TemplatePrint, SimplifiedInvoiceLabelsPrintTheInvoiceAndTheSendersAddress) {
     const QStringList esperadas = {testing::nota::kProtocolo, testing::nota::kDocRem,
                                    testing::nota::kIeRem,     testing::nota::kDocDes,
-                                   testing::nota::kValor,     testing::pior::kLog,
+                                   testing::nota::kValor,     testing::worst::kLog,
                                    testing::nota::kCepRem};
     const auto faltam = [&esperadas](const QString& texto) {
         QStringList f;

@@ -11,7 +11,7 @@
 namespace qlk::engine {
 namespace {
 
-TEST(FrmFuncoesTest, AnAlwaysOnTopWaitWindowTheUserCannotCloseOrMinimise) {
+TEST(ProgressWindowTest, AnAlwaysOnTopWaitWindowTheUserCannotCloseOrMinimise) {
     ProgressWindow window;
     EXPECT_EQ(window.windowTitle(), "Aguarde...");
     EXPECT_EQ(window.size(), QSize(305, 208));
@@ -32,7 +32,7 @@ TEST(FrmFuncoesTest, AnAlwaysOnTopWaitWindowTheUserCannotCloseOrMinimise) {
     window.close();
 }
 
-TEST(FrmFuncoesTest, ItsControlsAsTheEngineSetsThem) {
+TEST(ProgressWindowTest, ItsControlsAsTheEngineSetsThem) {
     ProgressWindow window;
     auto* mensagem = window.findChild<QLabel*>("mensagem");
     auto* barra = window.findChild<QProgressBar*>("barra");
@@ -65,7 +65,7 @@ TEST(FrmFuncoesTest, ItsControlsAsTheEngineSetsThem) {
     window.close();
 }
 
-TEST(FrmFuncoesTest, ClosingHidesAndTheNextPrintShowsTheSameWindowAsItWasLeft) {
+TEST(ProgressWindowTest, ClosingHidesAndTheNextPrintShowsTheSameWindowAsItWasLeft) {
     // A print that starts before start-up made the window creates it.
     useProgressWindow();
     ProgressView& view = progress();
@@ -87,7 +87,7 @@ TEST(FrmFuncoesTest, ClosingHidesAndTheNextPrintShowsTheSameWindowAsItWasLeft) {
 
 // Every text the engine puts on the window shows whole: no line of it falls
 // below the label or past its sides.
-TEST(FrmFuncoesTest, EveryProgressTextFitsItsLabel) {
+TEST(ProgressWindowTest, EveryProgressTextFitsItsLabel) {
     ProgressWindow window;
     auto* mensagem = window.findChild<QLabel*>("mensagem");
     ASSERT_NE(mensagem, nullptr);
@@ -129,7 +129,7 @@ public:
 
 // The engine's work handles no events: the window must be painted when it is
 // shown, and each new text at once.
-TEST(FrmFuncoesTest, ShownItIsPaintedAtOnceAndEachNewTextShows) {
+TEST(ProgressWindowTest, ShownItIsPaintedAtOnceAndEachNewTextShows) {
     ProgressWindow window;
     TextPaintings paintings(window.findChild<QLabel*>("mensagem"));
     window.setMessage("Preparando Impressão ...");
