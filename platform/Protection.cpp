@@ -1,8 +1,9 @@
 #include "platform/Protection.h"
 
-#include <fcntl.h>
+#include "platform/FileWrite.h"
+#include "platform/Paths.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -12,8 +13,6 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -73,14 +72,10 @@ std::optional<QByteArray> readKey(const QString& path) {
     return key;
 }
 
-QString systemError(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// Makes the key file. The new secret is written to a private temporary file
-// and linked into place only when complete; link() never replaces an
-// existing file, so when two instances race, both go on with the one secret
-// that won and no password sealed meanwhile becomes unreadable.
+// Makes the key file through the checked writer. The new secret reaches its
+// name only when complete, and the name is claimed by creating it, never
+// replacing a file there: when two instances race, both go on with the one
+// secret that won and no password sealed meanwhile becomes unreadable.
 Result<> createKeyFile(const QString& folder, const QString& path) {
     if (!QDir(folder).exists()) {
         if (!QDir().mkpath(folder)) {
@@ -93,30 +88,17 @@ Result<> createKeyFile(const QString& folder, const QString& path) {
     if (RAND_bytes(secret, sizeof secret) != 1) {
         return Result<>::failure(QStringLiteral("não há dados aleatórios para criar a chave"));
     }
-    QByteArray temporary = fileName(path + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(temporary.data());  // mode 0600
-    if (fd < 0) {
-        const int code = errno;
-        OPENSSL_cleanse(secret, sizeof secret);
-        return Result<>::failure(QStringLiteral("não foi possível criar a chave em %1: %2")
-                                     .arg(folder, systemError(code)));
-    }
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    const bool written =
-        ::write(fd, secret, sizeof secret) == ssize_t(sizeof secret) && ::fsync(fd) == 0;
-    OPENSSL_cleanse(secret, sizeof secret);
-    const int writeCode = errno;
-    ::close(fd);
-    bool placed = false;
-    int code = writeCode;
+    NewFile key(path);
+    key.setPermissions(S_IRUSR | S_IWUSR);
+    Result<> written = key.open();
     if (written) {
-        placed = ::link(temporary.constData(), fileName(path).constData()) == 0 || errno == EEXIST;
-        code = errno;
+        key.device().write(reinterpret_cast<const char*>(secret), sizeof secret);
+        written = key.commitUnderFirstFree({QString::fromLatin1(kKeyFileName)});
     }
-    ::unlink(temporary.constData());
-    if (!placed) {
+    OPENSSL_cleanse(secret, sizeof secret);
+    if (!written && !pathExists(path)) {
         return Result<>::failure(
-            QStringLiteral("não foi possível gravar a chave %1: %2").arg(path, systemError(code)));
+            QStringLiteral("não foi possível gravar a chave %1: %2").arg(path, written.error()));
     }
     return Result<>::success();
 }
