@@ -411,7 +411,7 @@ void FrmPrincipal::mostraSobre() {
 }
 
 void FrmPrincipal::verificacaoDiariaAoFechar() {
-    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->txtDtaUltAtu->text());
+    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->ultimaAtualizacao());
 }
 
 void FrmPrincipal::cmdSair1Click() {

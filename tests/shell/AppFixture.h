@@ -13,6 +13,7 @@
 #include "platform/ShellOpen.h"
 #include "shell/FrmPrincipal.h"
 #include "shell/SettingsPagesPrinting.h"
+#include "tests/shell/WidgetInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
 

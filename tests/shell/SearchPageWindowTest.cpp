@@ -66,9 +66,9 @@ TEST_F(SearchPageWindowTest, TheQueueUsesTheCredentialsPageAndPrintsThroughTheEn
     shell::FrmPrincipal& j = janela();
     shell::SearchPage& busca = *j.TabBuscarImprimir;
     EXPECT_EQ(j.Tabs->widget(0), &busca);
-    j.TabCredenciais->txtUsr->setText("loja");
-    j.TabCredenciais->txtPwd->setText("senha");
-    j.TabCredenciais->optLiberarAposImpressao->setChecked(true);
+    controle<QLineEdit>(j.TabCredenciais, "txtUsr")->setText("loja");
+    controle<QLineEdit>(j.TabCredenciais, "txtPwd")->setText("senha");
+    controle<QCheckBox>(j.TabCredenciais, "optLiberarAposImpressao")->setChecked(true);
     busca.txtRegistro->setText("JT1BR");
     teclaEm(busca.txtRegistro, Qt::Key_Return);
     dialogs.answer("Sim");  // go on without printers: kind 27 prints nothing
@@ -106,18 +106,18 @@ TEST_F(SearchPageWindowTest, ThePrintingPagesFolderOptionDrivesThePoller) {
     arquivo.close();
 
     shell::SettingsPagesPrinting& p = impressao();
-    p.chkImpDirPer->click();
-    EXPECT_TRUE(p.cmdImpDirPer->isEnabled());
-    p.txtImpDirPer->setText(pasta.path());
+    controle<QCheckBox>(p, "chkImpDirPer")->click();
+    EXPECT_TRUE(controle<QPushButton>(p, "cmdImpDirPer")->isEnabled());
+    controle<QLabel>(p, "txtImpDirPer")->setText(pasta.path());
     dialogs.answer("Sim");
     janela().folderPoll->ImpPerDirTimer();
     EXPECT_FALSE(arquivo.exists()) << dialogs.texts().join("|").toStdString();
-    EXPECT_TRUE(p.ImpPerDir->isActive());
+    EXPECT_TRUE(controle<QTimer>(p, "ImpPerDir")->isActive());
     EXPECT_FALSE(engine::EmMassa);
 
-    p.chkImpDirPer->click();
-    EXPECT_FALSE(p.ImpPerDir->isActive());
-    EXPECT_TRUE(p.txtImpDirPer->text().isEmpty());
+    controle<QCheckBox>(p, "chkImpDirPer")->click();
+    EXPECT_FALSE(controle<QTimer>(p, "ImpPerDir")->isActive());
+    EXPECT_TRUE(controle<QLabel>(p, "txtImpDirPer")->text().isEmpty());
 }
 
 TEST_F(SearchPageWindowTest, AnAutomaticStartFetchesOpensAndEnds) {

@@ -129,7 +129,8 @@ TEST_F(StartupTest, NoArgumentsOpensTheSearchPageFetchingMissingSymbols) {
     EXPECT_EQ(j.Tabs->currentIndex(), 0);
     EXPECT_EQ(j.Tabs->isTabVisible(1), false);
     EXPECT_TRUE(j.mnuConfiguracoesTravik->isVisible());
-    EXPECT_EQ(j.TabconfiguracoesImpressao->lst_impzebra->currentText(), "Zebra_10x15");
+    EXPECT_EQ(controle<QComboBox>(j.TabconfiguracoesImpressao, "lst_impzebra")->currentText(),
+              "Zebra_10x15");
     EXPECT_EQ(platform::programFolder(), install.folder());
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(fins, 0);
@@ -205,7 +206,7 @@ TEST_F(StartupTest, AnAutomaticRunWithFolderPrintingOnNeverPrintsAPolledFile) {
 
     bool pollerArmed = true;
     dialogs.whileOpen([&](const platform::MessageBox&) {
-        pollerArmed = impressao().ImpPerDir->isActive();
+        pollerArmed = controle<QTimer>(impressao(), "ImpPerDir")->isActive();
         janela().folderPoll->ImpPerDirTimer();
     });
     dialogs.answer("Sim");
