@@ -39,13 +39,13 @@ public:
 class TimerOffDuringTick {
 public:
     explicit TimerOffDuringTick(const FolderPollSource& fonte) : fonte_(fonte) {
-        if (fonte_.pausa) {
-            fonte_.pausa();
+        if (fonte_.pause) {
+            fonte_.pause();
         }
     }
     ~TimerOffDuringTick() {
-        if (fonte_.retoma) {
-            fonte_.retoma();
+        if (fonte_.resume) {
+            fonte_.resume();
         }
     }
     TimerOffDuringTick(const TimerOffDuringTick&) = delete;
@@ -227,11 +227,7 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual) {
     QFileDialog escolha(pai, QString(), atual);
     escolha.setFileMode(QFileDialog::Directory);
     escolha.setOption(QFileDialog::ShowDirsOnly);
-    fitChooserColumns(escolha);
-    if (escolha.exec() != QDialog::Accepted || escolha.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return escolha.selectedFiles().constFirst();
+    return chosenPath(escolha);
 }
 
 FolderPoll::FolderPoll(FolderPollSource fonte, FolderPollServices servicos, QObject* parent)
@@ -246,7 +242,7 @@ void FolderPoll::ImpPerDirTimer() {
     if (PrintInProgress::ativa() || (servicos_.imprimindo && servicos_.imprimindo())) {
         return;
     }
-    const QString pasta = fonte_.pasta ? fonte_.pasta() : QString();
+    const QString pasta = fonte_.folder ? fonte_.folder() : QString();
     if (pasta.isEmpty() || !platform::isFolder(pasta)) {
         return;
     }

@@ -59,11 +59,11 @@ public:
 struct FolderPollSource {
     // The folder to poll: "Imprimir Periodicamente Tudo Do Diretório:"'s
     // folder while that option is ticked, empty otherwise.
-    std::function<QString()> pasta;
+    std::function<QString()> folder;
     // The poll's timer (5000 ms, started and stopped by the settings load and
     // Save) is off while a tick runs and on again when it ends.
-    std::function<void()> pausa;
-    std::function<void()> retoma;
+    std::function<void()> pause;
+    std::function<void()> resume;
 };
 
 struct FolderPollServices {

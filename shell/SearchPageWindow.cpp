@@ -24,33 +24,35 @@ PrintJobFile impressaoDa(FrmPrincipal& janela) {
 
 SearchPage* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai) {
     // The credentials page is read at the moment of each request, saved or not.
-    const auto credenciais = [&janela] { return janela.TabCredenciais->credenciais(); };
+    const auto credenciais = [&janela] { return janela.credentialsPage().remoteLogin(); };
     return new SearchPage(SearchPageServices{credenciais, impressaoDa(janela)}, pai);
 }
 
 FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela) {
     janela.settingsPagesLoad().setCarregaBusca(
-        [&janela] { janela.TabBuscarImprimir->carregaConfiguracao(); });
-    return ligaPasta(*janela.TabconfiguracoesImpressao,
-                     FolderPollServices{impressaoDa(janela),
-                                        [&janela] { return janela.pipeline().imprimindo(); },
-                                        [&janela] { return janela.pipeline().arquivoMantido(); }},
-                     &janela);
+        [&janela] { janela.searchPage().carregaConfiguracao(); });
+    return connectFolderPoll(
+        janela.printingPage(),
+        FolderPollServices{impressaoDa(janela),
+                           [&janela] { return janela.pipeline().imprimindo(); },
+                           [&janela] { return janela.pipeline().arquivoMantido(); }},
+        &janela);
 }
 
-FolderPoll* ligaPasta(SettingsPagesPrinting& pagina, FolderPollServices servicos, QObject* pai) {
-    auto* poller = new FolderPoll(FolderPollSource{[&pagina] { return pagina.pastaMonitorada(); },
-                                                   [&pagina] { pagina.paraMonitoramento(); },
-                                                   [&pagina] { pagina.retomaMonitoramento(); }},
+FolderPoll* connectFolderPoll(SettingsPagesPrinting& pagina, FolderPollServices servicos,
+                              QObject* pai) {
+    auto* poller = new FolderPoll(FolderPollSource{[&pagina] { return pagina.polledFolder(); },
+                                                   [&pagina] { pagina.stopPolling(); },
+                                                   [&pagina] { pagina.resumePolling(); }},
                                   std::move(servicos), pai);
-    QObject::connect(&pagina, &SettingsPagesPrinting::tiquePasta, poller,
+    QObject::connect(&pagina, &SettingsPagesPrinting::pollTick, poller,
                      &FolderPoll::ImpPerDirTimer);
     return poller;
 }
 
 AutomaticRunInput entradaAutomatica(const FrmPrincipal& janela) {
-    AutomaticRunInput entrada = janela.TabTravik->entradaAutomatica();
-    entrada.busca.printDate = janela.TabconfiguracoesImpressao->imprimeData();
+    AutomaticRunInput entrada = janela.travikPage().automaticRunInput();
+    entrada.busca.printDate = janela.printingPage().printDate();
     entrada.busca.newModels = engine::NovosModelos;
     return entrada;
 }

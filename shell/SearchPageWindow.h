@@ -26,7 +26,8 @@ FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela);
 
 // The poller of `pagina`'s folder option: it reads the folder at each tick,
 // saved or not, ticks on the page's timer and holds the timer while it prints.
-FolderPoll* ligaPasta(SettingsPagesPrinting& pagina, FolderPollServices servicos, QObject* pai);
+FolderPoll* connectFolderPoll(SettingsPagesPrinting& pagina, FolderPollServices servicos,
+                              QObject* pai);
 
 // The Travik page's values, the printing page's date option and the
 // NovosModelos flag, as the automatic run reads them.

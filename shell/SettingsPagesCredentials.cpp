@@ -61,27 +61,27 @@ SettingsPagesCredentials::SettingsPagesCredentials(QWidget* parent) : QWidget(pa
     coluna->addLayout(botoes);
     coluna->addStretch();
 
-    connect(cmdSalvarBusca, &QPushButton::clicked, this, &SettingsPagesCredentials::gravarPedido);
+    connect(cmdSalvarBusca, &QPushButton::clicked, this, &SettingsPagesCredentials::saveRequested);
     connect(cmdCancelarBusca, &QPushButton::clicked, this,
-            &SettingsPagesCredentials::cancelarPedido);
+            &SettingsPagesCredentials::cancelRequested);
 }
 
-void SettingsPagesCredentials::carregaLogin() {
+void SettingsPagesCredentials::loadLogin() {
     txtUsr->setText(store::le(store::kImpressaoAR, "Usuario"));
     txtPwd->setText(store::senhaGuardada(store::kImpressaoAR));
 }
 
-void SettingsPagesCredentials::carregaOpcoesAposImpressao() {
+void SettingsPagesCredentials::loadAfterPrintOptions() {
     optLiberarAposImpressao->setChecked(
         store::flag(store::kAutomatica, "LiberaAposImpressao", "0"));
     chkCriarPostagemAposImpressao->setChecked(
         store::flag(store::kAutomatica, "CriarPostagemAposImpressao", "0"));
 }
 
-bool SettingsPagesCredentials::salva() {
+bool SettingsPagesCredentials::save() {
     const QString usuario = engine::trimControls(txtUsr->text());
     const QString senha = engine::trimControls(txtPwd->text());
-    if (!store::loginAceito(usuario, senha)) {
+    if (!store::loginAccepted(usuario, senha)) {
         return false;
     }
     // Sealed before anything is written: a password that cannot be protected
@@ -95,7 +95,7 @@ bool SettingsPagesCredentials::salva() {
     return true;
 }
 
-RemoteSearch SettingsPagesCredentials::credenciais() const {
+RemoteSearch SettingsPagesCredentials::remoteLogin() const {
     RemoteSearch busca;
     busca.user = txtUsr->text();
     busca.password = txtPwd->text();

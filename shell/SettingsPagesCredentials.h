@@ -20,21 +20,21 @@ public:
     // The settings load runs the page's two parts apart, in the file's order:
     // the login (section ImpressaoAR) comes before the Travik page, the two
     // options after a print (section ImpressaoAutomatica) after it.
-    void carregaLogin();
-    void carregaOpcoesAposImpressao();
+    void loadLogin();
+    void loadAfterPrintOptions();
     // Stores the login, trimmed, with its password sealed, and the two
     // options, once the remote system accepts the login; a refused login is
     // shown and nothing is written (false).
-    bool salva();
+    bool save();
 
     // The login and the two options as the page shows them now, saved or not;
     // the search field is the search page's own.
-    RemoteSearch credenciais() const;
+    RemoteSearch remoteLogin() const;
 
 Q_SIGNALS:
     // The Save and Cancel buttons.
-    void gravarPedido();
-    void cancelarPedido();
+    void saveRequested();
+    void cancelRequested();
 
 private:
     QLineEdit* txtUsr = nullptr;

@@ -20,44 +20,44 @@ SettingsPagesLoad::SettingsPagesLoad(SettingsPagesPrinting& impressao,
                                      SettingsPagesTravik& travik, QObject* parent)
     : QObject(parent), impressao_(impressao), credenciais_(credenciais), travik_(travik) {
     const auto carrega = [this] { comErroPadrao([this] { LerConfig(); }); };
-    connect(&impressao_, &SettingsPagesPrinting::gravarPedido, this,
+    connect(&impressao_, &SettingsPagesPrinting::saveRequested, this,
             [this] { comErroPadrao([this] { cmdSalvarImpressaoClick(true); }); });
-    connect(&credenciais_, &SettingsPagesCredentials::gravarPedido, this,
+    connect(&credenciais_, &SettingsPagesCredentials::saveRequested, this,
             [this] { comErroPadrao([this] { cmdSalvarBuscaClick(); }); });
-    connect(&travik_, &SettingsPagesTravik::gravarPedido, this,
+    connect(&travik_, &SettingsPagesTravik::saveRequested, this,
             [this] { comErroPadrao([this] { cmdSalvarTravikClick(); }); });
-    connect(&impressao_, &SettingsPagesPrinting::cancelarPedido, this, carrega);
-    connect(&credenciais_, &SettingsPagesCredentials::cancelarPedido, this, carrega);
-    connect(&travik_, &SettingsPagesTravik::cancelarPedido, this, carrega);
+    connect(&impressao_, &SettingsPagesPrinting::cancelRequested, this, carrega);
+    connect(&credenciais_, &SettingsPagesCredentials::cancelRequested, this, carrega);
+    connect(&travik_, &SettingsPagesTravik::cancelRequested, this, carrega);
 }
 
 void SettingsPagesLoad::LerConfig() {
-    impressao_.carregaUltimaAtualizacao();
+    impressao_.loadLastUpdateDay();
     if (carregaBusca_) {
         carregaBusca_();
     }
-    impressao_.carrega();
-    credenciais_.carregaLogin();
-    travik_.carrega();
-    credenciais_.carregaOpcoesAposImpressao();
+    impressao_.load();
+    credenciais_.loadLogin();
+    travik_.load();
+    credenciais_.loadAfterPrintOptions();
 
     cmdSalvarImpressaoClick(false);
 }
 
 void SettingsPagesLoad::cmdSalvarImpressaoClick(bool doBotao) {
-    if (impressao_.salva() && doBotao) {
+    if (impressao_.save() && doBotao) {
         gravadoComSucesso();
     }
 }
 
 void SettingsPagesLoad::cmdSalvarBuscaClick() {
-    if (credenciais_.salva()) {
+    if (credenciais_.save()) {
         gravadoComSucesso();
     }
 }
 
 void SettingsPagesLoad::cmdSalvarTravikClick() {
-    if (travik_.salva()) {
+    if (travik_.save()) {
         gravadoComSucesso();
     }
 }

@@ -129,10 +129,10 @@ SettingsPagesPrinting::SettingsPagesPrinting(QWidget* parent) : QWidget(parent) 
     connect(chkNovosModelos2, &QCheckBox::toggled, this,
             &SettingsPagesPrinting::chkNovosModelos2Click);
 
-    connect(cmdSalvarImpressao, &QPushButton::clicked, this, &SettingsPagesPrinting::gravarPedido);
+    connect(cmdSalvarImpressao, &QPushButton::clicked, this, &SettingsPagesPrinting::saveRequested);
     connect(cmdCancelarImpressao, &QPushButton::clicked, this,
-            &SettingsPagesPrinting::cancelarPedido);
-    connect(ImpPerDir, &QTimer::timeout, this, &SettingsPagesPrinting::tiquePasta);
+            &SettingsPagesPrinting::cancelRequested);
+    connect(ImpPerDir, &QTimer::timeout, this, &SettingsPagesPrinting::pollTick);
     connect(chkImpDirPer, &QCheckBox::clicked, this, &SettingsPagesPrinting::chkImpDirPerClick);
     connect(cmdImpDirPer, &QPushButton::clicked, this, &SettingsPagesPrinting::cmdImpDirPerClick);
     txtImpDirPer->installEventFilter(this);
@@ -347,19 +347,19 @@ engine::PrintOptions SettingsPagesPrinting::opcoes() const {
     return atuais;
 }
 
-bool SettingsPagesPrinting::imprimeData() const {
+bool SettingsPagesPrinting::printDate() const {
     return chkData->isChecked();
 }
 
-void SettingsPagesPrinting::carregaUltimaAtualizacao() {
+void SettingsPagesPrinting::loadLastUpdateDay() {
     txtDtaUltAtu->setText(le(QStringLiteral("Atualizacoes"), "DtaUltAtu"));
 }
 
-QString SettingsPagesPrinting::ultimaAtualizacao() const {
+QString SettingsPagesPrinting::lastUpdateDay() const {
     return txtDtaUltAtu->text();
 }
 
-void SettingsPagesPrinting::carrega() {
+void SettingsPagesPrinting::load() {
     const QString primeira = lst_impzebra->count() > 0 ? lst_impzebra->itemText(0) : QString();
     selecionaImpressora(*lst_impzebra, le(kImpressora, "PrtZebra", primeira));
     selecionaImpressora(*lst_implazer, le(kImpressora, "PrtLaser", primeira));
@@ -432,7 +432,7 @@ void SettingsPagesPrinting::carregaPastaMonitorada(bool ativa, const QString& pa
     }
 }
 
-bool SettingsPagesPrinting::salva() {
+bool SettingsPagesPrinting::save() {
     // Both sides export into the PDF folder, so either side's PDF choice needs one.
     const bool pdf = lst_implazer->currentText() == engine::kSalvarEmPdf ||
                      lst_impzebra->currentText() == engine::kSalvarEmPdf;
@@ -560,15 +560,15 @@ void SettingsPagesPrinting::chkNovosModelos2Click() {
     }
 }
 
-QString SettingsPagesPrinting::pastaMonitorada() const {
+QString SettingsPagesPrinting::polledFolder() const {
     return chkImpDirPer->isChecked() ? txtImpDirPer->text() : QString();
 }
 
-void SettingsPagesPrinting::paraMonitoramento() {
+void SettingsPagesPrinting::stopPolling() {
     ImpPerDir->stop();
 }
 
-void SettingsPagesPrinting::retomaMonitoramento() {
+void SettingsPagesPrinting::resumePolling() {
     ImpPerDir->start();
 }
 
@@ -594,7 +594,7 @@ void SettingsPagesPrinting::chkImpDirPerClick() {
 
 void SettingsPagesPrinting::cmdImpDirPerClick() {
     cmdImpDirPer->setEnabled(true);
-    const auto escolha = escolhaPasta_ ? escolhaPasta_ : escolhePastaDoSistema;
+    const auto escolha = folderChooser_ ? folderChooser_ : escolhePastaDoSistema;
     const QString pasta = escolha(cmdImpDirPer->window(), txtImpDirPer->text());
     if (pasta.isEmpty() || !platform::isFolder(pasta)) {
         return;

@@ -33,22 +33,22 @@ public:
     // The options as the controls show them now, saved or not.
     engine::PrintOptions opcoes() const;
     // Whether the date option is ticked now, saved or not.
-    bool imprimeData() const;
+    bool printDate() const;
 
     // The day of the last update check, read from the settings file and shown.
-    void carregaUltimaAtualizacao();
-    QString ultimaAtualizacao() const;
+    void loadLastUpdateDay();
+    QString lastUpdateDay() const;
     // The page's part of the settings load: printers, options, the polled
     // folder (its timer runs while the folder exists) and the batches; the
     // handlers of the printer lists and the new-model boxes run as a user's
     // choice would run them. Throws engine::EngineError at a stored number
     // that is no number; the keys after it are not applied.
-    void carrega();
+    void load();
     // Stores the page as it shows it. A PDF printer without a PDF folder, or
     // a folder the settings file cannot hold, is refused with its message and
     // nothing is written (false). A polled folder that is gone is reported
     // and stored off.
-    bool salva();
+    bool save();
 
     // Option handlers.
     void lst_impzebraChange();
@@ -59,10 +59,10 @@ public:
     // The folder option, as the folder poller reads it: the folder while the
     // option is ticked (saved or not), empty otherwise; the poll's timer
     // (5000 ms, started and stopped by the load and the Save) ticks through
-    // tiquePasta().
-    QString pastaMonitorada() const;
-    void paraMonitoramento();
-    void retomaMonitoramento();
+    // pollTick().
+    QString polledFolder() const;
+    void stopPolling();
+    void resumePolling();
     // Unticking stops the polling at once and clears the folder; ticking
     // lets a folder be chosen, and the polling waits for a Save.
     void chkImpDirPerClick();
@@ -70,15 +70,15 @@ public:
     void cmdImpDirPerClick();
     // How the folder is chosen (tests answer without a dialog): the chosen
     // folder, empty when cancelled.
-    void setEscolhaPasta(std::function<QString(QWidget* pai, const QString& atual)> escolha) {
-        escolhaPasta_ = std::move(escolha);
+    void setFolderChooser(std::function<QString(QWidget* pai, const QString& atual)> escolha) {
+        folderChooser_ = std::move(escolha);
     }
 
 Q_SIGNALS:
     // The Save and Cancel buttons.
-    void gravarPedido();
-    void cancelarPedido();
-    void tiquePasta();
+    void saveRequested();
+    void cancelRequested();
+    void pollTick();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -128,7 +128,7 @@ private:
     QPushButton* cmdSalvarImpressao = nullptr;
     QPushButton* cmdCancelarImpressao = nullptr;
 
-    std::function<QString(QWidget*, const QString&)> escolhaPasta_;
+    std::function<QString(QWidget*, const QString&)> folderChooser_;
     QWidget* lugarTestes_ = nullptr;
     QWidget* grupoOpcoes_ = nullptr;
 };

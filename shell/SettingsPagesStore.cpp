@@ -43,7 +43,7 @@ void grava(const QString& secao, const char* chave, bool ligado) {
     grava(secao, chave, ligado ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool loginAceito(const QString& usuario, const QString& senha) {
+bool loginAccepted(const QString& usuario, const QString& senha) {
     if (ValidaLoginRemoto(usuario, senha)) {
         return true;
     }

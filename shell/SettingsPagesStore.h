@@ -28,6 +28,6 @@ void grava(const QString& secao, const char* chave, const QString& valor);
 void grava(const QString& secao, const char* chave, bool ligado);
 
 // Whether the remote system accepts the login; a refusal is shown.
-bool loginAceito(const QString& usuario, const QString& senha);
+bool loginAccepted(const QString& usuario, const QString& senha);
 
 }  // namespace qlk::shell::store

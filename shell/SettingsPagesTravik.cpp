@@ -163,8 +163,8 @@ SettingsPagesTravik::SettingsPagesTravik(QWidget* parent) : QWidget(parent) {
 
     connect(optConfirmarAtivacao, &QCheckBox::toggled, this,
             &SettingsPagesTravik::optConfirmarAtivacaoChange);
-    connect(cmdSalvarTravik, &QPushButton::clicked, this, &SettingsPagesTravik::gravarPedido);
-    connect(cmdCancelarTravik, &QPushButton::clicked, this, &SettingsPagesTravik::cancelarPedido);
+    connect(cmdSalvarTravik, &QPushButton::clicked, this, &SettingsPagesTravik::saveRequested);
+    connect(cmdCancelarTravik, &QPushButton::clicked, this, &SettingsPagesTravik::cancelRequested);
 }
 
 void SettingsPagesTravik::optConfirmarAtivacaoChange() {
@@ -180,7 +180,7 @@ void SettingsPagesTravik::optConfirmarAtivacaoChange() {
     }
 }
 
-void SettingsPagesTravik::carrega() {
+void SettingsPagesTravik::load() {
     using store::flag;
     using store::inteiro;
     using store::kAutomatica;
@@ -194,12 +194,12 @@ void SettingsPagesTravik::carrega() {
     optConfirmarAtivacao->setChecked(flag(kAutomatica, "AtivaImpressao", "0"));
 }
 
-bool SettingsPagesTravik::salva() {
+bool SettingsPagesTravik::save() {
     using store::grava;
     using store::kAutomatica;
     const QString usuario = engine::trimControls(txtUsrAuto->text());
     const QString senha = engine::trimControls(txtPwdAuto->text());
-    if (!store::loginAceito(usuario, senha)) {
+    if (!store::loginAccepted(usuario, senha)) {
         return false;
     }
     const QString guardada = Criptografa(senha);
@@ -223,7 +223,7 @@ bool SettingsPagesTravik::salva() {
     return true;
 }
 
-AutomaticRunInput SettingsPagesTravik::entradaAutomatica() const {
+AutomaticRunInput SettingsPagesTravik::automaticRunInput() const {
     AutomaticRunInput entrada;
     entrada.busca.user = txtUsrAuto->text();
     entrada.busca.password = txtPwdAuto->text();

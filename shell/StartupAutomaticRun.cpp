@@ -10,7 +10,7 @@ namespace qlk::shell {
 // the program without opening the window.
 void impressaoAutomaticaNaPartida(FrmPrincipal& janela) {
     // The settings load armed the folder poller; this process polls nothing.
-    janela.TabconfiguracoesImpressao->paraMonitoramento();
+    janela.printingPage().stopPolling();
     executaImpressaoAutomatica(
         entradaAutomatica(janela),
         acoesAutomaticasPadrao([&janela](const QString& arquivo, int tipo, bool encerrar) {

@@ -80,13 +80,13 @@ protected:
         chk.setChecked(true);
         txt.setText(pasta.path());
         timer.setInterval(5000);
-        monitor.reset(ligaPasta(pagina,
-                                FolderPollServices{[this](const QString& a, int t, bool e) {
-                                                       pipeline.imprimir(a, t, e);
-                                                   },
-                                                   [this] { return pipeline.imprimindo(); },
-                                                   [this] { return pipeline.arquivoMantido(); }},
-                                nullptr));
+        monitor.reset(connectFolderPoll(
+            pagina,
+            FolderPollServices{
+                [this](const QString& a, int t, bool e) { pipeline.imprimir(a, t, e); },
+                [this] { return pipeline.imprimindo(); },
+                [this] { return pipeline.arquivoMantido(); }},
+            nullptr));
     }
     void TearDown() override {
         engine::setPrintOptionsSource({});
@@ -108,9 +108,9 @@ protected:
     engine::PrintPipeline pipeline;
     QTemporaryDir pasta;
     SettingsPagesPrinting pagina;
-    QCheckBox& chk = *test::controle<QCheckBox>(pagina, "chkImpDirPer");
-    QLabel& txt = *test::controle<QLabel>(pagina, "txtImpDirPer");
-    QTimer& timer = *test::controle<QTimer>(pagina, "ImpPerDir");
+    QCheckBox& chk = *test::control<QCheckBox>(pagina, "chkImpDirPer");
+    QLabel& txt = *test::control<QLabel>(pagina, "txtImpDirPer");
+    QTimer& timer = *test::control<QTimer>(pagina, "ImpPerDir");
     std::unique_ptr<FolderPoll> monitor;
 };
 

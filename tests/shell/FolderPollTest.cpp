@@ -38,14 +38,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(pasta.isValid());
         timer.setInterval(5000);
-        pagina.setEscolhaPasta([this](QWidget*, const QString& atual) {
+        pagina.setFolderChooser([this](QWidget*, const QString& atual) {
             atualNoSeletor = atual;
             return escolhida;
         });
-        monitor.reset(ligaPasta(pagina,
-                                FolderPollServices{impressora.funcao(), [this] { return ocupado; },
-                                                   [this] { return mantido; }},
-                                nullptr));
+        monitor.reset(
+            connectFolderPoll(pagina,
+                              FolderPollServices{impressora.funcao(), [this] { return ocupado; },
+                                                 [this] { return mantido; }},
+                              nullptr));
         chk.setChecked(true);
         txt.setText(pasta.path());
         txt.setEnabled(true);
@@ -65,10 +66,10 @@ protected:
 
     QTemporaryDir pasta;
     SettingsPagesPrinting pagina;
-    QCheckBox& chk = *test::controle<QCheckBox>(pagina, "chkImpDirPer");
-    QLabel& txt = *test::controle<QLabel>(pagina, "txtImpDirPer");
-    QPushButton& cmd = *test::controle<QPushButton>(pagina, "cmdImpDirPer");
-    QTimer& timer = *test::controle<QTimer>(pagina, "ImpPerDir");
+    QCheckBox& chk = *test::control<QCheckBox>(pagina, "chkImpDirPer");
+    QLabel& txt = *test::control<QLabel>(pagina, "txtImpDirPer");
+    QPushButton& cmd = *test::control<QPushButton>(pagina, "cmdImpDirPer");
+    QTimer& timer = *test::control<QTimer>(pagina, "ImpPerDir");
     test::PrintRecorder impressora;
     bool ocupado = false;
     bool mantido = false;  // what the engine says of the job file after its print
@@ -172,7 +173,7 @@ TEST_F(FolderPollTest, ATickDoesNothingWithTheOptionOffOrTheFolderMissing) {
 TEST_F(FolderPollTest, AFailedPrintLeavesBulkModeOffAndPollingOn) {
     cria(em("a.qlk"));
     engine::EmMassa = true;  // as a start with QLKEMMASSA leaves it
-    monitor.reset(ligaPasta(
+    monitor.reset(connectFolderPoll(
         pagina,
         FolderPollServices{[](const QString&, int, bool) { throw std::runtime_error("falhou"); },
                            [] { return false; },
@@ -238,8 +239,8 @@ TEST_F(FolderPollTest, TwoPollersOfOneFolderNeverPrintAFileTwice) {
             cria(comum.path() + "/" + nome, nome);
         }
         SettingsPagesPrinting paginaB;
-        QCheckBox& chkB = *test::controle<QCheckBox>(paginaB, "chkImpDirPer");
-        QLabel& txtB = *test::controle<QLabel>(paginaB, "txtImpDirPer");
+        QCheckBox& chkB = *test::control<QCheckBox>(paginaB, "chkImpDirPer");
+        QLabel& txtB = *test::control<QLabel>(paginaB, "txtImpDirPer");
         test::PrintRecorder impressoraB;
         impressoraB.apagaLido = !c.pastaMantem;
         impressora.apagaLido = !c.pastaMantem;
@@ -249,21 +250,21 @@ TEST_F(FolderPollTest, TwoPollersOfOneFolderNeverPrintAFileTwice) {
         txtB.setText(comum.path());
         txt.setText(comum.path());
         FolderPoll& outro =
-            *ligaPasta(paginaB,
-                       FolderPollServices{impressoraB.funcao(), [] { return false; },
-                                          [&c] { return c.pastaMantem; }},
-                       &paginaB);
+            *connectFolderPoll(paginaB,
+                               FolderPollServices{impressoraB.funcao(), [] { return false; },
+                                                  [&c] { return c.pastaMantem; }},
+                               &paginaB);
         // The other program's tick comes while this one prints.
         const PrintJobFile imprimeEste = impressora.funcao();
         QObject donoEste;
-        FolderPoll& este =
-            *ligaPasta(pagina,
-                       FolderPollServices{[&](const QString& arquivo, int tipo, bool encerrar) {
-                                              outro.ImpPerDirTimer();
-                                              imprimeEste(arquivo, tipo, encerrar);
-                                          },
-                                          [] { return false; }, [&c] { return c.pastaMantem; }},
-                       &donoEste);
+        FolderPoll& este = *connectFolderPoll(
+            pagina,
+            FolderPollServices{[&](const QString& arquivo, int tipo, bool encerrar) {
+                                   outro.ImpPerDirTimer();
+                                   imprimeEste(arquivo, tipo, encerrar);
+                               },
+                               [] { return false; }, [&c] { return c.pastaMantem; }},
+            &donoEste);
         for (int tick = 0; tick < 4; ++tick) {
             este.ImpPerDirTimer();
             outro.ImpPerDirTimer();

@@ -34,7 +34,7 @@ inline void cliqueEm(QWidget* widget) {
 // finds it: by its object name, whatever the page calls it inside. A control
 // that is not there ends the test program, naming it.
 template <class Controle>
-Controle* controle(const QObject& dono, const char* nome) {
+Controle* control(const QObject& dono, const char* nome) {
     auto* achado = dono.findChild<Controle*>(QString::fromLatin1(nome));
     if (achado == nullptr) {
         std::fprintf(stderr, "no control named %s on %s\n", nome, qPrintable(dono.objectName()));
@@ -43,8 +43,8 @@ Controle* controle(const QObject& dono, const char* nome) {
     return achado;
 }
 template <class Controle>
-Controle* controle(const QObject* dono, const char* nome) {
-    return controle<Controle>(*dono, nome);
+Controle* control(const QObject* dono, const char* nome) {
+    return control<Controle>(*dono, nome);
 }
 
 }  // namespace qlk::test
