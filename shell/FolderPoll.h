@@ -85,10 +85,10 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual);
 // print engine deletes the file once it has read it, so the folder drains by
 // one file per tick. A file that the folder does not let go is printed once:
 // it is remembered by name, size and time until it changes, the user is told
-// once, and the files behind it go on. The tick reads the controls, saved or
-// not. Several programs may poll one folder: a tick takes its file before it
-// prints it, and passes over the files that another has taken, so that no
-// file is printed twice. The print's messages name the file.
+// once, and the files behind it go on. The tick reads the folder option as
+// the page shows it, saved or not. Several programs may poll one folder: a tick takes its file
+// before it prints it, and passes over the files that another has taken, so that no file is printed
+// twice. The print's messages name the file.
 class FolderPoll final : public QObject {
     Q_OBJECT
 public:
