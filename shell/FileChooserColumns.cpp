@@ -19,4 +19,12 @@ void fitChooserColumns(QFileDialog& chooser) {
     header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
+QString chosenPath(QFileDialog& chooser) {
+    fitChooserColumns(chooser);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return chooser.selectedFiles().constFirst();
+}
+
 }  // namespace qlk::shell

@@ -1,6 +1,7 @@
 #pragma once
 
 class QFileDialog;
+class QString;
 
 namespace qlk::shell {
 
@@ -12,5 +13,9 @@ namespace qlk::shell {
 // A chooser of the desktop's own (a native dialog) sizes its columns itself
 // and is left as it is.
 void fitChooserColumns(QFileDialog& chooser);
+
+// Shows `chooser` modally with its columns fitted and gives the first path
+// chosen; an empty text when the user cancelled or chose nothing.
+QString chosenPath(QFileDialog& chooser);
 
 }  // namespace qlk::shell

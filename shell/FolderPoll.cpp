@@ -1,16 +1,10 @@
 #include "shell/FolderPoll.h"
 
-#include <QCheckBox>
 #include <QDir>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,7 +16,6 @@
 #include <memory>
 
 #include "engine/ProgramState.h"
-#include "engine/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
@@ -45,21 +38,21 @@ public:
 // The timer is off while a tick runs and on again when it ends, however it ends.
 class TimerOffDuringTick {
 public:
-    explicit TimerOffDuringTick(QTimer* timer) : timer_(timer) {
-        if (timer_ != nullptr) {
-            timer_->stop();
+    explicit TimerOffDuringTick(const FolderPollSource& fonte) : fonte_(fonte) {
+        if (fonte_.pause) {
+            fonte_.pause();
         }
     }
     ~TimerOffDuringTick() {
-        if (timer_ != nullptr) {
-            timer_->start();
+        if (fonte_.resume) {
+            fonte_.resume();
         }
     }
     TimerOffDuringTick(const TimerOffDuringTick&) = delete;
     TimerOffDuringTick& operator=(const TimerOffDuringTick&) = delete;
 
 private:
-    QTimer* timer_;
+    const FolderPollSource& fonte_;
 };
 
 // The extension in any case, as the search for "*.qlk" meets it.
@@ -234,71 +227,23 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual) {
     QFileDialog escolha(pai, QString(), atual);
     escolha.setFileMode(QFileDialog::Directory);
     escolha.setOption(QFileDialog::ShowDirsOnly);
-    fitChooserColumns(escolha);
-    if (escolha.exec() != QDialog::Accepted || escolha.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return escolha.selectedFiles().constFirst();
+    return chosenPath(escolha);
 }
 
-FolderPoll::FolderPoll(FolderPollControls controles, FolderPollServices servicos, QObject* parent)
-    : QObject(parent), controles_(controles), servicos_(std::move(servicos)) {
-    if (!servicos_.escolhePasta) {
-        servicos_.escolhePasta = escolhePastaDoSistema;
-    }
-    connect(controles_.chkImpDirPer, &QCheckBox::clicked, this, &FolderPoll::chkImpDirPerClick);
-    connect(controles_.cmdImpDirPer, &QPushButton::clicked, this, &FolderPoll::cmdImpDirPerClick);
-    connect(controles_.ImpPerDir, &QTimer::timeout, this, &FolderPoll::ImpPerDirTimer);
-    controles_.txtImpDirPer->installEventFilter(this);
-}
+FolderPoll::FolderPoll(FolderPollSource fonte, FolderPollServices servicos, QObject* parent)
+    : QObject(parent), fonte_(std::move(fonte)), servicos_(std::move(servicos)) {}
 
 FolderPoll::~FolderPoll() = default;
 
-bool FolderPoll::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == controles_.txtImpDirPer && evento->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton &&
-        controles_.txtImpDirPer->isEnabled()) {
-        cmdImpDirPerClick();
-        return true;
-    }
-    return QObject::eventFilter(objeto, evento);
-}
-
-void FolderPoll::chkImpDirPerClick() {
-    const bool ligado = controles_.chkImpDirPer->isChecked();
-    if (!ligado) {
-        controles_.txtImpDirPer->clear();
-        controles_.ImpPerDir->stop();
-    }
-    controles_.cmdImpDirPer->setEnabled(ligado);
-    controles_.txtImpDirPer->setEnabled(ligado);
-}
-
-void FolderPoll::cmdImpDirPerClick() {
-    controles_.cmdImpDirPer->setEnabled(true);
-    const QString pasta =
-        servicos_.escolhePasta(controles_.cmdImpDirPer->window(), controles_.txtImpDirPer->text());
-    if (pasta.isEmpty() || !platform::isFolder(pasta)) {
-        return;
-    }
-    // The folder goes to the settings file at the next Save, as one line.
-    const platform::Result<> aceito = engine::recusaDeValor(QStringLiteral("txtImpDirPer"), pasta);
-    if (!aceito) {
-        platform::showError(aceito.error());
-        return;
-    }
-    controles_.txtImpDirPer->setText(pasta);
-}
-
 void FolderPoll::ImpPerDirTimer() {
-    const TimerOffDuringTick desligado(controles_.ImpPerDir);
+    const TimerOffDuringTick desligado(fonte_);
     // The print engine serves one print at a time: a tick that comes while
     // another print shows its preview or a question waits for a later tick.
     if (PrintInProgress::ativa() || (servicos_.imprimindo && servicos_.imprimindo())) {
         return;
     }
-    const QString pasta = controles_.txtImpDirPer->text();
-    if (!controles_.chkImpDirPer->isChecked() || pasta.isEmpty() || !platform::isFolder(pasta)) {
+    const QString pasta = fonte_.folder ? fonte_.folder() : QString();
+    if (pasta.isEmpty() || !platform::isFolder(pasta)) {
         return;
     }
     // A remembered file that is gone or has changed is printed like a new one.

@@ -11,10 +11,6 @@
 
 #include "shell/PrintQueue.h"
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QTimer;
 class QWidget;
 
 namespace qlk::shell {
@@ -58,12 +54,16 @@ public:
     static bool ativa();
 };
 
-// The printing page's controls of the folder option, and its timer.
-struct FolderPollControls {
-    QCheckBox* chkImpDirPer = nullptr;  // "Imprimir Periodicamente Tudo Do Diretório:"
-    QLabel* txtImpDirPer = nullptr;     // the polled folder; a click chooses it
-    QPushButton* cmdImpDirPer = nullptr;
-    QTimer* ImpPerDir = nullptr;  // 5000 ms; started and stopped by the settings load and Save
+// What the poller reads of the printing page's folder option, as it is at
+// each tick, saved or not.
+struct FolderPollSource {
+    // The folder to poll: "Imprimir Periodicamente Tudo Do Diretório:"'s
+    // folder while that option is ticked, empty otherwise.
+    std::function<QString()> folder;
+    // The poll's timer (5000 ms, started and stopped by the settings load and
+    // Save) is off while a tick runs and on again when it ends.
+    std::function<void()> pause;
+    std::function<void()> resume;
 };
 
 struct FolderPollServices {
@@ -71,15 +71,13 @@ struct FolderPollServices {
     // Whether a print is in progress (a preview, question or message of
     // another print runs its own event loop, in which ticks keep coming).
     std::function<bool()> imprimindo;
-    // The folder chooser: the chosen folder, empty when cancelled.
-    std::function<QString(QWidget* pai, const QString& atual)> escolhePasta;
     // Whether the last print read its job file but could not delete it.
     std::function<bool()> arquivoMantido;
 };
 
 class FileClaim;
 
-// The folder chooser of the desktop.
+// The folder chooser of the desktop: the chosen folder, empty when cancelled.
 QString escolhePastaDoSistema(QWidget* pai, const QString& atual);
 
 // Folder printing: while the option is on, every tick prints the first job
@@ -87,25 +85,19 @@ QString escolhePastaDoSistema(QWidget* pai, const QString& atual);
 // print engine deletes the file once it has read it, so the folder drains by
 // one file per tick. A file that the folder does not let go is printed once:
 // it is remembered by name, size and time until it changes, the user is told
-// once, and the files behind it go on. The tick reads the controls, saved or
-// not. Several programs may poll one folder: a tick takes its file before it
-// prints it, and passes over the files that another has taken, so that no
-// file is printed twice. The print's messages name the file.
+// once, and the files behind it go on. The tick reads the folder option as
+// the page shows it, saved or not. Several programs may poll one folder: a tick takes its file
+// before it prints it, and passes over the files that another has taken, so that no file is printed
+// twice. The print's messages name the file.
 class FolderPoll final : public QObject {
     Q_OBJECT
 public:
-    FolderPoll(FolderPollControls controles, FolderPollServices servicos,
-               QObject* parent = nullptr);
+    FolderPoll(FolderPollSource fonte, FolderPollServices servicos, QObject* parent = nullptr);
     ~FolderPoll() override;
 
-    void chkImpDirPerClick();
-    void cmdImpDirPerClick();
     // The tick: the timer is off while it runs and on again afterwards,
     // whatever the print did.
     void ImpPerDirTimer();
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     // Prints the entry; true when it was read but is still in the folder.
@@ -117,7 +109,7 @@ private:
         std::unique_ptr<FileClaim> reserva;
     };
 
-    FolderPollControls controles_;
+    FolderPollSource fonte_;
     FolderPollServices servicos_;
     std::vector<KeptFile> mantidos_;
 };

@@ -153,11 +153,7 @@ QString FrmEnviarImagemAssinatura::escolheImagem() {
     DialogoImagem.setDefaultSuffix(QStringLiteral("jpg"));
     DialogoImagem.setFileMode(QFileDialog::ExistingFile);
     DialogoImagem.setViewMode(QFileDialog::Detail);
-    fitChooserColumns(DialogoImagem);
-    if (DialogoImagem.exec() != QDialog::Accepted || DialogoImagem.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return DialogoImagem.selectedFiles().constFirst();
+    return chosenPath(DialogoImagem);
 }
 
 void FrmEnviarImagemAssinatura::BitBtn1Click() {

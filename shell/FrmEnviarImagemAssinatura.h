@@ -37,19 +37,19 @@ public:
     // The full path of the signature file, set each time the form is shown.
     QString CaminhoAssinatura;
 
-    QPlainTextEdit* Memo1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* ImagemAssinatura = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* cmdSair = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void mostraImagem(const QString& arquivo);
     QString escolheImagem();
+
+    QPlainTextEdit* Memo1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* ImagemAssinatura = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* cmdSair = nullptr;
 
     std::function<QString()> escolhaImagem_;
 };

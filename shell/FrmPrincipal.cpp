@@ -77,8 +77,9 @@ QAction* item(QMenu* menu, const char* nome, const QString& legenda, const QStri
     return acao;
 }
 
-QLabel* painel(QWidget* pai, int largura, Qt::Alignment alinhamento) {
+QLabel* painel(QWidget* pai, const char* nome, int largura, Qt::Alignment alinhamento) {
     auto* rotulo = new QLabel(pai);
+    rotulo->setObjectName(QString::fromLatin1(nome));
     rotulo->setFrameShape(QFrame::Panel);
     rotulo->setFrameShadow(QFrame::Sunken);
     rotulo->setMinimumWidth(largura);
@@ -150,7 +151,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     TabconfiguracoesImpressao->colocaTestes(testes);
     settingsPagesLoad_ =
         new SettingsPagesLoad(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
-    folderPoll = ligaBuscaEPasta(*this);
+    folderPoll_ = ligaBuscaEPasta(*this);
     // The print engine reads the printing page's controls as they are when it
     // asks, saved or not.
     engine::setPrintOptionsSource([this] { return TabconfiguracoesImpressao->opcoes(); });
@@ -265,13 +266,13 @@ QWidget* FrmPrincipal::criaBarraInferior() {
     paineis->setSpacing(2);
     // The hint panel takes the room the other panels leave, and wraps: the
     // longest hints need more than one line (see mostraDica).
-    pnHint = painel(pnMm, 290, Qt::AlignLeft);
+    pnHint = painel(pnMm, "pnHint", 290, Qt::AlignLeft);
     pnHint->setWordWrap(true);
     pnHint->setIndent(3);
-    pnRelogio = painel(pnMm, 150, Qt::AlignHCenter);
+    pnRelogio = painel(pnMm, "pnRelogio", 150, Qt::AlignHCenter);
     // The version panel grows with its text: the system text is wider than
     // the panel's 110 pixels.
-    pnVersao = painel(pnMm, 110, Qt::AlignHCenter);
+    pnVersao = painel(pnMm, "pnVersao", 110, Qt::AlignHCenter);
     paineis->addWidget(pnHint, 1);
     paineis->addWidget(pnRelogio);
     paineis->addWidget(pnVersao);
@@ -329,6 +330,10 @@ void FrmPrincipal::imprimir(const QString& arquivo, int tipo, bool encerrar) {
     pipeline_->imprimir(arquivo, tipo, encerrar);
 }
 
+void FrmPrincipal::showTravikMenu() {
+    mnuConfiguracoesTravik->setVisible(true);
+}
+
 void FrmPrincipal::LerConfig() {
     settingsPagesLoad_->LerConfig();
 }
@@ -344,10 +349,7 @@ void FrmPrincipal::MnuArquivoAbrirClick() {
         dlgAbrir.setDefaultSuffix(QStringLiteral("qlk"));
         dlgAbrir.setFileMode(QFileDialog::ExistingFile);
         dlgAbrir.selectFile(QStringLiteral("*.qlk"));
-        fitChooserColumns(dlgAbrir);
-        if (dlgAbrir.exec() == QDialog::Accepted && !dlgAbrir.selectedFiles().isEmpty()) {
-            escolhido = dlgAbrir.selectedFiles().constFirst();
-        }
+        escolhido = chosenPath(dlgAbrir);
     }
     if (!escolhido.isEmpty()) {
         imprimir(escolhido, 0, false);
@@ -411,7 +413,7 @@ void FrmPrincipal::mostraSobre() {
 }
 
 void FrmPrincipal::verificacaoDiariaAoFechar() {
-    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->txtDtaUltAtu->text());
+    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->lastUpdateDay());
 }
 
 void FrmPrincipal::cmdSair1Click() {

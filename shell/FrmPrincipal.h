@@ -87,6 +87,40 @@ public:
     // The address of the support chat page.
     static QString enderecoChat();
 
+    // The window's pages, each with its own functions, and the folder poller.
+    SearchPage& searchPage() { return *TabBuscarImprimir; }
+    SettingsPagesPrinting& printingPage() { return *TabconfiguracoesImpressao; }
+    const SettingsPagesPrinting& printingPage() const { return *TabconfiguracoesImpressao; }
+    SettingsPagesCredentials& credentialsPage() { return *TabCredenciais; }
+    SettingsPagesTravik& travikPage() { return *TabTravik; }
+    const SettingsPagesTravik& travikPage() const { return *TabTravik; }
+    FolderPoll& folderPoll() { return *folderPoll_; }
+
+    // Shows the menu item "Travik", hidden until the start-up has run.
+    void showTravikMenu();
+
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void criaMenus();
+    QWidget* criaBarraInferior();
+    void criaBandeja();
+    void mostraDica(const QString& dica);
+    // The tray behaviour: the window leaves the screen and the task bar for
+    // the notification-area icon.
+    void escondeNaBandeja();
+    // Shows the window again when the notification area it hides in has gone.
+    void voltaSeABandejaSumiu();
+
+    TestPrintActions acoesDeTeste();
+    // The about box and the daily check on close.
+    void mostraSobre();
+    void verificacaoDiariaAoFechar();
+
     // The page control and its pages.
     QTabWidget* Tabs = nullptr;
     SearchPage* TabBuscarImprimir = nullptr;
@@ -95,7 +129,7 @@ public:
     SettingsPagesTravik* TabTravik = nullptr;
     TestPrintGroup* testes = nullptr;
     // Prints the polled folder's job files on the printing page's timer.
-    FolderPoll* folderPoll = nullptr;
+    FolderPoll* folderPoll_ = nullptr;
 
     // Menu items.
     QAction* MnuArquivoAbrir = nullptr;
@@ -122,28 +156,6 @@ public:
 
     QSystemTrayIcon* Minimizador = nullptr;
     QMenu* mnuTray = nullptr;
-
-protected:
-    bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void criaMenus();
-    QWidget* criaBarraInferior();
-    void criaBandeja();
-    void mostraDica(const QString& dica);
-    // The tray behaviour: the window leaves the screen and the task bar for
-    // the notification-area icon.
-    void escondeNaBandeja();
-    // Shows the window again when the notification area it hides in has gone.
-    void voltaSeABandejaSumiu();
-
-    TestPrintActions acoesDeTeste();
-    // The about box and the daily check on close.
-    void mostraSobre();
-    void verificacaoDiariaAoFechar();
 
     std::unique_ptr<engine::PrintPipeline> pipeline_;
     SettingsPagesLoad* settingsPagesLoad_ = nullptr;

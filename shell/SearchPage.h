@@ -71,18 +71,6 @@ public:
     const QString& info() const { return info_; }
     QColor corInfo() const { return corInfo_; }
 
-    QLabel* lblInfo = nullptr;
-    QComboBox* cmbCampoBusca = nullptr;
-    QLineEdit* txtRegistro = nullptr;
-    QCheckBox* chkProcurarMarketplace = nullptr;  // never shown; set from the settings only
-    QListWidget* Lista = nullptr;
-    QPushButton* CmdImprimirFila = nullptr;
-    QPushButton* cmdRemoverDaFila = nullptr;
-    QPushButton* cmdLimparFila = nullptr;
-    QComboBox* cmbAR = nullptr;
-    QCheckBox* chkImp = nullptr;
-    QSpinBox* SpinQtd = nullptr;
-
 private:
     void criaControles();
     void liga();
@@ -97,6 +85,18 @@ private:
     void mudaBusca(const char* chave, const QString& valor, const QString& recusaAntes,
                    const QString& recusaDepois);
     RemoteSearch busca() const;
+
+    QLabel* lblInfo = nullptr;
+    QComboBox* cmbCampoBusca = nullptr;
+    QLineEdit* txtRegistro = nullptr;
+    QCheckBox* chkProcurarMarketplace = nullptr;  // never shown; set from the settings only
+    QListWidget* Lista = nullptr;
+    QPushButton* CmdImprimirFila = nullptr;
+    QPushButton* cmdRemoverDaFila = nullptr;
+    QPushButton* cmdLimparFila = nullptr;
+    QComboBox* cmbAR = nullptr;
+    QCheckBox* chkImp = nullptr;
+    QSpinBox* SpinQtd = nullptr;
 
     SearchPageServices servicos_;
     PrintQueue fila_;

@@ -1,9 +1,5 @@
 #include "shell/SearchPageWindow.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-
 #include "engine/PrintPipeline.h"
 #include "engine/ProgramState.h"
 #include "shell/AutomaticRun.h"
@@ -28,42 +24,36 @@ PrintJobFile impressaoDa(FrmPrincipal& janela) {
 
 SearchPage* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai) {
     // The credentials page is read at the moment of each request, saved or not.
-    const auto credenciais = [&janela] {
-        const SettingsPagesCredentials& pagina = *janela.TabCredenciais;
-        RemoteSearch busca;
-        busca.user = pagina.txtUsr->text();
-        busca.password = pagina.txtPwd->text();
-        busca.releaseRecord = pagina.optLiberarAposImpressao->isChecked();
-        busca.createPosting = pagina.chkCriarPostagemAposImpressao->isChecked();
-        return busca;
-    };
+    const auto credenciais = [&janela] { return janela.credentialsPage().remoteLogin(); };
     return new SearchPage(SearchPageServices{credenciais, impressaoDa(janela)}, pai);
 }
 
 FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela) {
     janela.settingsPagesLoad().setCarregaBusca(
-        [&janela] { janela.TabBuscarImprimir->carregaConfiguracao(); });
-    const SettingsPagesPrinting& impressao = *janela.TabconfiguracoesImpressao;
-    return new FolderPoll(
-        FolderPollControls{impressao.chkImpDirPer, impressao.txtImpDirPer, impressao.cmdImpDirPer,
-                           impressao.ImpPerDir},
+        [&janela] { janela.searchPage().carregaConfiguracao(); });
+    return connectFolderPoll(
+        janela.printingPage(),
         FolderPollServices{impressaoDa(janela),
                            [&janela] { return janela.pipeline().imprimindo(); },
-                           {},
                            [&janela] { return janela.pipeline().arquivoMantido(); }},
         &janela);
 }
 
+FolderPoll* connectFolderPoll(SettingsPagesPrinting& pagina, FolderPollServices servicos,
+                              QObject* pai) {
+    auto* poller = new FolderPoll(FolderPollSource{[&pagina] { return pagina.polledFolder(); },
+                                                   [&pagina] { pagina.stopPolling(); },
+                                                   [&pagina] { pagina.resumePolling(); }},
+                                  std::move(servicos), pai);
+    QObject::connect(&pagina, &SettingsPagesPrinting::pollTick, poller,
+                     &FolderPoll::ImpPerDirTimer);
+    return poller;
+}
+
 AutomaticRunInput entradaAutomatica(const FrmPrincipal& janela) {
-    const SettingsPagesTravik& travik = *janela.TabTravik;
-    AutomaticRunInput entrada;
-    entrada.busca.user = travik.txtUsrAuto->text();
-    entrada.busca.password = travik.txtPwdAuto->text();
-    entrada.busca.order = travik.cmbOrdemImpressaoAutomatica->currentIndex();
-    entrada.busca.printDate = janela.TabconfiguracoesImpressao->chkData->isChecked();
+    AutomaticRunInput entrada = janela.travikPage().automaticRunInput();
+    entrada.busca.printDate = janela.printingPage().printDate();
     entrada.busca.newModels = engine::NovosModelos;
-    entrada.tipoImpressao = travik.cmbTipoImpressaoAutomatica->currentIndex();
-    entrada.confirmar = travik.optConfirmarAntesDeImprimir->isChecked();
     return entrada;
 }
 

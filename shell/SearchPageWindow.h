@@ -1,5 +1,6 @@
 #pragma once
 
+class QObject;
 class QWidget;
 
 namespace qlk::shell {
@@ -7,7 +8,9 @@ namespace qlk::shell {
 class FrmPrincipal;
 class FolderPoll;
 class SearchPage;
+class SettingsPagesPrinting;
 struct AutomaticRunInput;
+struct FolderPollServices;
 
 // Where the search page, the folder poller and the automatic run meet the
 // main window: its credentials and printing pages, its print engine.
@@ -21,7 +24,12 @@ SearchPage* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai);
 // poller holds its print while another print of the engine is in progress.
 FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela);
 
-// The Travik page's controls, the printing page's date option and the
+// The poller of `pagina`'s folder option: it reads the folder at each tick,
+// saved or not, ticks on the page's timer and holds the timer while it prints.
+FolderPoll* connectFolderPoll(SettingsPagesPrinting& pagina, FolderPollServices servicos,
+                              QObject* pai);
+
+// The Travik page's values, the printing page's date option and the
 // NovosModelos flag, as the automatic run reads them.
 AutomaticRunInput entradaAutomatica(const FrmPrincipal& janela);
 

@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/TextHelpers.h"
 #include "shell/MainWindowHints.h"
+#include "shell/SettingsPagesStore.h"
+#include "shell/StoredPasswords.h"
 
 namespace qlk::shell {
 
@@ -57,6 +60,48 @@ SettingsPagesCredentials::SettingsPagesCredentials(QWidget* parent) : QWidget(pa
     coluna->addWidget(grupo);
     coluna->addLayout(botoes);
     coluna->addStretch();
+
+    connect(cmdSalvarBusca, &QPushButton::clicked, this, &SettingsPagesCredentials::saveRequested);
+    connect(cmdCancelarBusca, &QPushButton::clicked, this,
+            &SettingsPagesCredentials::cancelRequested);
+}
+
+void SettingsPagesCredentials::loadLogin() {
+    txtUsr->setText(store::le(store::kImpressaoAR, "Usuario"));
+    txtPwd->setText(store::senhaGuardada(store::kImpressaoAR));
+}
+
+void SettingsPagesCredentials::loadAfterPrintOptions() {
+    optLiberarAposImpressao->setChecked(
+        store::flag(store::kAutomatica, "LiberaAposImpressao", "0"));
+    chkCriarPostagemAposImpressao->setChecked(
+        store::flag(store::kAutomatica, "CriarPostagemAposImpressao", "0"));
+}
+
+bool SettingsPagesCredentials::save() {
+    const QString usuario = engine::trimControls(txtUsr->text());
+    const QString senha = engine::trimControls(txtPwd->text());
+    if (!store::loginAccepted(usuario, senha)) {
+        return false;
+    }
+    // Sealed before anything is written: a password that cannot be protected
+    // leaves the file as it was.
+    const QString guardada = Criptografa(senha);
+    store::grava(store::kImpressaoAR, "Usuario", usuario);
+    store::grava(store::kImpressaoAR, "Senha", guardada);
+    store::grava(store::kAutomatica, "LiberaAposImpressao", optLiberarAposImpressao->isChecked());
+    store::grava(store::kAutomatica, "CriarPostagemAposImpressao",
+                 chkCriarPostagemAposImpressao->isChecked());
+    return true;
+}
+
+RemoteSearch SettingsPagesCredentials::remoteLogin() const {
+    RemoteSearch busca;
+    busca.user = txtUsr->text();
+    busca.password = txtPwd->text();
+    busca.releaseRecord = optLiberarAposImpressao->isChecked();
+    busca.createPosting = chkCriarPostagemAposImpressao->isChecked();
+    return busca;
 }
 
 }  // namespace qlk::shell

@@ -11,7 +11,9 @@ class SettingsPagesPrinting;
 class SettingsPagesTravik;
 
 // The settings load of every page and the Save and Cancel buttons of the
-// three settings pages. Each Cancel reloads every page, not only its own.
+// three settings pages: each page loads and saves itself, this runs them in
+// the file's order and confirms a Save. Each Cancel reloads every page, not
+// only its own.
 class SettingsPagesLoad final : public QObject {
     Q_OBJECT
 public:
@@ -34,10 +36,6 @@ public:
     void cmdSalvarTravikClick();
 
 private:
-    void carregaImpressao();
-    void carregaPastaMonitorada(bool ativa, const QString& pasta);
-    void gravaPastaMonitorada();
-
     SettingsPagesPrinting& impressao_;
     SettingsPagesCredentials& credenciais_;
     SettingsPagesTravik& travik_;

@@ -2,16 +2,24 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/Settings.h"
+#include "engine/TextHelpers.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "shell/FolderPoll.h"
 #include "shell/MainWindowHints.h"
+#include "shell/SettingsPagesStore.h"
 
 namespace qlk::shell {
 namespace {
@@ -39,6 +47,32 @@ const QString kDicaDireta =
 constexpr int kLarguraEsquerda = 330;
 
 const QString kDicaCancelar = QStringLiteral("Cancelar (Recarregar Dados Gravados Anteriormente)");
+
+using store::flag;
+using store::grava;
+using store::inteiro;
+using store::kImpressao;
+using store::kImpressora;
+using store::kUltimoArquivo;
+using store::le;
+
+// Selects `nome` in a printer list; a name that is no installed printer
+// leaves the list without a selection, so its text is empty.
+// A stored name that is no installed printer leaves the list without a
+// selection; the list still shows that name, greyed, so that the user and
+// the print's messages can tell which printer the settings want.
+void selecionaImpressora(QComboBox& lista, const QString& nome) {
+    const QSignalBlocker quieto(&lista);
+    const int posicao = lista.findText(nome, Qt::MatchExactly);
+    lista.setCurrentIndex(posicao);
+    if (posicao < 0 && !nome.isEmpty()) {
+        lista.setPlaceholderText(nome);
+    }
+}
+
+bool pastaExiste(const QString& pasta) {
+    return !pasta.isEmpty() && platform::isFolder(pasta);
+}
 
 }  // namespace
 
@@ -94,6 +128,14 @@ SettingsPagesPrinting::SettingsPagesPrinting(QWidget* parent) : QWidget(parent) 
             &SettingsPagesPrinting::chkNovosModelosClick);
     connect(chkNovosModelos2, &QCheckBox::toggled, this,
             &SettingsPagesPrinting::chkNovosModelos2Click);
+
+    connect(cmdSalvarImpressao, &QPushButton::clicked, this, &SettingsPagesPrinting::saveRequested);
+    connect(cmdCancelarImpressao, &QPushButton::clicked, this,
+            &SettingsPagesPrinting::cancelRequested);
+    connect(ImpPerDir, &QTimer::timeout, this, &SettingsPagesPrinting::pollTick);
+    connect(chkImpDirPer, &QCheckBox::clicked, this, &SettingsPagesPrinting::chkImpDirPerClick);
+    connect(cmdImpDirPer, &QPushButton::clicked, this, &SettingsPagesPrinting::cmdImpDirPerClick);
+    txtImpDirPer->installEventFilter(this);
 }
 
 QWidget* SettingsPagesPrinting::criaImpressoras() {
@@ -305,6 +347,182 @@ engine::PrintOptions SettingsPagesPrinting::opcoes() const {
     return atuais;
 }
 
+bool SettingsPagesPrinting::printDate() const {
+    return chkData->isChecked();
+}
+
+void SettingsPagesPrinting::loadLastUpdateDay() {
+    txtDtaUltAtu->setText(le(QStringLiteral("Atualizacoes"), "DtaUltAtu"));
+}
+
+QString SettingsPagesPrinting::lastUpdateDay() const {
+    return txtDtaUltAtu->text();
+}
+
+void SettingsPagesPrinting::load() {
+    const QString primeira = lst_impzebra->count() > 0 ? lst_impzebra->itemText(0) : QString();
+    selecionaImpressora(*lst_impzebra, le(kImpressora, "PrtZebra", primeira));
+    selecionaImpressora(*lst_implazer, le(kImpressora, "PrtLaser", primeira));
+    cmbOrientacaoZebra->setCurrentIndex(inteiro(kImpressora, "OrientacaoZebra", "0"));
+    lst_implazerChange();
+
+    if (flag(kImpressora, "ImpZebra", "0")) {
+        chk_viszebra->setChecked(true);
+        if (lst_impzebra->currentText() == engine::kSalvarEmPdf) {
+            chk_viszebra->setEnabled(false);
+        }
+        engine::ImpDiretoZebra = true;
+    } else {
+        chk_viszebra->setChecked(false);
+        engine::ImpDiretoZebra = false;
+    }
+    engine::ImpDiretoLaser = flag(kImpressora, "ImpLaser", "0");
+    chk_vislazer->setChecked(engine::ImpDiretoLaser);
+
+    if (flag(kImpressora, "chkPaginar", "1")) {
+        chkPaginar->setChecked(true);
+        spnQtde->setValue(inteiro(kImpressora, "spnQtde", "200"));
+    } else {
+        chkPaginar->setChecked(false);
+        spnQtde->setValue(200);
+    }
+
+    engine::ImprimeData = flag(kImpressao, "ImprimeData", "0");
+    chkData->setChecked(engine::ImprimeData);
+    engine::DecContInt4Folha = flag(kImpressao, "chkDecContInt4Folha", "0");
+    chkDecContInt4Folha->setChecked(engine::DecContInt4Folha);
+    engine::NaoVerificarAtualizacoes = flag(kImpressao, "chkNaoVerificarAtualizacoes", "0");
+    chkNaoVerificarAtualizacoes->setChecked(engine::NaoVerificarAtualizacoes);
+
+    const bool monitora = flag(kImpressao, "chkImpDirPer", "0");
+    carregaPastaMonitorada(monitora, monitora ? le(kImpressao, "txtImpDirPer") : QString());
+
+    engine::ImprimePeso = flag(kImpressao, "ImprimePeso", "0");
+    chkPeso->setChecked(engine::ImprimePeso);
+
+    // Setting a box runs its handler, which keeps the two models exclusive:
+    // with both stored on, the second one wins.
+    chkNovosModelos1->setChecked(flag(kImpressao, "NovosModelos", "1"));
+    engine::NovosModelos = chkNovosModelos1->isChecked();
+    chkNovosModelos2->setChecked(flag(kImpressao, "NovosModelos2", "0"));
+    engine::NovosModelos2 = chkNovosModelos2->isChecked();
+    engine::NovosModelos = chkNovosModelos1->isChecked();
+
+    chkChancela->setChecked(flag(kImpressao, "Chancela", "1"));
+    chkOpenPDF->setChecked(flag(kImpressao, "OpenPDF", "1"));
+    chkNaoItensDanfe->setChecked(flag(kImpressao, "chkNaoItensDanfe", "0"));
+    chkCodBarDecCont->setChecked(flag(kImpressao, "chkCodBarDecCont", "0"));
+    chkNaoImprimirPodeAbrir->setChecked(flag(kImpressao, "chkNaoImprimirPodeAbrir", "0"));
+    chkImpressoAntes->setChecked(flag(kUltimoArquivo, "chkImpressoAntes", "0"));
+    chkNumerarImpressao->setChecked(flag(kImpressao, "chkNumerarImpressao", "0"));
+    chkImprimirPostadora->setChecked(flag(kImpressao, "chkImprimirPostadora", "0"));
+    txtCaminhoPDF->setText(engine::trimControls(le(kImpressao, "CaminhoPDF")));
+}
+
+void SettingsPagesPrinting::carregaPastaMonitorada(bool ativa, const QString& pasta) {
+    const bool liga = ativa && pastaExiste(pasta);
+    chkImpDirPer->setChecked(liga);
+    txtImpDirPer->setText(liga ? pasta : QString());
+    txtImpDirPer->setEnabled(liga);
+    cmdImpDirPer->setEnabled(liga);
+    if (liga) {
+        ImpPerDir->start();
+    } else {
+        ImpPerDir->stop();
+    }
+}
+
+bool SettingsPagesPrinting::save() {
+    // Both sides export into the PDF folder, so either side's PDF choice needs one.
+    const bool pdf = lst_implazer->currentText() == engine::kSalvarEmPdf ||
+                     lst_impzebra->currentText() == engine::kSalvarEmPdf;
+    if (pdf && engine::trimControls(txtCaminhoPDF->text()).isEmpty()) {
+        platform::showError(
+            QStringLiteral("Para Salvar As Impressões Em PDF, É Necessário "
+                           "Informar O Local Onde Os Arquivos Serão Salvos"));
+        return false;
+    }
+    // The folders are checked before anything is written: a Save that stops
+    // at one of them leaves the whole file as it was.
+    for (const auto& [chave, valor] :
+         {std::pair{"txtImpDirPer", chkImpDirPer->isChecked() ? txtImpDirPer->text() : QString()},
+          std::pair{"CaminhoPDF", engine::trimControls(txtCaminhoPDF->text())}}) {
+        const platform::Result<> aceito = engine::recusaDeValor(QLatin1String(chave), valor);
+        if (!aceito) {
+            platform::showError(aceito.error());
+            return false;
+        }
+    }
+    grava(kImpressora, "PrtZebra", lst_impzebra->currentText());
+    grava(kImpressora, "PrtLaser", lst_implazer->currentText());
+    grava(kImpressora, "OrientacaoZebra", QString::number(cmbOrientacaoZebra->currentIndex()));
+    engine::ImpDiretoZebra = chk_viszebra->isChecked();
+    engine::ImpDiretoLaser = chk_vislazer->isChecked();
+    grava(kImpressora, "ImpZebra", engine::ImpDiretoZebra);
+    grava(kImpressora, "ImpLaser", engine::ImpDiretoLaser);
+    if (chkPaginar->isChecked()) {
+        grava(kImpressora, "chkPaginar", true);
+        grava(kImpressora, "spnQtde", QString::number(spnQtde->value()));
+    } else {
+        grava(kImpressora, "chkPaginar", false);
+        grava(kImpressora, "spnQtde", QStringLiteral("200"));
+    }
+
+    engine::ImprimeData = chkData->isChecked();
+    engine::DecContInt4Folha = chkDecContInt4Folha->isChecked();
+    engine::NaoVerificarAtualizacoes = chkNaoVerificarAtualizacoes->isChecked();
+    grava(kImpressao, "ImprimeData", engine::ImprimeData);
+    grava(kImpressao, "chkDecContInt4Folha", engine::DecContInt4Folha);
+    grava(kImpressao, "chkNaoVerificarAtualizacoes", engine::NaoVerificarAtualizacoes);
+
+    gravaPastaMonitorada();
+
+    engine::ImprimePeso = chkPeso->isChecked();
+    engine::NovosModelos = chkNovosModelos1->isChecked();
+    engine::NovosModelos2 = chkNovosModelos2->isChecked();
+    grava(kImpressao, "ImprimePeso", engine::ImprimePeso);
+    grava(kImpressao, "NovosModelos", engine::NovosModelos);
+    grava(kImpressao, "NovosModelos2", engine::NovosModelos2);
+    grava(kImpressao, "Chancela", chkChancela->isChecked());
+    grava(kImpressao, "chkNaoItensDanfe", chkNaoItensDanfe->isChecked());
+    grava(kImpressao, "chkCodBarDecCont", chkCodBarDecCont->isChecked());
+    grava(kImpressao, "chkNaoImprimirPodeAbrir", chkNaoImprimirPodeAbrir->isChecked());
+    grava(kUltimoArquivo, "chkImpressoAntes", chkImpressoAntes->isChecked());
+    grava(kImpressao, "chkNumerarImpressao", chkNumerarImpressao->isChecked());
+    grava(kImpressao, "chkImprimirPostadora", chkImprimirPostadora->isChecked());
+    grava(kImpressao, "OpenPDF", chkOpenPDF->isChecked());
+    grava(kImpressao, "CaminhoPDF", engine::trimControls(txtCaminhoPDF->text()));
+    return true;
+}
+
+void SettingsPagesPrinting::gravaPastaMonitorada() {
+    txtImpDirPer->setEnabled(false);
+    cmdImpDirPer->setEnabled(false);
+    if (!chkImpDirPer->isChecked()) {
+        txtImpDirPer->clear();
+        grava(kImpressao, "chkImpDirPer", false);
+        grava(kImpressao, "txtImpDirPer", QString());
+        ImpPerDir->stop();
+        return;
+    }
+    const QString pasta = txtImpDirPer->text();
+    if (pastaExiste(pasta)) {
+        grava(kImpressao, "chkImpDirPer", true);
+        grava(kImpressao, "txtImpDirPer", pasta);
+        ImpPerDir->start();
+        txtImpDirPer->setEnabled(true);
+        cmdImpDirPer->setEnabled(true);
+        return;
+    }
+    platform::showError(
+        QStringLiteral("O Diretório ") + pasta +
+        QStringLiteral(" Não é válido. Opção de Impressão Periódica Desabilitada."));
+    grava(kImpressao, "chkImpDirPer", false);
+    grava(kImpressao, "txtImpDirPer", QString());
+    chkImpDirPer->setChecked(false);
+    ImpPerDir->stop();
+}
+
 void SettingsPagesPrinting::lst_impzebraChange() {
     if (lst_impzebra->currentText() == engine::kSalvarEmPdf) {
         // A PDF file has no preview to look at first.
@@ -342,4 +560,51 @@ void SettingsPagesPrinting::chkNovosModelos2Click() {
     }
 }
 
+QString SettingsPagesPrinting::polledFolder() const {
+    return chkImpDirPer->isChecked() ? txtImpDirPer->text() : QString();
+}
+
+void SettingsPagesPrinting::stopPolling() {
+    ImpPerDir->stop();
+}
+
+void SettingsPagesPrinting::resumePolling() {
+    ImpPerDir->start();
+}
+
+bool SettingsPagesPrinting::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == txtImpDirPer && evento->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton &&
+        txtImpDirPer->isEnabled()) {
+        cmdImpDirPerClick();
+        return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void SettingsPagesPrinting::chkImpDirPerClick() {
+    const bool ligado = chkImpDirPer->isChecked();
+    if (!ligado) {
+        txtImpDirPer->clear();
+        ImpPerDir->stop();
+    }
+    cmdImpDirPer->setEnabled(ligado);
+    txtImpDirPer->setEnabled(ligado);
+}
+
+void SettingsPagesPrinting::cmdImpDirPerClick() {
+    cmdImpDirPer->setEnabled(true);
+    const auto escolha = folderChooser_ ? folderChooser_ : escolhePastaDoSistema;
+    const QString pasta = escolha(cmdImpDirPer->window(), txtImpDirPer->text());
+    if (pasta.isEmpty() || !platform::isFolder(pasta)) {
+        return;
+    }
+    // The folder goes to the settings file at the next Save, as one line.
+    const platform::Result<> aceito = engine::recusaDeValor(QStringLiteral("txtImpDirPer"), pasta);
+    if (!aceito) {
+        platform::showError(aceito.error());
+        return;
+    }
+    txtImpDirPer->setText(pasta);
+}
 }  // namespace qlk::shell

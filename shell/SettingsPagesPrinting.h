@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "engine/ProgramState.h"
 
 class QCheckBox;
@@ -30,12 +32,63 @@ public:
 
     // The options as the controls show them now, saved or not.
     engine::PrintOptions opcoes() const;
+    // Whether the date option is ticked now, saved or not.
+    bool printDate() const;
+
+    // The day of the last update check, read from the settings file and shown.
+    void loadLastUpdateDay();
+    QString lastUpdateDay() const;
+    // The page's part of the settings load: printers, options, the polled
+    // folder (its timer runs while the folder exists) and the batches; the
+    // handlers of the printer lists and the new-model boxes run as a user's
+    // choice would run them. Throws engine::EngineError at a stored number
+    // that is no number; the keys after it are not applied.
+    void load();
+    // Stores the page as it shows it. A PDF printer without a PDF folder, or
+    // a folder the settings file cannot hold, is refused with its message and
+    // nothing is written (false). A polled folder that is gone is reported
+    // and stored off.
+    bool save();
 
     // Option handlers.
     void lst_impzebraChange();
     void lst_implazerChange();
     void chkNovosModelosClick();
     void chkNovosModelos2Click();
+
+    // The folder option, as the folder poller reads it: the folder while the
+    // option is ticked (saved or not), empty otherwise; the poll's timer
+    // (5000 ms, started and stopped by the load and the Save) ticks through
+    // pollTick().
+    QString polledFolder() const;
+    void stopPolling();
+    void resumePolling();
+    // Unticking stops the polling at once and clears the folder; ticking
+    // lets a folder be chosen, and the polling waits for a Save.
+    void chkImpDirPerClick();
+    // Chooses the folder (the button, or a click on the folder's text).
+    void cmdImpDirPerClick();
+    // How the folder is chosen (tests answer without a dialog): the chosen
+    // folder, empty when cancelled.
+    void setFolderChooser(std::function<QString(QWidget* pai, const QString& atual)> escolha) {
+        folderChooser_ = std::move(escolha);
+    }
+
+Q_SIGNALS:
+    // The Save and Cancel buttons.
+    void saveRequested();
+    void cancelRequested();
+    void pollTick();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    QWidget* criaImpressoras();
+    QWidget* criaOpcoes();
+    QWidget* criaPaginar();
+    void carregaPastaMonitorada(bool ativa, const QString& pasta);
+    void gravaPastaMonitorada();
 
     // Group "Impressoras:".
     QComboBox* lst_impzebra = nullptr;
@@ -75,11 +128,7 @@ public:
     QPushButton* cmdSalvarImpressao = nullptr;
     QPushButton* cmdCancelarImpressao = nullptr;
 
-private:
-    QWidget* criaImpressoras();
-    QWidget* criaOpcoes();
-    QWidget* criaPaginar();
-
+    std::function<QString(QWidget*, const QString&)> folderChooser_;
     QWidget* lugarTestes_ = nullptr;
     QWidget* grupoOpcoes_ = nullptr;
 };

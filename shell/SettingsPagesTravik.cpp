@@ -14,9 +14,13 @@
 #include <algorithm>
 
 #include "engine/TextHelpers.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "shell/FormBody.h"
 #include "shell/MainWindowHints.h"
+#include "shell/ScheduledTask.h"
+#include "shell/SettingsPagesStore.h"
+#include "shell/StoredPasswords.h"
 
 namespace qlk::shell {
 namespace {
@@ -159,6 +163,8 @@ SettingsPagesTravik::SettingsPagesTravik(QWidget* parent) : QWidget(parent) {
 
     connect(optConfirmarAtivacao, &QCheckBox::toggled, this,
             &SettingsPagesTravik::optConfirmarAtivacaoChange);
+    connect(cmdSalvarTravik, &QPushButton::clicked, this, &SettingsPagesTravik::saveRequested);
+    connect(cmdCancelarTravik, &QPushButton::clicked, this, &SettingsPagesTravik::cancelRequested);
 }
 
 void SettingsPagesTravik::optConfirmarAtivacaoChange() {
@@ -172,6 +178,59 @@ void SettingsPagesTravik::optConfirmarAtivacaoChange() {
         platform::showError(QStringLiteral("A Senha Deve Ser Preenchida."));
         optConfirmarAtivacao->setChecked(false);
     }
+}
+
+void SettingsPagesTravik::load() {
+    using store::flag;
+    using store::inteiro;
+    using store::kAutomatica;
+    txtUsrAuto->setText(store::le(kAutomatica, "Usuario"));
+    txtPwdAuto->setText(store::senhaGuardada(kAutomatica));
+    txtMinutos->setValue(inteiro(kAutomatica, "TempoBusca", "30"));
+    cmbTipoImpressaoAutomatica->setCurrentIndex(inteiro(kAutomatica, "TipoImpressao", "0"));
+    cmbOrdemImpressaoAutomatica->setCurrentIndex(inteiro(kAutomatica, "OrdemImpressao", "0"));
+    optConfirmarAntesDeImprimir->setChecked(flag(kAutomatica, "ConfirmaImp", "1"));
+    // Its change handler runs: an activation without user or password is undone.
+    optConfirmarAtivacao->setChecked(flag(kAutomatica, "AtivaImpressao", "0"));
+}
+
+bool SettingsPagesTravik::save() {
+    using store::grava;
+    using store::kAutomatica;
+    const QString usuario = engine::trimControls(txtUsrAuto->text());
+    const QString senha = engine::trimControls(txtPwdAuto->text());
+    if (!store::loginAccepted(usuario, senha)) {
+        return false;
+    }
+    const QString guardada = Criptografa(senha);
+    const QString minutos = QString::number(txtMinutos->value());
+    grava(kAutomatica, "Usuario", usuario);
+    grava(kAutomatica, "Senha", guardada);
+    grava(kAutomatica, "TempoBusca", minutos);
+    grava(kAutomatica, "TipoImpressao",
+          QString::number(cmbTipoImpressaoAutomatica->currentIndex()));
+    grava(kAutomatica, "OrdemImpressao",
+          QString::number(cmbOrdemImpressaoAutomatica->currentIndex()));
+    grava(kAutomatica, "ConfirmaImp", optConfirmarAntesDeImprimir->isChecked());
+    if (optConfirmarAtivacao->isChecked()) {
+        AgendaTarefa(false, minutos);
+        grava(kAutomatica, "AtivaImpressao", true);
+    } else {
+        AgendaTarefa(true, minutos);
+        grava(kAutomatica, "AtivaImpressao", false);
+    }
+    grava(kAutomatica, "DataDaAtivacao", platform::now().toString(QStringLiteral("yyyyMMdd")));
+    return true;
+}
+
+AutomaticRunInput SettingsPagesTravik::automaticRunInput() const {
+    AutomaticRunInput entrada;
+    entrada.busca.user = txtUsrAuto->text();
+    entrada.busca.password = txtPwdAuto->text();
+    entrada.busca.order = cmbOrdemImpressaoAutomatica->currentIndex();
+    entrada.tipoImpressao = cmbTipoImpressaoAutomatica->currentIndex();
+    entrada.confirmar = optConfirmarAntesDeImprimir->isChecked();
+    return entrada;
 }
 
 }  // namespace qlk::shell

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "shell/AutomaticRun.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -22,6 +24,26 @@ public:
     // says so and clears it again.
     void optConfirmarAtivacaoChange();
 
+    // The page's part of the settings load (section ImpressaoAutomatica); the
+    // activation's change handling runs. Throws engine::EngineError at a
+    // stored number that is no number; the keys after it are not applied.
+    void load();
+    // Stores the page, with its password sealed, once the remote system
+    // accepts the login, and installs or removes the scheduled task; a
+    // refused login is shown and nothing is written (false).
+    bool save();
+
+    // The scheduled run's login, order, print type and confirmation as the
+    // page shows them now, saved or not; the request's date and model flags
+    // are the printing settings'.
+    AutomaticRunInput automaticRunInput() const;
+
+Q_SIGNALS:
+    // The Save and Cancel buttons.
+    void saveRequested();
+    void cancelRequested();
+
+private:
     QLineEdit* txtUsrAuto = nullptr;
     QLineEdit* txtPwdAuto = nullptr;
     QSpinBox* txtMinutos = nullptr;

@@ -24,8 +24,8 @@ namespace {
 
 void preencheImpressoras(FrmPrincipal& janela, const PrinterListSource& impressoras) {
     try {
-        janela.TabconfiguracoesImpressao->preencheImpressoras(
-            impressoras ? impressoras() : platform::installedPrinters());
+        janela.printingPage().preencheImpressoras(impressoras ? impressoras()
+                                                              : platform::installedPrinters());
     } catch (const std::exception& falha) {
         platform::showError(QStringLiteral("Erro Na Leitura Das Impressoras ") +
                             QString::fromUtf8(falha.what()));
@@ -71,7 +71,7 @@ StartOutcome executaPartida(FrmPrincipal& janela, const CommandLine& linha,
     comErroPadrao([&] {
         engine::Offline = linha.segundo == QLatin1String("OFFLINE");
         engine::EmMassa = linha.segundo == QLatin1String("QLKEMMASSA");
-        janela.mnuConfiguracoesTravik->setVisible(true);
+        janela.showTravikMenu();
         // A folder that cannot be made only means the symbol fetches fail quietly.
         platform::makeFolder(platform::programFolder() + QStringLiteral("img"));
         janela.LerConfig();

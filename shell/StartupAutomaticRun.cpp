@@ -1,5 +1,3 @@
-#include <QTimer>
-
 #include "shell/AutomaticRun.h"
 #include "shell/FrmPrincipal.h"
 #include "shell/SearchPageWindow.h"
@@ -12,7 +10,7 @@ namespace qlk::shell {
 // the program without opening the window.
 void impressaoAutomaticaNaPartida(FrmPrincipal& janela) {
     // The settings load armed the folder poller; this process polls nothing.
-    janela.TabconfiguracoesImpressao->ImpPerDir->stop();
+    janela.printingPage().stopPolling();
     executaImpressaoAutomatica(
         entradaAutomatica(janela),
         acoesAutomaticasPadrao([&janela](const QString& arquivo, int tipo, bool encerrar) {

@@ -13,6 +13,7 @@
 #include "platform/ShellOpen.h"
 #include "shell/FrmPrincipal.h"
 #include "shell/SettingsPagesPrinting.h"
+#include "tests/shell/WidgetInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
 
@@ -53,11 +54,11 @@ public:  // the load cases of a table reach in too
     shell::FrmPrincipal& janela() {
         if (!janela_) {
             janela_ = std::make_unique<shell::FrmPrincipal>();
-            janela_->TabconfiguracoesImpressao->preencheImpressoras(kImpressorasTeste);
+            janela_->printingPage().preencheImpressoras(kImpressorasTeste);
         }
         return *janela_;
     }
-    shell::SettingsPagesPrinting& impressao() { return *janela().TabconfiguracoesImpressao; }
+    shell::SettingsPagesPrinting& impressao() { return janela().printingPage(); }
 
     TempInstall install;
     ScriptedDialogs dialogs;

@@ -17,6 +17,9 @@
 #include "engine/Settings.h"
 #include "platform/Dialogs.h"
 #include "shell/FolderPoll.h"
+#include "shell/SearchPageWindow.h"
+#include "shell/SettingsPagesPrinting.h"
+#include "tests/shell/WidgetInput.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/Undeletable.h"
 
@@ -77,13 +80,13 @@ protected:
         chk.setChecked(true);
         txt.setText(pasta.path());
         timer.setInterval(5000);
-        monitor = std::make_unique<FolderPoll>(
-            FolderPollControls{&chk, &txt, &cmd, &timer},
+        monitor.reset(connectFolderPoll(
+            pagina,
             FolderPollServices{
                 [this](const QString& a, int t, bool e) { pipeline.imprimir(a, t, e); },
                 [this] { return pipeline.imprimindo(); },
-                {},
-                [this] { return pipeline.arquivoMantido(); }});
+                [this] { return pipeline.arquivoMantido(); }},
+            nullptr));
     }
     void TearDown() override {
         engine::setPrintOptionsSource({});
@@ -104,10 +107,10 @@ protected:
     engine::PrintOptions opcoes;
     engine::PrintPipeline pipeline;
     QTemporaryDir pasta;
-    QCheckBox chk;
-    QLabel txt;
-    QPushButton cmd;
-    QTimer timer;
+    SettingsPagesPrinting pagina;
+    QCheckBox& chk = *test::control<QCheckBox>(pagina, "chkImpDirPer");
+    QLabel& txt = *test::control<QLabel>(pagina, "txtImpDirPer");
+    QTimer& timer = *test::control<QTimer>(pagina, "ImpPerDir");
     std::unique_ptr<FolderPoll> monitor;
 };
 

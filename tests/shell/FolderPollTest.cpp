@@ -13,6 +13,8 @@
 
 #include "engine/ProgramState.h"
 #include "shell/FolderPoll.h"
+#include "shell/SearchPageWindow.h"
+#include "shell/SettingsPagesPrinting.h"
 #include "tests/shell/PrintRecorder.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -28,21 +30,23 @@ void cria(const QString& caminho, const QByteArray& conteudo = "<RECORDS/>") {
     file.write(conteudo);
 }
 
-// The printing page's folder controls and timer, a dropped-files folder and
-// a recorder in place of the print engine. The tick is driven directly.
+// The printing page with its folder controls and timer, a dropped-files
+// folder and a recorder in place of the print engine. The tick is driven
+// directly.
 class FolderPollTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pasta.isValid());
         timer.setInterval(5000);
-        monitor = std::make_unique<FolderPoll>(
-            FolderPollControls{&chk, &txt, &cmd, &timer},
-            FolderPollServices{impressora.funcao(), [this] { return ocupado; },
-                               [this](QWidget*, const QString& atual) {
-                                   atualNoSeletor = atual;
-                                   return escolhida;
-                               },
-                               [this] { return mantido; }});
+        pagina.setFolderChooser([this](QWidget*, const QString& atual) {
+            atualNoSeletor = atual;
+            return escolhida;
+        });
+        monitor.reset(
+            connectFolderPoll(pagina,
+                              FolderPollServices{impressora.funcao(), [this] { return ocupado; },
+                                                 [this] { return mantido; }},
+                              nullptr));
         chk.setChecked(true);
         txt.setText(pasta.path());
         txt.setEnabled(true);
@@ -61,10 +65,11 @@ protected:
     }
 
     QTemporaryDir pasta;
-    QCheckBox chk;
-    QLabel txt;
-    QPushButton cmd;
-    QTimer timer;
+    SettingsPagesPrinting pagina;
+    QCheckBox& chk = *test::control<QCheckBox>(pagina, "chkImpDirPer");
+    QLabel& txt = *test::control<QLabel>(pagina, "txtImpDirPer");
+    QPushButton& cmd = *test::control<QPushButton>(pagina, "cmdImpDirPer");
+    QTimer& timer = *test::control<QTimer>(pagina, "ImpPerDir");
     test::PrintRecorder impressora;
     bool ocupado = false;
     bool mantido = false;  // what the engine says of the job file after its print
@@ -168,12 +173,12 @@ TEST_F(FolderPollTest, ATickDoesNothingWithTheOptionOffOrTheFolderMissing) {
 TEST_F(FolderPollTest, AFailedPrintLeavesBulkModeOffAndPollingOn) {
     cria(em("a.qlk"));
     engine::EmMassa = true;  // as a start with QLKEMMASSA leaves it
-    monitor = std::make_unique<FolderPoll>(
-        FolderPollControls{&chk, &txt, &cmd, &timer},
+    monitor.reset(connectFolderPoll(
+        pagina,
         FolderPollServices{[](const QString&, int, bool) { throw std::runtime_error("falhou"); },
                            [] { return false; },
-                           {},
-                           {}});
+                           {}},
+        nullptr));
     EXPECT_THROW(monitor->ImpPerDirTimer(), std::runtime_error);
     EXPECT_FALSE(engine::EmMassa);
     EXPECT_TRUE(timer.isActive());
@@ -233,10 +238,9 @@ TEST_F(FolderPollTest, TwoPollersOfOneFolderNeverPrintAFileTwice) {
         for (const char* nome : {"a.qlk", "b.qlk", "c.qlk", "d.qlk"}) {
             cria(comum.path() + "/" + nome, nome);
         }
-        QCheckBox chkB;
-        QLabel txtB;
-        QPushButton cmdB;
-        QTimer timerB;
+        SettingsPagesPrinting paginaB;
+        QCheckBox& chkB = *test::control<QCheckBox>(paginaB, "chkImpDirPer");
+        QLabel& txtB = *test::control<QLabel>(paginaB, "txtImpDirPer");
         test::PrintRecorder impressoraB;
         impressoraB.apagaLido = !c.pastaMantem;
         impressora.apagaLido = !c.pastaMantem;
@@ -245,20 +249,22 @@ TEST_F(FolderPollTest, TwoPollersOfOneFolderNeverPrintAFileTwice) {
         chkB.setChecked(true);
         txtB.setText(comum.path());
         txt.setText(comum.path());
-        FolderPoll outro(
-            FolderPollControls{&chkB, &txtB, &cmdB, &timerB},
-            FolderPollServices{
-                impressoraB.funcao(), [] { return false; }, {}, [&c] { return c.pastaMantem; }});
+        FolderPoll& outro =
+            *connectFolderPoll(paginaB,
+                               FolderPollServices{impressoraB.funcao(), [] { return false; },
+                                                  [&c] { return c.pastaMantem; }},
+                               &paginaB);
         // The other program's tick comes while this one prints.
         const PrintJobFile imprimeEste = impressora.funcao();
-        FolderPoll este(FolderPollControls{&chk, &txt, &cmd, &timer},
-                        FolderPollServices{[&](const QString& arquivo, int tipo, bool encerrar) {
-                                               outro.ImpPerDirTimer();
-                                               imprimeEste(arquivo, tipo, encerrar);
-                                           },
-                                           [] { return false; },
-                                           {},
-                                           [&c] { return c.pastaMantem; }});
+        QObject donoEste;
+        FolderPoll& este = *connectFolderPoll(
+            pagina,
+            FolderPollServices{[&](const QString& arquivo, int tipo, bool encerrar) {
+                                   outro.ImpPerDirTimer();
+                                   imprimeEste(arquivo, tipo, encerrar);
+                               },
+                               [] { return false; }, [&c] { return c.pastaMantem; }},
+            &donoEste);
         for (int tick = 0; tick < 4; ++tick) {
             este.ImpPerDirTimer();
             outro.ImpPerDirTimer();

@@ -31,6 +31,7 @@
 #include "shell/FrmPrincipal.h"
 #include "shell/Startup.h"
 #include "tests/shell/UpdateTestSupport.h"
+#include "tests/shell/WidgetInput.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempInstall.h"
 
@@ -179,10 +180,13 @@ TEST_F(MainRoutineTest, TrayCloseEndsTheProgramWithTheCloseHandling) {
     install.writeFile("ImpQlk.csv", "x;\r\n");
     bool naBandeja = false;
     const int codigo = executa({"", "OFFLINE"}, [&](shell::FrmPrincipal& janela) {
-        janela.cmdMinimizar->click();
+        control<QPushButton>(janela, "cmdMinimizar")->click();
         QTimer::singleShot(100, &janela, [&naBandeja, &janela] {
-            naBandeja = !janela.isVisible() && janela.Minimizador->isVisible();
-            janela.mnuTray->findChild<QAction*>(QStringLiteral("mnuFechar"))->trigger();
+            naBandeja =
+                !janela.isVisible() && control<QSystemTrayIcon>(janela, "Minimizador")->isVisible();
+            control<QMenu>(janela, "mnuTray")
+                ->findChild<QAction*>(QStringLiteral("mnuFechar"))
+                ->trigger();
         });
     });
     EXPECT_EQ(codigo, 0);
@@ -199,7 +203,7 @@ TEST_F(MainRoutineTest, APrintWhileInTheTrayLeavesTheProgramRunning) {
     shell::FrmPrincipal::setBandejaDisponivel([] { return true; });
     constexpr int kAindaRodando = 7;
     const int codigo = executa({"", "OFFLINE"}, [](shell::FrmPrincipal& janela) {
-        janela.cmdMinimizar->click();
+        control<QPushButton>(janela, "cmdMinimizar")->click();
         QTimer::singleShot(100, &janela, [] {
             engine::progress().show();
             engine::progress().close();
@@ -213,7 +217,7 @@ TEST_F(MainRoutineTest, APrintWhileInTheTrayLeavesTheProgramRunning) {
 TEST_F(MainRoutineTest, AForcedUpdateStartsOneUpdaterAndEndsWithoutTheCloseHandling) {
     install.writeFile("ImpQlk.csv", "x;\r\n");
     const int codigo = executa({"", "OFFLINE"}, [](shell::FrmPrincipal& janela) {
-        janela.mnuForcarAtualizacao->trigger();
+        control<QAction>(janela, "mnuForcarAtualizacao")->trigger();
     });
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(iniciosDoAtualizador(true), 1);
@@ -235,7 +239,7 @@ TEST_F(MainRoutineTest, AForcedUpdateFromTheAboutBoxClosesTheBoxAndEnds) {
                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(link, &clique);
         });
-        janela.mnuAjudaSobre->trigger();
+        control<QAction>(janela, "mnuAjudaSobre")->trigger();
     });
     EXPECT_EQ(codigo, 0);
     EXPECT_EQ(usuario.textos.size(), 1) << usuario.textos.join('|').toStdString();

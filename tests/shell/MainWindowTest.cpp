@@ -55,11 +55,12 @@ TEST_F(MainWindowTest, FrameCaptionSizeAndDesignState) {
     EXPECT_EQ(j.maximumSize(), QSize(846, 630));
     EXPECT_FALSE(j.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(j.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(j.Tabs->currentIndex(), 0);
-    EXPECT_EQ(abasVisiveis(*j.Tabs), (QStringList{"Buscar/Imprimir", "Configurações/Impressão",
-                                                  "Configurações - Buscar (Credenciais)"}));
-    EXPECT_FALSE(j.mnuConfiguracoesTravik->isVisible());
-    EXPECT_EQ(j.TabBuscarImprimir->objectName(), "TabBuscarImprimir");
+    EXPECT_EQ(control<QTabWidget>(j, "Tabs")->currentIndex(), 0);
+    EXPECT_EQ(abasVisiveis(*control<QTabWidget>(j, "Tabs")),
+              (QStringList{"Buscar/Imprimir", "Configurações/Impressão",
+                           "Configurações - Buscar (Credenciais)"}));
+    EXPECT_FALSE(control<QAction>(j, "mnuConfiguracoesTravik")->isVisible());
+    EXPECT_EQ(j.searchPage().objectName(), "TabBuscarImprimir");
 }
 
 TEST_F(MainWindowTest, EachPageIsShownAlone) {
@@ -68,8 +69,8 @@ TEST_F(MainWindowTest, EachPageIsShownAlone) {
                                 "Configurações - Buscar (Credenciais)", "Configurações Travik"};
     for (int indice = 3; indice >= 0; --indice) {
         j.MostraAba(indice);
-        EXPECT_EQ(abasVisiveis(*j.Tabs), QStringList{captions[indice]});
-        EXPECT_EQ(j.Tabs->currentIndex(), indice);
+        EXPECT_EQ(abasVisiveis(*control<QTabWidget>(j, "Tabs")), QStringList{captions[indice]});
+        EXPECT_EQ(control<QTabWidget>(j, "Tabs")->currentIndex(), indice);
     }
 }
 
@@ -82,20 +83,24 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsHintsAndKeys) {
         const char* tecla;
     };
     const Item itens[] = {
-        {j.MnuArquivoAbrir, "&Abrir Arquivo .qlk", "Abrir Um Arquivo .qlk para impressão",
-         "Ctrl+O"},
-        {j.MnuArquivoBusca, "Busca/Impressão", "Buscar Um Objeto Para Impressão", "F2"},
-        {j.MnuArquivoSair, "Sair", "Sair Do sistema", "F4"},
-        {j.MnuConfiguracoesImpressao, "&Impressão", "Configurar impressoras e impressões", ""},
-        {j.MnuconfiguracoesBusca, "&Busca (Credenciais)", "Configurar Dados Para Busca", ""},
-        {j.mnuConfiguracoesTravik, "Travik", "Configurar Dados Para Travik", ""},
-        {j.mnuAssDecCont, "Assinatura (Declaração Conteúdo)", "", ""},
-        {j.mnuAjudaAjuda, "&Ajuda", "Ajuda Do sistema QLK (web)", "F1"},
-        {j.mnuAjudaVerificarAtualizacoes, "&Verificar Atualizações",
+        {control<QAction>(j, "MnuArquivoAbrir"), "&Abrir Arquivo .qlk",
+         "Abrir Um Arquivo .qlk para impressão", "Ctrl+O"},
+        {control<QAction>(j, "MnuArquivoBusca"), "Busca/Impressão",
+         "Buscar Um Objeto Para Impressão", "F2"},
+        {control<QAction>(j, "MnuArquivoSair"), "Sair", "Sair Do sistema", "F4"},
+        {control<QAction>(j, "MnuConfiguracoesImpressao"), "&Impressão",
+         "Configurar impressoras e impressões", ""},
+        {control<QAction>(j, "MnuconfiguracoesBusca"), "&Busca (Credenciais)",
+         "Configurar Dados Para Busca", ""},
+        {control<QAction>(j, "mnuConfiguracoesTravik"), "Travik", "Configurar Dados Para Travik",
+         ""},
+        {control<QAction>(j, "mnuAssDecCont"), "Assinatura (Declaração Conteúdo)", "", ""},
+        {control<QAction>(j, "mnuAjudaAjuda"), "&Ajuda", "Ajuda Do sistema QLK (web)", "F1"},
+        {control<QAction>(j, "mnuAjudaVerificarAtualizacoes"), "&Verificar Atualizações",
          "Verificar Se Existem Atualizações (WEB)", ""},
-        {j.mnuForcarAtualizacao, "&Forçar Atualização", "", ""},
-        {j.MenuItem13, "Chat On Line", "", ""},
-        {j.mnuAjudaSobre, "&Sobre", "Dados do aplicativo local", "F11"},
+        {control<QAction>(j, "mnuForcarAtualizacao"), "&Forçar Atualização", "", ""},
+        {control<QAction>(j, "MenuItem13"), "Chat On Line", "", ""},
+        {control<QAction>(j, "mnuAjudaSobre"), "&Sobre", "Dados do aplicativo local", "F11"},
     };
     for (const Item& item : itens) {
         SCOPED_TRACE(item.legenda);
@@ -108,7 +113,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsHintsAndKeys) {
         menus.append(menu->text());
     }
     EXPECT_EQ(menus, (QStringList{"&Arquivo", "Configurações", "A&juda"}));
-    EXPECT_EQ(j.mnuTestarImpressao->title(), "Testar Impressão");
+    EXPECT_EQ(control<QMenu>(j, "mnuTestarImpressao")->title(), "Testar Impressão");
 }
 
 TEST_F(MainWindowTest, EachKeyRunsItsCommandOnceWhateverTheModifiers) {
@@ -118,7 +123,7 @@ TEST_F(MainWindowTest, EachKeyRunsItsCommandOnceWhateverTheModifiers) {
         ++escolhas;
         return QString();
     });
-    QSignalSpy sobre(j.mnuAjudaSobre, &QAction::triggered);
+    QSignalSpy sobre(control<QAction>(j, "mnuAjudaSobre"), &QAction::triggered);
 
     QTest::keyClick(&j, Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_EQ(abertos.size(), 1);
@@ -133,7 +138,7 @@ TEST_F(MainWindowTest, EachKeyRunsItsCommandOnceWhateverTheModifiers) {
 
     j.MostraAba(2);
     QTest::keyClick(&j, Qt::Key_F2, Qt::AltModifier);
-    EXPECT_EQ(abasVisiveis(*j.Tabs), QStringList{"Buscar/Imprimir"});
+    EXPECT_EQ(abasVisiveis(*control<QTabWidget>(j, "Tabs")), QStringList{"Buscar/Imprimir"});
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
     // The about box is modal: close it as soon as it shows.
@@ -161,26 +166,27 @@ TEST_F(MainWindowTest, TrayRoundTripKeepsThePageAndRefreshesTheVersion) {
     shell::FrmPrincipal::setBandejaDisponivel([] { return true; });
     shell::FrmPrincipal& j = mostrada();
     j.MostraAba(2);
-    j.cmdMinimizar->click();
+    control<QPushButton>(j, "cmdMinimizar")->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(j.isVisible());
-    EXPECT_TRUE(j.Minimizador->isVisible());
+    EXPECT_TRUE(control<QSystemTrayIcon>(j, "Minimizador")->isVisible());
     EXPECT_FALSE(j.isMinimized());
 
-    j.pnVersao->clear();
-    QAction* voltar = j.mnuTray->findChild<QAction*>("mnuConfigurar");
+    control<QLabel>(j, "pnVersao")->clear();
+    QAction* voltar = control<QMenu>(j, "mnuTray")->findChild<QAction*>("mnuConfigurar");
     ASSERT_NE(voltar, nullptr);
     EXPECT_EQ(voltar->text(), "&Voltar Ao Normal");
     voltar->trigger();
     EXPECT_TRUE(j.isVisible());
-    EXPECT_FALSE(j.Minimizador->isVisible());
+    EXPECT_FALSE(control<QSystemTrayIcon>(j, "Minimizador")->isVisible());
     EXPECT_EQ(j.windowState() & Qt::WindowMinimized, Qt::WindowNoState);
-    EXPECT_EQ(j.Tabs->currentIndex(), 2);
-    EXPECT_EQ(abasVisiveis(*j.Tabs), QStringList{"Configurações - Buscar (Credenciais)"});
-    EXPECT_EQ(j.pnVersao->text(), "Versão: " + shell::VersaoSistema());
-    EXPECT_EQ(j.Minimizador->toolTip(), "QLK - Quelkor");
+    EXPECT_EQ(control<QTabWidget>(j, "Tabs")->currentIndex(), 2);
+    EXPECT_EQ(abasVisiveis(*control<QTabWidget>(j, "Tabs")),
+              QStringList{"Configurações - Buscar (Credenciais)"});
+    EXPECT_EQ(control<QLabel>(j, "pnVersao")->text(), "Versão: " + shell::VersaoSistema());
+    EXPECT_EQ(control<QSystemTrayIcon>(j, "Minimizador")->toolTip(), "QLK - Quelkor");
 
-    QAction* fechar = j.mnuTray->findChild<QAction*>("mnuFechar");
+    QAction* fechar = control<QMenu>(j, "mnuTray")->findChild<QAction*>("mnuFechar");
     ASSERT_NE(fechar, nullptr);
     EXPECT_EQ(fechar->text(), "Fechar");
     fechar->trigger();
@@ -193,11 +199,11 @@ TEST_F(MainWindowTest, TrayRoundTripKeepsThePageAndRefreshesTheVersion) {
 TEST_F(MainWindowTest, WithoutANotificationAreaMinimisingKeepsTheWindowInTheTaskBar) {
     shell::FrmPrincipal::setBandejaDisponivel([] { return false; });
     shell::FrmPrincipal& j = mostrada();
-    j.cmdMinimizar->click();
+    control<QPushButton>(j, "cmdMinimizar")->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(j.isMinimized());
     EXPECT_TRUE(j.isVisible());
-    EXPECT_FALSE(j.Minimizador->isVisible());
+    EXPECT_FALSE(control<QSystemTrayIcon>(j, "Minimizador")->isVisible());
     j.showNormal();
     EXPECT_FALSE(j.isMinimized());
     EXPECT_TRUE(j.isVisible());
@@ -205,16 +211,16 @@ TEST_F(MainWindowTest, WithoutANotificationAreaMinimisingKeepsTheWindowInTheTask
 
 TEST_F(MainWindowTest, StatusBarShowsHintsOnlyOnceRoutedAndTheClock) {
     shell::FrmPrincipal& j = janela();
-    EXPECT_EQ(j.pnRelogio->text(), "09/03/2026 10:20:30");
+    EXPECT_EQ(control<QLabel>(j, "pnRelogio")->text(), "09/03/2026 10:20:30");
     QStatusTipEvent antes(QStringLiteral("Sair Do Sistema"));
     QApplication::sendEvent(&j, &antes);
-    EXPECT_EQ(j.pnHint->text(), "");
+    EXPECT_EQ(control<QLabel>(j, "pnHint")->text(), "");
     j.MostraHint();
     QStatusTipEvent depois(QStringLiteral("Sair Do Sistema"));
     QApplication::sendEvent(&j, &depois);
-    EXPECT_EQ(j.pnHint->text(), "Sair Do Sistema");
-    EXPECT_EQ(j.Relogio->interval(), 1000);
-    EXPECT_TRUE(j.Relogio->isActive());
+    EXPECT_EQ(control<QLabel>(j, "pnHint")->text(), "Sair Do Sistema");
+    EXPECT_EQ(control<QTimer>(j, "Relogio")->interval(), 1000);
+    EXPECT_TRUE(control<QTimer>(j, "Relogio")->isActive());
 }
 
 // Every hint of the window, the longest ones too, is drawn whole in the
@@ -223,6 +229,8 @@ TEST_F(MainWindowTest, StatusBarShowsHintsOnlyOnceRoutedAndTheClock) {
 TEST_F(MainWindowTest, TheStatusBarShowsEveryHintWhole) {
     shell::FrmPrincipal& j = mostrada();
     j.MostraHint();
+    const QLabel& pnHint = *control<QLabel>(j, "pnHint");
+    const QTabWidget& Tabs = *control<QTabWidget>(j, "Tabs");
     QStringList dicas;
     for (const QWidget* w : j.findChildren<QWidget*>()) {
         dicas.append(w->statusTip());
@@ -233,26 +241,26 @@ TEST_F(MainWindowTest, TheStatusBarShowsEveryHintWhole) {
     dicas.removeAll(QString());
     dicas.removeDuplicates();
     ASSERT_TRUE(dicas.contains("Escolha Na Lista, A Impressora De Etiquetas (ZEBRA/Olivetti)"));
-    const QRect paginas = j.Tabs->geometry();
+    const QRect paginas = Tabs.geometry();
     for (const QString& dica : dicas) {
         QStatusTipEvent evento(dica);
         QApplication::sendEvent(&j, &evento);
         QApplication::processEvents();
-        EXPECT_EQ(j.pnHint->text(), dica);
-        const QRect area = j.pnHint->contentsRect().adjusted(j.pnHint->indent(), 0, 0, 0);
-        const QRect ocupa = QFontMetrics(j.pnHint->font())
-                                .boundingRect(area, Qt::TextWordWrap | j.pnHint->alignment(), dica);
-        EXPECT_TRUE(j.pnHint->wordWrap());
+        EXPECT_EQ(pnHint.text(), dica);
+        const QRect area = pnHint.contentsRect().adjusted(pnHint.indent(), 0, 0, 0);
+        const QRect ocupa = QFontMetrics(pnHint.font())
+                                .boundingRect(area, Qt::TextWordWrap | pnHint.alignment(), dica);
+        EXPECT_TRUE(pnHint.wordWrap());
         EXPECT_LE(ocupa.height(), area.height()) << dica.toStdString();
         EXPECT_LE(ocupa.width(), area.width()) << dica.toStdString();
-        EXPECT_GE(j.pnHint->font().pointSize(), 7) << dica.toStdString();
-        EXPECT_EQ(j.Tabs->geometry(), paginas) << dica.toStdString();
+        EXPECT_GE(pnHint.font().pointSize(), 7) << dica.toStdString();
+        EXPECT_EQ(Tabs.geometry(), paginas) << dica.toStdString();
     }
 }
 
 TEST_F(MainWindowTest, ChatPageAddressCarriesTheEncodedVisitorFields) {
     ini("[URLs]\nUrlChat=http://chat.test:8082/\nScriptChat=apoio\n");
-    janela().MenuItem13->trigger();
+    control<QAction>(janela(), "MenuItem13")->trigger();
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_EQ(abertos[0].toString(QUrl::FullyEncoded),
               "http://chat.test:8082/apoio/Chat/abreChat.html?SCRIPT_ID=Mg==&Reload=true&"
@@ -264,7 +272,7 @@ TEST_F(MainWindowTest, OpenCommandPrintsTheChosenFileWithoutEndingTheProgram) {
     install.writeFile("escolhido.qlk", "isto nao e um trabalho");
     j.setEscolhaArquivo([&] { return install.path("escolhido.qlk"); });
     dialogs.answer("Sim");  // the printer question, should the lists be empty
-    j.MnuArquivoAbrir->trigger();
+    control<QAction>(j, "MnuArquivoAbrir")->trigger();
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().last().caption, "Atenção:");  // the reader's refusal
     EXPECT_TRUE(install.exists("escolhido.qlk"));

@@ -66,7 +66,7 @@ protected:
                                                                      return s;
                                                                  },
                                                                  impressora.funcao()});
-        pagina->cmbCampoBusca->setCurrentIndex(1);  // "Etiqueta ECT"
+        em<QComboBox>("cmbCampoBusca")->setCurrentIndex(1);  // "Etiqueta ECT"
     }
     void TearDown() override { QDir::setCurrent(anterior); }
 
@@ -76,10 +76,15 @@ protected:
     QString ini(const char* chave) { return engine::LeIni("ImpressaoAR", chave, "<ausente>"); }
     // Types a record and presses Enter in the record field.
     void digita(const QString& registro) {
-        pagina->txtRegistro->setText(registro);
-        test::teclaEm(pagina->txtRegistro, Qt::Key_Return);
+        em<QLineEdit>("txtRegistro")->setText(registro);
+        test::teclaEm(em<QLineEdit>("txtRegistro"), Qt::Key_Return);
     }
     QString arquivoFila() const { return trabalho.path() + "/TempImp.qlk"; }
+    // A control of the page, found by its object name as a user's tool finds it.
+    template <class Controle>
+    Controle* em(const char* nome) const {
+        return test::control<Controle>(*pagina, nome);
+    }
 
     test::ScriptedRemoteServer remote;
     test::TempInstall install;
@@ -147,13 +152,13 @@ TEST_F(SearchPageTest, AnAcceptedRecordIsQueuedTrimmedWithTheServersMessage) {
     remote.script(kScript, {{200, ""}});
     digita(" \tJT123BR \r");
     EXPECT_EQ(pagina->fila().registros(), QStringList({"JT123BR"}));
-    EXPECT_EQ(entradas(*pagina->Lista), QStringList({"JT123BR"}));
+    EXPECT_EQ(entradas(*em<QListWidget>("Lista")), QStringList({"JT123BR"}));
     EXPECT_EQ(pagina->info(), "Registro: JT123BR\rOK");
-    EXPECT_EQ(pagina->lblInfo->text(), "Registro: JT123BR\nOK");
+    EXPECT_EQ(em<QLabel>("lblInfo")->text(), "Registro: JT123BR\nOK");
     EXPECT_EQ(pagina->corInfo(), SearchPage::kVerde);
-    EXPECT_EQ(pagina->lblInfo->palette().color(QPalette::Window), QColor(0, 255, 0));
-    EXPECT_EQ(pagina->lblInfo->palette().color(QPalette::WindowText), QColor(Qt::black));
-    EXPECT_TRUE(pagina->txtRegistro->text().isEmpty());
+    EXPECT_EQ(em<QLabel>("lblInfo")->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(em<QLabel>("lblInfo")->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_TRUE(em<QLineEdit>("txtRegistro")->text().isEmpty());
     ASSERT_EQ(remote.requests().size(), 1u);
     EXPECT_EQ(remote.bodies()[0],
               "Usr=cliente&Pwd=s3nh%40&VerificaExistencia=1&Ordem=1&Saida=0&NosDois=1&Filtro=1"
@@ -166,7 +171,7 @@ TEST_F(SearchPageTest, ARefusedRecordShowsTheRefusalInRed) {
     EXPECT_TRUE(pagina->fila().vazia());
     EXPECT_EQ(pagina->info(), "Registro: JT9BR\rNot Found");
     EXPECT_EQ(pagina->corInfo(), SearchPage::kVermelho);
-    EXPECT_TRUE(pagina->txtRegistro->text().isEmpty());
+    EXPECT_TRUE(em<QLineEdit>("txtRegistro")->text().isEmpty());
 }
 
 TEST_F(SearchPageTest, WithoutAnAnswerTheStatusLineStaysAndNothingIsQueued) {
@@ -176,7 +181,7 @@ TEST_F(SearchPageTest, WithoutAnAnswerTheStatusLineStaysAndNothingIsQueued) {
     digita("JT2BR");
     EXPECT_EQ(pagina->fila().registros(), QStringList({"JT1BR"}));
     EXPECT_EQ(pagina->info(), "Registro: JT1BR\rOK");
-    EXPECT_TRUE(pagina->txtRegistro->text().isEmpty());
+    EXPECT_TRUE(em<QLineEdit>("txtRegistro")->text().isEmpty());
 }
 
 TEST_F(SearchPageTest, ARecordTypedAgainInAnotherCaseIsRefusedWithoutARequest) {
@@ -186,7 +191,7 @@ TEST_F(SearchPageTest, ARecordTypedAgainInAnotherCaseIsRefusedWithoutARequest) {
     EXPECT_EQ(pagina->fila().registros(), QStringList({"jt1br"}));
     EXPECT_EQ(pagina->info(), QString::fromUtf8("Registro JT1BR Já inserido nessa lista"));
     EXPECT_EQ(pagina->corInfo(), SearchPage::kVermelho);
-    EXPECT_TRUE(pagina->txtRegistro->text().isEmpty());
+    EXPECT_TRUE(em<QLineEdit>("txtRegistro")->text().isEmpty());
     EXPECT_EQ(remote.requests().size(), 1u);
 }
 
@@ -199,9 +204,9 @@ TEST_F(SearchPageTest, AnEmptyRecordIsCheckedAndTheServerDecides) {
 }
 
 TEST_F(SearchPageTest, OtherKeysDoNotAddTheRecord) {
-    pagina->txtRegistro->setText("JT1BR");
-    test::teclaEm(pagina->txtRegistro, Qt::Key_Tab);
-    test::teclaEm(pagina->txtRegistro, Qt::Key_Space);
+    em<QLineEdit>("txtRegistro")->setText("JT1BR");
+    test::teclaEm(em<QLineEdit>("txtRegistro"), Qt::Key_Tab);
+    test::teclaEm(em<QLineEdit>("txtRegistro"), Qt::Key_Space);
     EXPECT_TRUE(remote.requests().empty());
 }
 
@@ -209,9 +214,9 @@ TEST_F(SearchPageTest, OtherKeysDoNotAddTheRecord) {
 
 TEST_F(SearchPageTest, TheQueueReachingItsSizePrintsAtOnce) {
     remote.script(kScript, {{200, ""}, {200, ""}, {200, ""}, {200, kJob}});
-    pagina->cmbAR->setCurrentIndex(1);  // "AR Comum": kind 5, 3 at a time
-    pagina->chkImp->setChecked(true);
-    ASSERT_EQ(pagina->SpinQtd->value(), 3);
+    em<QComboBox>("cmbAR")->setCurrentIndex(1);  // "AR Comum": kind 5, 3 at a time
+    em<QCheckBox>("chkImp")->setChecked(true);
+    ASSERT_EQ(em<QSpinBox>("SpinQtd")->value(), 3);
     digita("A1");
     digita("A2");
     EXPECT_TRUE(impressora.calls.empty());
@@ -223,7 +228,7 @@ TEST_F(SearchPageTest, TheQueueReachingItsSizePrintsAtOnce) {
     EXPECT_FALSE(call.encerrar);
     EXPECT_EQ(call.conteudo, QByteArray(kJob.data(), qsizetype(kJob.size())));
     EXPECT_TRUE(pagina->fila().vazia());
-    EXPECT_EQ(pagina->Lista->count(), 0);
+    EXPECT_EQ(em<QListWidget>("Lista")->count(), 0);
     ASSERT_EQ(remote.requests().size(), 4u);
     EXPECT_EQ(remote.bodies()[3],
               "Usr=cliente&Pwd=s3nh%40&Ordem=1&Saida=0&Impresso=1&NosDois=1&Lista=A1%2CA2%2CA3"
@@ -232,21 +237,21 @@ TEST_F(SearchPageTest, TheQueueReachingItsSizePrintsAtOnce) {
 
 TEST_F(SearchPageTest, WithoutTheOptionTheQueueGrowsUntilPrinted) {
     remote.script(kScript, {{200, ""}, {200, ""}, {200, ""}, {200, ""}, {200, kJob}});
-    pagina->cmbAR->setCurrentIndex(8);  // "Etiqueta Correios 6xFolha"
-    pagina->SpinQtd->setValue(1);
+    em<QComboBox>("cmbAR")->setCurrentIndex(8);  // "Etiqueta Correios 6xFolha"
+    em<QSpinBox>("SpinQtd")->setValue(1);
     for (const char* registro : {"B1", "B2", "B3", "B4"}) {
         digita(registro);
     }
     EXPECT_EQ(pagina->fila().tamanho(), 4);
     EXPECT_TRUE(impressora.calls.empty());
-    pagina->CmdImprimirFila->click();
+    em<QPushButton>("CmdImprimirFila")->click();
     ASSERT_EQ(impressora.calls.size(), 1u);
     EXPECT_EQ(impressora.calls[0].tipo, 10);
     EXPECT_TRUE(pagina->fila().vazia());
 }
 
 TEST_F(SearchPageTest, AnEmptyQueueSaysSoAndSendsNothing) {
-    pagina->CmdImprimirFila->click();
+    em<QPushButton>("CmdImprimirFila")->click();
     ASSERT_EQ(dialogs.shown().size(), 1);
     const platform::MessageBox& box = dialogs.shown()[0];
     EXPECT_EQ(box.text, QString::fromUtf8("Nenhum Registro Na Fila De Impressão (Fila Vazia)"));
@@ -260,14 +265,14 @@ TEST_F(SearchPageTest, AFetchRefusedLeavesTheQueueForAnotherTry) {
     remote.script(kScript, {{200, ""}, {200, ""}, {500, ""}, {200, kJob}});
     digita("C1");
     digita("C2");
-    pagina->CmdImprimirFila->click();
+    em<QPushButton>("CmdImprimirFila")->click();
     EXPECT_EQ(pagina->fila().registros(), QStringList({"C1", "C2"}));
     EXPECT_EQ(pagina->info(), "Registro: \rInternal Server Error");
     EXPECT_EQ(pagina->corInfo(), SearchPage::kVermelho);
     EXPECT_FALSE(QFile::exists(arquivoFila()));
     EXPECT_TRUE(impressora.calls.empty());
 
-    pagina->CmdImprimirFila->click();
+    em<QPushButton>("CmdImprimirFila")->click();
     EXPECT_EQ(impressora.calls.size(), 1u);
     EXPECT_TRUE(pagina->fila().vazia());
 }
@@ -290,8 +295,8 @@ TEST_F(SearchPageTest, AFetchWithoutAnswerKeepsQueueStatusAndOldFile) {
 TEST_F(SearchPageTest, WithoutAPrintTypeTheFetchedFileStaysUnprinted) {
     remote.script(kScript, {{200, ""}, {200, kJob}});
     digita("E1");
-    pagina->cmbAR->setCurrentIndex(-1);
-    EXPECT_EQ(pagina->SpinQtd->value(), 3);
+    em<QComboBox>("cmbAR")->setCurrentIndex(-1);
+    EXPECT_EQ(em<QSpinBox>("SpinQtd")->value(), 3);
     pagina->ImprimeFila();
     EXPECT_TRUE(impressora.calls.empty());
     EXPECT_TRUE(pagina->fila().vazia());
@@ -310,7 +315,7 @@ TEST_F(SearchPageTest, TheFetchIsWrittenInTheWorkingFolderNotTheProgramFolder) {
 
 TEST_F(SearchPageTest, DanfeModeQueuesKeysAndSendsInvoiceNumbers) {
     remote.script(kScript, {{200, ""}, {200, ""}, {200, ""}, {200, kJob}});
-    pagina->cmbCampoBusca->setCurrentIndex(5);
+    em<QComboBox>("cmbCampoBusca")->setCurrentIndex(5);
     const QString chave1 = "3524 0112 3456 7800 0190 5500 1000 0123 4510 0000 0019";
     const QString chave2 = "35240112345678000190550010000098761000000027";
     digita(chave1);
@@ -318,7 +323,7 @@ TEST_F(SearchPageTest, DanfeModeQueuesKeysAndSendsInvoiceNumbers) {
     digita(QString(chave1).remove(' '));  // the same invoice, another key text: not a duplicate
     EXPECT_EQ(pagina->fila().registros(),
               QStringList({chave1, chave2, QString(chave1).remove(' ')}));
-    pagina->cmbAR->setCurrentIndex(0);
+    em<QComboBox>("cmbAR")->setCurrentIndex(0);
     pagina->ImprimeFila();
     const auto bodies = remote.bodies();
     ASSERT_EQ(bodies.size(), 4u);
@@ -331,9 +336,9 @@ TEST_F(SearchPageTest, DanfeModeQueuesKeysAndSendsInvoiceNumbers) {
 TEST_F(SearchPageTest, ChangingTheFieldEmptiesTheQueueAndStoresIt) {
     remote.script(kScript, {{200, ""}});
     digita("G1");
-    pagina->cmbCampoBusca->setCurrentIndex(3);
+    em<QComboBox>("cmbCampoBusca")->setCurrentIndex(3);
     EXPECT_TRUE(pagina->fila().vazia());
-    EXPECT_EQ(pagina->Lista->count(), 0);
+    EXPECT_EQ(em<QListWidget>("Lista")->count(), 0);
     EXPECT_EQ(pagina->info(), "Aguardando Leitura...");
     EXPECT_EQ(pagina->corInfo(), SearchPage::kVerde);
     EXPECT_EQ(ini("CampoBusca"), "3");
@@ -346,12 +351,12 @@ TEST_F(SearchPageTest, MarketplaceRefusesTolmLabelsAndPlpNumbers) {
     };
     const Case cases[] = {{0, false}, {1, false}, {2, true}, {3, false},
                           {4, true},  {5, false}, {6, false}};
-    pagina->chkProcurarMarketplace->setChecked(true);
+    em<QCheckBox>("chkProcurarMarketplace")->setChecked(true);
     EXPECT_EQ(ini("chkProcurarMarketplace"), "1");
     for (const Case& c : cases) {
-        pagina->cmbCampoBusca->setCurrentIndex(c.campo);
+        em<QComboBox>("cmbCampoBusca")->setCurrentIndex(c.campo);
         const QString campo = QString::fromUtf8(kCamposBusca[size_t(c.campo)]);
-        EXPECT_EQ(pagina->txtRegistro->isEnabled(), !c.recusado) << c.campo;
+        EXPECT_EQ(em<QLineEdit>("txtRegistro")->isEnabled(), !c.recusado) << c.campo;
         EXPECT_EQ(pagina->info(), c.recusado
                                       ? QString::fromUtf8("Você Não Pode Procurar No Campo ") +
                                             campo + " Na Integração MarketPlace"
@@ -361,28 +366,28 @@ TEST_F(SearchPageTest, MarketplaceRefusesTolmLabelsAndPlpNumbers) {
     }
 
     // Turning the option on over a refused field words it differently.
-    pagina->chkProcurarMarketplace->setChecked(false);
-    pagina->cmbCampoBusca->setCurrentIndex(4);
-    EXPECT_TRUE(pagina->txtRegistro->isEnabled());
-    pagina->chkProcurarMarketplace->setChecked(true);
-    EXPECT_FALSE(pagina->txtRegistro->isEnabled());
+    em<QCheckBox>("chkProcurarMarketplace")->setChecked(false);
+    em<QComboBox>("cmbCampoBusca")->setCurrentIndex(4);
+    EXPECT_TRUE(em<QLineEdit>("txtRegistro")->isEnabled());
+    em<QCheckBox>("chkProcurarMarketplace")->setChecked(true);
+    EXPECT_FALSE(em<QLineEdit>("txtRegistro")->isEnabled());
     EXPECT_EQ(pagina->info(),
               QString::fromUtf8("Você Não Pode Procurar Pelo Campo Número da PLP Em MarketPlace"));
-    pagina->chkProcurarMarketplace->setChecked(false);
-    EXPECT_TRUE(pagina->txtRegistro->isEnabled());
+    em<QCheckBox>("chkProcurarMarketplace")->setChecked(false);
+    EXPECT_TRUE(em<QLineEdit>("txtRegistro")->isEnabled());
     EXPECT_EQ(ini("chkProcurarMarketplace"), "0");
 }
 
 TEST_F(SearchPageTest, ChoosingAPrintTypeStoresItAndItsQueueSize) {
-    pagina->cmbAR->setCurrentIndex(8);
+    em<QComboBox>("cmbAR")->setCurrentIndex(8);
     EXPECT_EQ(ini("TipoAR"), "8");
-    EXPECT_EQ(pagina->SpinQtd->value(), 6);
+    EXPECT_EQ(em<QSpinBox>("SpinQtd")->value(), 6);
     EXPECT_EQ(ini("QtdImpressao"), "6");
-    pagina->chkImp->setChecked(true);
+    em<QCheckBox>("chkImp")->setChecked(true);
     EXPECT_EQ(ini("ImprimeTres"), "1");
-    pagina->chkImp->setChecked(false);
+    em<QCheckBox>("chkImp")->setChecked(false);
     EXPECT_EQ(ini("ImprimeTres"), "0");
-    pagina->SpinQtd->setValue(11);
+    em<QSpinBox>("SpinQtd")->setValue(11);
     EXPECT_EQ(ini("QtdImpressao"), "11");
 }
 
@@ -391,18 +396,18 @@ TEST_F(SearchPageTest, RemoveTakesOnlyTheSelectedEntryAndClearEmptiesAll) {
     for (const char* registro : {"H1", "H2", "H3"}) {
         digita(registro);
     }
-    pagina->Lista->clearSelection();
-    pagina->cmdRemoverDaFila->click();
+    em<QListWidget>("Lista")->clearSelection();
+    em<QPushButton>("cmdRemoverDaFila")->click();
     EXPECT_EQ(pagina->fila().tamanho(), 3);
-    pagina->Lista->setCurrentRow(1);
-    pagina->cmdRemoverDaFila->click();
+    em<QListWidget>("Lista")->setCurrentRow(1);
+    em<QPushButton>("cmdRemoverDaFila")->click();
     EXPECT_EQ(pagina->fila().registros(), QStringList({"H1", "H3"}));
-    EXPECT_EQ(entradas(*pagina->Lista), QStringList({"H1", "H3"}));
+    EXPECT_EQ(entradas(*em<QListWidget>("Lista")), QStringList({"H1", "H3"}));
     digita("H2");  // removed entries may be queued again
     EXPECT_EQ(pagina->fila().tamanho(), 3);
-    pagina->cmdLimparFila->click();
+    em<QPushButton>("cmdLimparFila")->click();
     EXPECT_TRUE(pagina->fila().vazia());
-    EXPECT_EQ(pagina->Lista->count(), 0);
+    EXPECT_EQ(em<QListWidget>("Lista")->count(), 0);
 }
 
 TEST_F(SearchPageTest, TheSettingsLoadSetsThePageAndEmptiesTheQueue) {
@@ -414,13 +419,13 @@ TEST_F(SearchPageTest, TheSettingsLoadSetsThePageAndEmptiesTheQueue) {
     engine::GravaIni("ImpressaoAR", "QtdImpressao", "2");
     engine::GravaIni("ImpressaoAR", "chkProcurarMarketplace", "1");
     pagina->carregaConfiguracao();
-    EXPECT_EQ(pagina->cmbCampoBusca->currentIndex(), 4);
-    EXPECT_EQ(pagina->cmbAR->currentIndex(), 10);
+    EXPECT_EQ(em<QComboBox>("cmbCampoBusca")->currentIndex(), 4);
+    EXPECT_EQ(em<QComboBox>("cmbAR")->currentIndex(), 10);
     // The print type is taken without its change handling: the stored size stays.
-    EXPECT_EQ(pagina->SpinQtd->value(), 2);
-    EXPECT_TRUE(pagina->chkImp->isChecked());
+    EXPECT_EQ(em<QSpinBox>("SpinQtd")->value(), 2);
+    EXPECT_TRUE(em<QCheckBox>("chkImp")->isChecked());
     EXPECT_TRUE(pagina->fila().vazia());
-    EXPECT_FALSE(pagina->txtRegistro->isEnabled());
+    EXPECT_FALSE(em<QLineEdit>("txtRegistro")->isEnabled());
     EXPECT_EQ(pagina->info(),
               QString::fromUtf8("Você Não Pode Procurar Pelo Campo Número da PLP Em MarketPlace"));
     EXPECT_EQ(ini("CampoBusca"), "4");
@@ -432,24 +437,24 @@ TEST_F(SearchPageTest, TheSettingsLoadStopsAtAStoredNumberThatIsNoNumber) {
     engine::GravaIni("ImpressaoAR", "QtdImpressao", "");
     engine::GravaIni("ImpressaoAR", "chkProcurarMarketplace", "1");
     EXPECT_THROW(pagina->carregaConfiguracao(), engine::EngineError);
-    EXPECT_EQ(pagina->cmbCampoBusca->currentIndex(), 2);
-    EXPECT_TRUE(pagina->chkImp->isChecked());
-    EXPECT_FALSE(pagina->chkProcurarMarketplace->isChecked());
+    EXPECT_EQ(em<QComboBox>("cmbCampoBusca")->currentIndex(), 2);
+    EXPECT_TRUE(em<QCheckBox>("chkImp")->isChecked());
+    EXPECT_FALSE(em<QCheckBox>("chkProcurarMarketplace")->isChecked());
 }
 
 TEST_F(SearchPageTest, AStoredIndexOutsideTheListsSelectsNothing) {
     engine::GravaIni("ImpressaoAR", "CampoBusca", "9");
     engine::GravaIni("ImpressaoAR", "TipoAR", "-4");
     pagina->carregaConfiguracao();
-    EXPECT_EQ(pagina->cmbCampoBusca->currentIndex(), -1);
-    EXPECT_EQ(pagina->cmbAR->currentIndex(), -1);
+    EXPECT_EQ(em<QComboBox>("cmbCampoBusca")->currentIndex(), -1);
+    EXPECT_EQ(em<QComboBox>("cmbAR")->currentIndex(), -1);
     EXPECT_EQ(ini("CampoBusca"), "-1");
 }
 
 TEST_F(SearchPageTest, ASettingsFileThatCannotBeWrittenIsReportedAndThePageGoesOn) {
     ASSERT_TRUE(QDir(install.path("ini")).removeRecursively());
     install.writeFile("ini", "a file where the folder should be");
-    pagina->cmbAR->setCurrentIndex(2);
+    em<QComboBox>("cmbAR")->setCurrentIndex(2);
     EXPECT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().front().icon, platform::MessageBox::Icon::Error);
 }
@@ -466,8 +471,8 @@ TEST_F(SearchPageTest, Screenshot) {
     const QString destino = QDir::tempPath() + "/qlk-search-page.png";
     EXPECT_TRUE(imagem.save(destino));
     const QImage pixels = imagem.toImage();
-    const QPoint centro = pagina->lblInfo->geometry().center();
-    EXPECT_EQ(QColor(pixels.pixel(pagina->lblInfo->x() + 4, centro.y())), QColor(0, 255, 0));
+    const QPoint centro = em<QLabel>("lblInfo")->geometry().center();
+    EXPECT_EQ(QColor(pixels.pixel(em<QLabel>("lblInfo")->x() + 4, centro.y())), QColor(0, 255, 0));
 }
 
 }  // namespace

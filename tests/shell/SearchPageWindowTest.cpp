@@ -64,13 +64,13 @@ protected:
 TEST_F(SearchPageWindowTest, TheQueueUsesTheCredentialsPageAndPrintsThroughTheEngine) {
     remote.script(kScript, {{200, ""}, {200, texto(engine::montaXmlTeste("27", 0))}});
     shell::FrmPrincipal& j = janela();
-    shell::SearchPage& busca = *j.TabBuscarImprimir;
-    EXPECT_EQ(j.Tabs->widget(0), &busca);
-    j.TabCredenciais->txtUsr->setText("loja");
-    j.TabCredenciais->txtPwd->setText("senha");
-    j.TabCredenciais->optLiberarAposImpressao->setChecked(true);
-    busca.txtRegistro->setText("JT1BR");
-    teclaEm(busca.txtRegistro, Qt::Key_Return);
+    shell::SearchPage& busca = j.searchPage();
+    EXPECT_EQ(control<QTabWidget>(j, "Tabs")->widget(0), &busca);
+    control<QLineEdit>(j.credentialsPage(), "txtUsr")->setText("loja");
+    control<QLineEdit>(j.credentialsPage(), "txtPwd")->setText("senha");
+    control<QCheckBox>(j.credentialsPage(), "optLiberarAposImpressao")->setChecked(true);
+    control<QLineEdit>(busca, "txtRegistro")->setText("JT1BR");
+    teclaEm(control<QLineEdit>(busca, "txtRegistro"), Qt::Key_Return);
     dialogs.answer("Sim");  // go on without printers: kind 27 prints nothing
     busca.ImprimeFila();
 
@@ -88,11 +88,11 @@ TEST_F(SearchPageWindowTest, TheSettingsLoadFillsTheSearchPage) {
     ini(ini() + "[ImpressaoAR]\nCampoBusca=3\nTipoAR=8\nImprimeTres=1\nQtdImpressao=5\n");
     shell::FrmPrincipal& j = janela();
     j.LerConfig();
-    const shell::SearchPage& busca = *j.TabBuscarImprimir;
-    EXPECT_EQ(busca.cmbCampoBusca->currentText(), "Nota Fiscal");
-    EXPECT_EQ(busca.cmbAR->currentText(), "Etiqueta Correios 6xFolha");
-    EXPECT_TRUE(busca.chkImp->isChecked());
-    EXPECT_EQ(busca.SpinQtd->value(), 5);
+    const shell::SearchPage& busca = j.searchPage();
+    EXPECT_EQ(control<QComboBox>(busca, "cmbCampoBusca")->currentText(), "Nota Fiscal");
+    EXPECT_EQ(control<QComboBox>(busca, "cmbAR")->currentText(), "Etiqueta Correios 6xFolha");
+    EXPECT_TRUE(control<QCheckBox>(busca, "chkImp")->isChecked());
+    EXPECT_EQ(control<QSpinBox>(busca, "SpinQtd")->value(), 5);
     EXPECT_EQ(busca.info(), "Aguardando Leitura...");
 }
 
@@ -106,18 +106,18 @@ TEST_F(SearchPageWindowTest, ThePrintingPagesFolderOptionDrivesThePoller) {
     arquivo.close();
 
     shell::SettingsPagesPrinting& p = impressao();
-    p.chkImpDirPer->click();
-    EXPECT_TRUE(p.cmdImpDirPer->isEnabled());
-    p.txtImpDirPer->setText(pasta.path());
+    control<QCheckBox>(p, "chkImpDirPer")->click();
+    EXPECT_TRUE(control<QPushButton>(p, "cmdImpDirPer")->isEnabled());
+    control<QLabel>(p, "txtImpDirPer")->setText(pasta.path());
     dialogs.answer("Sim");
-    janela().folderPoll->ImpPerDirTimer();
+    janela().folderPoll().ImpPerDirTimer();
     EXPECT_FALSE(arquivo.exists()) << dialogs.texts().join("|").toStdString();
-    EXPECT_TRUE(p.ImpPerDir->isActive());
+    EXPECT_TRUE(control<QTimer>(p, "ImpPerDir")->isActive());
     EXPECT_FALSE(engine::EmMassa);
 
-    p.chkImpDirPer->click();
-    EXPECT_FALSE(p.ImpPerDir->isActive());
-    EXPECT_TRUE(p.txtImpDirPer->text().isEmpty());
+    control<QCheckBox>(p, "chkImpDirPer")->click();
+    EXPECT_FALSE(control<QTimer>(p, "ImpPerDir")->isActive());
+    EXPECT_TRUE(control<QLabel>(p, "txtImpDirPer")->text().isEmpty());
 }
 
 TEST_F(SearchPageWindowTest, AnAutomaticStartFetchesOpensAndEnds) {

@@ -68,14 +68,15 @@ const LoadCase kLoadCases[] = {
     {"NoFileShowsDefaultsAndStoresEveryPrintingKey",
      {},
      [](SettingsLoadTest& t, shell::SettingsPagesPrinting& p) {
-         EXPECT_EQ(p.lst_impzebra->currentText(), "Laser_A4");  // the first installed printer
-         EXPECT_EQ(p.lst_implazer->currentText(), "Laser_A4");
-         EXPECT_TRUE(p.chkPaginar->isChecked());
-         EXPECT_EQ(p.spnQtde->value(), 200);
-         EXPECT_TRUE(p.chkNovosModelos1->isChecked());
+         EXPECT_EQ(control<QComboBox>(p, "lst_impzebra")->currentText(),
+                   "Laser_A4");  // the first installed printer
+         EXPECT_EQ(control<QComboBox>(p, "lst_implazer")->currentText(), "Laser_A4");
+         EXPECT_TRUE(control<QCheckBox>(p, "chkPaginar")->isChecked());
+         EXPECT_EQ(control<QSpinBox>(p, "spnQtde")->value(), 200);
+         EXPECT_TRUE(control<QCheckBox>(p, "chkNovosModelos1")->isChecked());
          EXPECT_TRUE(engine::NovosModelos);
-         EXPECT_TRUE(p.chkChancela->isChecked());
-         EXPECT_TRUE(p.chkOpenPDF->isChecked());
+         EXPECT_TRUE(control<QCheckBox>(p, "chkChancela")->isChecked());
+         EXPECT_TRUE(control<QCheckBox>(p, "chkOpenPDF")->isChecked());
          EXPECT_TRUE(t.dialogs.shown().isEmpty());
          EXPECT_EQ(le("Impressora", "PrtZebra"), "Laser_A4");
          EXPECT_EQ(le("Impressora", "OrientacaoZebra"), "0");
@@ -92,8 +93,8 @@ const LoadCase kLoadCases[] = {
      }},
     {"BothNewModelsStoredOnLeaveOnlyTheSecond", "[Impressao]\nNovosModelos=1\nNovosModelos2=1\n",
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
-         EXPECT_FALSE(p.chkNovosModelos1->isChecked());
-         EXPECT_TRUE(p.chkNovosModelos2->isChecked());
+         EXPECT_FALSE(control<QCheckBox>(p, "chkNovosModelos1")->isChecked());
+         EXPECT_TRUE(control<QCheckBox>(p, "chkNovosModelos2")->isChecked());
          EXPECT_FALSE(engine::NovosModelos);
          EXPECT_TRUE(engine::NovosModelos2);
          EXPECT_EQ(le("Impressao", "NovosModelos"), "0");
@@ -102,9 +103,9 @@ const LoadCase kLoadCases[] = {
     {"DirectPrintOffWithThePdfSheetPrinterIsClearedAndLocked",
      "[Impressora]\nPrtLaser=SALVAR EM ARQUIVO PDF\nImpLaser=0\n[Impressao]\nCaminhoPDF=/tmp/pdf\n",
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
-         EXPECT_EQ(p.lst_implazer->currentText(), "SALVAR EM ARQUIVO PDF");
-         EXPECT_FALSE(p.chk_vislazer->isChecked());
-         EXPECT_FALSE(p.chk_vislazer->isEnabled());
+         EXPECT_EQ(control<QComboBox>(p, "lst_implazer")->currentText(), "SALVAR EM ARQUIVO PDF");
+         EXPECT_FALSE(control<QCheckBox>(p, "chk_vislazer")->isChecked());
+         EXPECT_FALSE(control<QCheckBox>(p, "chk_vislazer")->isEnabled());
          EXPECT_FALSE(engine::ImpDiretoLaser);
          EXPECT_EQ(le("Impressora", "ImpLaser"), "0");
      }},
@@ -112,10 +113,10 @@ const LoadCase kLoadCases[] = {
      "[Impressora]\nPrtZebra=SALVAR EM ARQUIVO PDF\nImpZebra=1\n[Impressao]\nCaminhoPDF= /tmp/pdf "
      "\n",
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
-         EXPECT_TRUE(p.chk_viszebra->isChecked());
-         EXPECT_FALSE(p.chk_viszebra->isEnabled());
+         EXPECT_TRUE(control<QCheckBox>(p, "chk_viszebra")->isChecked());
+         EXPECT_FALSE(control<QCheckBox>(p, "chk_viszebra")->isEnabled());
          EXPECT_TRUE(engine::ImpDiretoZebra);
-         EXPECT_EQ(p.txtCaminhoPDF->text(), "/tmp/pdf");
+         EXPECT_EQ(control<QLabel>(p, "txtCaminhoPDF")->text(), "/tmp/pdf");
          EXPECT_EQ(le("Impressao", "CaminhoPDF"), "/tmp/pdf");
      }},
     {"AFolderNameThatIsNotUtf8IsStoredBackAsItWasRead",
@@ -125,23 +126,23 @@ const LoadCase kLoadCases[] = {
      }},
     {"BatchesOffShowAndStoreTwoHundred", "[Impressora]\nchkPaginar=0\nspnQtde=700\n",
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
-         EXPECT_FALSE(p.chkPaginar->isChecked());
-         EXPECT_EQ(p.spnQtde->value(), 200);
+         EXPECT_FALSE(control<QCheckBox>(p, "chkPaginar")->isChecked());
+         EXPECT_EQ(control<QSpinBox>(p, "spnQtde")->value(), 200);
          EXPECT_EQ(le("Impressora", "spnQtde"), "200");
          EXPECT_FALSE(p.opcoes().paginar);
      }},
     {"BatchesOnTakeTheStoredCount", "[Impressora]\nchkPaginar=1\nspnQtde=700\n",
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
-         EXPECT_EQ(p.spnQtde->value(), 700);
+         EXPECT_EQ(control<QSpinBox>(p, "spnQtde")->value(), 700);
          EXPECT_EQ(p.opcoes().quantidade, 700);
      }},
     {"PrinterNoLongerInstalledShowsNoneAndStoresEmpty",
      "[Impressora]\nPrtZebra=Velha_Zebra\nPrtLaser=Laser_A4\n",
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
-         EXPECT_EQ(p.lst_impzebra->currentText(), "");
+         EXPECT_EQ(control<QComboBox>(p, "lst_impzebra")->currentText(), "");
          EXPECT_EQ(p.opcoes().impressoraZebra, "");
          // Shown, and named in the print's messages, though not selected.
-         EXPECT_EQ(p.lst_impzebra->placeholderText(), "Velha_Zebra");
+         EXPECT_EQ(control<QComboBox>(p, "lst_impzebra")->placeholderText(), "Velha_Zebra");
          EXPECT_EQ(p.opcoes().impressoraZebraGuardada, "Velha_Zebra");
          EXPECT_EQ(p.opcoes().impressoraLaserGuardada, "");
          EXPECT_EQ(le("Impressora", "PrtZebra"), "");
@@ -179,22 +180,25 @@ const LoadCase kLoadCases[] = {
      "[ImpressaoAutomatica]\nUsuario=loja\nSenha=\nAtivaImpressao=1\n",
      [](SettingsLoadTest& t, shell::SettingsPagesPrinting&) {
          EXPECT_EQ(t.dialogs.texts(), QStringList{"A Senha Deve Ser Preenchida."});
-         EXPECT_FALSE(t.janela().TabTravik->optConfirmarAtivacao->isChecked());
+         EXPECT_FALSE(
+             control<QCheckBox>(t.janela().travikPage(), "optConfirmarAtivacao")->isChecked());
      }},
     {"ActivationWithoutUserIsUndone", "[ImpressaoAutomatica]\nAtivaImpressao=1\n",
      [](SettingsLoadTest& t, shell::SettingsPagesPrinting&) {
          EXPECT_EQ(t.dialogs.texts(), QStringList{"O Usuário Deve Ser Preenchido."});
-         EXPECT_FALSE(t.janela().TabTravik->optConfirmarAtivacao->isChecked());
+         EXPECT_FALSE(
+             control<QCheckBox>(t.janela().travikPage(), "optConfirmarAtivacao")->isChecked());
      }},
     {"TravikMinutesAreKeptWithinTenToSixty",
      "[ImpressaoAutomatica]\nTempoBusca=5\nTipoImpressao=12\nOrdemImpressao=8\nConfirmaImp=0\n",
      [](SettingsLoadTest& t, shell::SettingsPagesPrinting&) {
-         const shell::SettingsPagesTravik& travik = *t.janela().TabTravik;
-         EXPECT_EQ(travik.txtMinutos->value(), 10);
-         EXPECT_EQ(travik.cmbTipoImpressaoAutomatica->currentText(),
+         const shell::SettingsPagesTravik& travik = t.janela().travikPage();
+         EXPECT_EQ(control<QSpinBox>(travik, "txtMinutos")->value(), 10);
+         EXPECT_EQ(control<QComboBox>(travik, "cmbTipoImpressaoAutomatica")->currentText(),
                    "Etiqueta ECT (Zebra) + AR Comum");
-         EXPECT_EQ(travik.cmbOrdemImpressaoAutomatica->currentText(), "Nome do Destinatário");
-         EXPECT_FALSE(travik.optConfirmarAntesDeImprimir->isChecked());
+         EXPECT_EQ(control<QComboBox>(travik, "cmbOrdemImpressaoAutomatica")->currentText(),
+                   "Nome do Destinatário");
+         EXPECT_FALSE(control<QCheckBox>(travik, "optConfirmarAntesDeImprimir")->isChecked());
      }},
 };
 
@@ -206,8 +210,8 @@ TEST_F(SettingsLoadTest, AStoredNumberThatIsNoNumberStopsTheLoadAtItsKey) {
     EXPECT_THROW(carrega(), engine::EngineError);
     // The keys before it are shown, the ones after it are not, and the
     // load's Save never ran.
-    EXPECT_EQ(impressao().lst_impzebra->currentText(), "Zebra_10x15");
-    EXPECT_FALSE(impressao().chk_viszebra->isChecked());
+    EXPECT_EQ(control<QComboBox>(impressao(), "lst_impzebra")->currentText(), "Zebra_10x15");
+    EXPECT_FALSE(control<QCheckBox>(impressao(), "chk_viszebra")->isChecked());
     EXPECT_EQ(ini(),
               "[Impressora]\nPrtZebra=Zebra_10x15\nOrientacaoZebra=um\nImpZebra=1\n"
               "[ImpressaoAR]\nCampoBusca=0\n");
@@ -218,36 +222,36 @@ TEST_F(SettingsLoadTest, APolledFolderThatIsMissingIsStoredOffAndStaysOff) {
     const QString pasta = base.filePath("entrada");
     ini("[Impressao]\nchkImpDirPer=1\ntxtImpDirPer=" + pasta.toUtf8() + "\n");
     carrega();
-    EXPECT_FALSE(impressao().chkImpDirPer->isChecked());
-    EXPECT_FALSE(impressao().ImpPerDir->isActive());
-    EXPECT_FALSE(impressao().cmdImpDirPer->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(impressao(), "chkImpDirPer")->isChecked());
+    EXPECT_FALSE(control<QTimer>(impressao(), "ImpPerDir")->isActive());
+    EXPECT_FALSE(control<QPushButton>(impressao(), "cmdImpDirPer")->isEnabled());
     EXPECT_EQ(le("Impressao", "chkImpDirPer"), "0");
     EXPECT_EQ(le("Impressao", "txtImpDirPer"), "");
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
     ASSERT_TRUE(QDir().mkpath(pasta));
     carrega();
-    EXPECT_FALSE(impressao().chkImpDirPer->isChecked());
-    EXPECT_FALSE(impressao().ImpPerDir->isActive());
+    EXPECT_FALSE(control<QCheckBox>(impressao(), "chkImpDirPer")->isChecked());
+    EXPECT_FALSE(control<QTimer>(impressao(), "ImpPerDir")->isActive());
 }
 
 TEST_F(SettingsLoadTest, AnExistingPolledFolderStartsThePolling) {
     QTemporaryDir pasta;
     ini("[Impressao]\nchkImpDirPer=1\ntxtImpDirPer=" + pasta.path().toUtf8() + "\n");
     carrega();
-    EXPECT_TRUE(impressao().chkImpDirPer->isChecked());
-    EXPECT_EQ(impressao().txtImpDirPer->text(), pasta.path());
-    EXPECT_TRUE(impressao().cmdImpDirPer->isEnabled());
-    EXPECT_TRUE(impressao().ImpPerDir->isActive());
-    EXPECT_EQ(impressao().ImpPerDir->interval(), 5000);
+    EXPECT_TRUE(control<QCheckBox>(impressao(), "chkImpDirPer")->isChecked());
+    EXPECT_EQ(control<QLabel>(impressao(), "txtImpDirPer")->text(), pasta.path());
+    EXPECT_TRUE(control<QPushButton>(impressao(), "cmdImpDirPer")->isEnabled());
+    EXPECT_TRUE(control<QTimer>(impressao(), "ImpPerDir")->isActive());
+    EXPECT_EQ(control<QTimer>(impressao(), "ImpPerDir")->interval(), 5000);
     EXPECT_EQ(le("Impressao", "txtImpDirPer"), pasta.path());
 }
 
 TEST_F(SettingsLoadTest, TheLiveOptionsAreTheControlsUnsaved) {
     carrega();
-    impressao().lst_impzebra->setCurrentText("Zebra_10x15");
-    impressao().cmbOrientacaoZebra->setCurrentIndex(1);
-    impressao().chkNumerarImpressao->setChecked(true);
+    control<QComboBox>(impressao(), "lst_impzebra")->setCurrentText("Zebra_10x15");
+    control<QComboBox>(impressao(), "cmbOrientacaoZebra")->setCurrentIndex(1);
+    control<QCheckBox>(impressao(), "chkNumerarImpressao")->setChecked(true);
     const engine::PrintOptions opcoes = engine::currentPrintOptions();
     EXPECT_EQ(opcoes.impressoraZebra, "Zebra_10x15");
     EXPECT_EQ(opcoes.orientacaoZebra, 1);
@@ -258,16 +262,16 @@ TEST_F(SettingsLoadTest, TheLiveOptionsAreTheControlsUnsaved) {
 TEST_F(SettingsLoadTest, PickingThePdfPrinterLocksDirectPrintAtOnce) {
     carrega();
     shell::SettingsPagesPrinting& p = impressao();
-    p.lst_implazer->setCurrentText("SALVAR EM ARQUIVO PDF");
+    control<QComboBox>(p, "lst_implazer")->setCurrentText("SALVAR EM ARQUIVO PDF");
     p.lst_implazerChange();
-    EXPECT_TRUE(p.chk_vislazer->isChecked());
-    EXPECT_FALSE(p.chk_vislazer->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(p, "chk_vislazer")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(p, "chk_vislazer")->isEnabled());
     EXPECT_TRUE(engine::ImpDiretoLaser);
-    p.lst_implazer->setCurrentText("Laser_A4");
+    control<QComboBox>(p, "lst_implazer")->setCurrentText("Laser_A4");
     p.lst_implazerChange();
-    EXPECT_TRUE(p.chk_vislazer->isEnabled());
-    EXPECT_TRUE(p.chk_vislazer->isChecked());             // the tick stays
-    EXPECT_EQ(le("Impressora", "PrtLaser"), "Laser_A4");  // the file waits for a Save
+    EXPECT_TRUE(control<QCheckBox>(p, "chk_vislazer")->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(p, "chk_vislazer")->isChecked());  // the tick stays
+    EXPECT_EQ(le("Impressora", "PrtLaser"), "Laser_A4");              // the file waits for a Save
 }
 
 // What a print reads of the settings: each setting stored on alone, the
@@ -316,21 +320,21 @@ TEST_F(SettingsLoadTest, EachSettingReachesItsOwnFieldOfThePrintsContext) {
 
 TEST_F(SettingsLoadTest, TheNewModelBoxesExcludeEachOther) {
     carrega();
-    impressao().chkNovosModelos2->click();
-    EXPECT_FALSE(impressao().chkNovosModelos1->isChecked());
+    control<QCheckBox>(impressao(), "chkNovosModelos2")->click();
+    EXPECT_FALSE(control<QCheckBox>(impressao(), "chkNovosModelos1")->isChecked());
     EXPECT_TRUE(engine::NovosModelos2);
     EXPECT_FALSE(engine::NovosModelos);
-    impressao().chkNovosModelos1->click();
-    EXPECT_FALSE(impressao().chkNovosModelos2->isChecked());
+    control<QCheckBox>(impressao(), "chkNovosModelos1")->click();
+    EXPECT_FALSE(control<QCheckBox>(impressao(), "chkNovosModelos2")->isChecked());
     EXPECT_TRUE(engine::NovosModelos);
     EXPECT_FALSE(engine::NovosModelos2);
 }
 
 TEST_F(SettingsLoadTest, PrintingSaveConfirmsAndStoresTheControls) {
     carrega();
-    impressao().chkPeso->setChecked(true);
-    impressao().chk_viszebra->setChecked(true);
-    impressao().cmdSalvarImpressao->click();
+    control<QCheckBox>(impressao(), "chkPeso")->setChecked(true);
+    control<QCheckBox>(impressao(), "chk_viszebra")->setChecked(true);
+    control<QPushButton>(impressao(), "cmdSalvarImpressao")->click();
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Informação:");
     EXPECT_EQ(dialogs.shown()[0].text, "Gravado com Sucesso");
@@ -347,7 +351,7 @@ TEST_F(SettingsLoadTest, PrintingSaveRefusesAPolledFolderThatIsGone) {
     carrega();
     const QString caminho = pasta.path();
     pasta.remove();
-    impressao().cmdSalvarImpressao->click();
+    control<QPushButton>(impressao(), "cmdSalvarImpressao")->click();
     ASSERT_EQ(dialogs.shown().size(), 2);
     EXPECT_EQ(dialogs.shown()[0].text, "O Diretório " + caminho +
                                            " Não é válido. Opção de Impressão Periódica "
@@ -355,9 +359,9 @@ TEST_F(SettingsLoadTest, PrintingSaveRefusesAPolledFolderThatIsGone) {
     EXPECT_EQ(dialogs.shown()[1].text, "Gravado com Sucesso");
     EXPECT_EQ(le("Impressao", "chkImpDirPer"), "0");
     EXPECT_EQ(le("Impressao", "txtImpDirPer"), "");
-    EXPECT_FALSE(impressao().chkImpDirPer->isChecked());
-    EXPECT_FALSE(impressao().ImpPerDir->isActive());
-    EXPECT_FALSE(impressao().cmdImpDirPer->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(impressao(), "chkImpDirPer")->isChecked());
+    EXPECT_FALSE(control<QTimer>(impressao(), "ImpPerDir")->isActive());
+    EXPECT_FALSE(control<QPushButton>(impressao(), "cmdImpDirPer")->isEnabled());
 }
 
 // A folder whose name holds a line break never reaches the file: the Save
@@ -368,10 +372,10 @@ TEST_F(SettingsLoadTest, PrintingSaveRefusesAFolderWithALineBreak) {
     ASSERT_TRUE(QDir().mkpath(pasta));
     carrega();
     const QByteArray antes = ini();
-    impressao().chkImpDirPer->setChecked(true);
-    impressao().txtImpDirPer->setText(pasta);
-    impressao().chkPeso->setChecked(true);
-    impressao().cmdSalvarImpressao->click();
+    control<QCheckBox>(impressao(), "chkImpDirPer")->setChecked(true);
+    control<QLabel>(impressao(), "txtImpDirPer")->setText(pasta);
+    control<QCheckBox>(impressao(), "chkPeso")->setChecked(true);
+    control<QPushButton>(impressao(), "cmdSalvarImpressao")->click();
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
     EXPECT_TRUE(dialogs.shown()[0].text.contains("txtImpDirPer"));
@@ -381,17 +385,17 @@ TEST_F(SettingsLoadTest, PrintingSaveRefusesAFolderWithALineBreak) {
 TEST_F(SettingsLoadTest, EveryCancelReloadsEveryPage) {
     ini("[Impressao]\nImprimePeso=1\n[ImpressaoAR]\nUsuario=loja\n");
     carrega();
-    impressao().chkPeso->setChecked(false);
-    janela().TabCredenciais->txtUsr->setText("outro");
-    janela().TabTravik->cmdCancelarTravik->click();
-    EXPECT_TRUE(impressao().chkPeso->isChecked());
-    EXPECT_EQ(janela().TabCredenciais->txtUsr->text(), "loja");
+    control<QCheckBox>(impressao(), "chkPeso")->setChecked(false);
+    control<QLineEdit>(janela().credentialsPage(), "txtUsr")->setText("outro");
+    control<QPushButton>(janela().travikPage(), "cmdCancelarTravik")->click();
+    EXPECT_TRUE(control<QCheckBox>(impressao(), "chkPeso")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(janela().credentialsPage(), "txtUsr")->text(), "loja");
 }
 
 TEST_F(SettingsLoadTest, ACancelThatFailsIsReportedAndTheProgramGoesOn) {
     carrega();
     ini("[Impressora]\nspnQtde=duzentos\n");
-    impressao().cmdCancelarImpressao->click();
+    control<QPushButton>(impressao(), "cmdCancelarImpressao")->click();
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
     EXPECT_TRUE(dialogs.shown()[0].text.contains("duzentos"));
@@ -457,11 +461,11 @@ protected:
 };
 
 TEST_F(LoginSaveTest, CredentialsAcceptedAreStoredTrimmedWithThePasswordSealed) {
-    shell::SettingsPagesCredentials& c = *janela().TabCredenciais;
-    c.txtUsr->setText("  loja ");
-    c.txtPwd->setText(" s3nha");
-    c.optLiberarAposImpressao->setChecked(true);
-    c.cmdSalvarBusca->click();
+    shell::SettingsPagesCredentials& c = janela().credentialsPage();
+    control<QLineEdit>(c, "txtUsr")->setText("  loja ");
+    control<QLineEdit>(c, "txtPwd")->setText(" s3nha");
+    control<QCheckBox>(c, "optLiberarAposImpressao")->setChecked(true);
+    control<QPushButton>(c, "cmdSalvarBusca")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Gravado com Sucesso"});
     EXPECT_EQ(le("ImpressaoAR", "Usuario"), "loja");
     const QString guardada = le("ImpressaoAR", "Senha");
@@ -470,9 +474,9 @@ TEST_F(LoginSaveTest, CredentialsAcceptedAreStoredTrimmedWithThePasswordSealed) 
     EXPECT_EQ(le("ImpressaoAutomatica", "LiberaAposImpressao"), "1");
     EXPECT_EQ(le("ImpressaoAutomatica", "CriarPostagemAposImpressao"), "0");
     // The next load shows the password again.
-    c.txtPwd->clear();
+    control<QLineEdit>(c, "txtPwd")->clear();
     carrega();
-    EXPECT_EQ(c.txtPwd->text(), "s3nha");
+    EXPECT_EQ(control<QLineEdit>(c, "txtPwd")->text(), "s3nha");
 }
 
 // An older scrambled password whose bytes are no UTF-8 ("~" and "¾" shift
@@ -480,21 +484,21 @@ TEST_F(LoginSaveTest, CredentialsAcceptedAreStoredTrimmedWithThePasswordSealed) 
 TEST_F(LoginSaveTest, AnOlderScrambledPasswordIsReadFromItsBytes) {
     ini(ini() + "[ImpressaoAR]\nUsuario=loja\nSenha=u5pj\x80\xC4\xC0\n");
     carrega();
-    shell::SettingsPagesCredentials& c = *janela().TabCredenciais;
-    EXPECT_EQ(c.txtPwd->text(), "s3nh~¾");
-    c.cmdSalvarBusca->click();
+    shell::SettingsPagesCredentials& c = janela().credentialsPage();
+    EXPECT_EQ(control<QLineEdit>(c, "txtPwd")->text(), "s3nh~¾");
+    control<QPushButton>(c, "cmdSalvarBusca")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Gravado com Sucesso"});
     EXPECT_TRUE(le("ImpressaoAR", "Senha").startsWith(shell::kMarcaProtegida));
-    c.txtPwd->clear();
+    control<QLineEdit>(c, "txtPwd")->clear();
     carrega();
-    EXPECT_EQ(c.txtPwd->text(), "s3nh~¾");
+    EXPECT_EQ(control<QLineEdit>(c, "txtPwd")->text(), "s3nh~¾");
 }
 
 TEST_F(LoginSaveTest, ARefusedLoginStoresNothing) {
     const QByteArray antes = ini();
-    janela().TabCredenciais->txtUsr->setText("loja");
-    janela().TabCredenciais->txtPwd->setText("errada");
-    janela().TabCredenciais->cmdSalvarBusca->click();
+    control<QLineEdit>(janela().credentialsPage(), "txtUsr")->setText("loja");
+    control<QLineEdit>(janela().credentialsPage(), "txtPwd")->setText("errada");
+    control<QPushButton>(janela().credentialsPage(), "cmdSalvarBusca")->click();
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
     EXPECT_EQ(dialogs.shown()[0].text, "Usuário e/ou Senha Inválidos");
@@ -502,13 +506,13 @@ TEST_F(LoginSaveTest, ARefusedLoginStoresNothing) {
 }
 
 TEST_F(LoginSaveTest, TravikAcceptedInstallsTheTaskAndStoresTheDay) {
-    shell::SettingsPagesTravik& t = *janela().TabTravik;
-    t.txtUsrAuto->setText("loja");
-    t.txtPwdAuto->setText("s3nha");
-    t.txtMinutos->setValue(15);
-    t.cmbTipoImpressaoAutomatica->setCurrentIndex(12);
-    t.optConfirmarAtivacao->setChecked(true);
-    t.cmdSalvarTravik->click();
+    shell::SettingsPagesTravik& t = janela().travikPage();
+    control<QLineEdit>(t, "txtUsrAuto")->setText("loja");
+    control<QLineEdit>(t, "txtPwdAuto")->setText("s3nha");
+    control<QSpinBox>(t, "txtMinutos")->setValue(15);
+    control<QComboBox>(t, "cmbTipoImpressaoAutomatica")->setCurrentIndex(12);
+    control<QCheckBox>(t, "optConfirmarAtivacao")->setChecked(true);
+    control<QPushButton>(t, "cmdSalvarTravik")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Gravado com Sucesso"});
     EXPECT_EQ(le("ImpressaoAutomatica", "Usuario"), "loja");
     EXPECT_EQ(le("ImpressaoAutomatica", "TempoBusca"), "15");
@@ -529,21 +533,22 @@ TEST(TravikIntervalTest, ATypedNumberOutsideTheRangeTakesTheNearestAllowedOne) {
     } cases[] = {{"5", 10}, {"0", 10}, {"99", 60}, {"61", 60}, {"1000", 60}, {"45", 45}};
     for (const auto& c : cases) {
         shell::SettingsPagesTravik pagina;
-        pagina.txtMinutos->setValue(30);
-        pagina.txtMinutos->show();
-        pagina.txtMinutos->selectAll();
-        QTest::keyClicks(pagina.txtMinutos, QString::fromLatin1(c.digitado));
-        QTest::keyClick(pagina.txtMinutos, Qt::Key_Return);
-        EXPECT_EQ(pagina.txtMinutos->value(), c.esperado) << c.digitado;
-        EXPECT_EQ(pagina.txtMinutos->text(), QString::number(c.esperado)) << c.digitado;
+        control<QSpinBox>(pagina, "txtMinutos")->setValue(30);
+        control<QSpinBox>(pagina, "txtMinutos")->show();
+        control<QSpinBox>(pagina, "txtMinutos")->selectAll();
+        QTest::keyClicks(control<QSpinBox>(pagina, "txtMinutos"), QString::fromLatin1(c.digitado));
+        QTest::keyClick(control<QSpinBox>(pagina, "txtMinutos"), Qt::Key_Return);
+        EXPECT_EQ(control<QSpinBox>(pagina, "txtMinutos")->value(), c.esperado) << c.digitado;
+        EXPECT_EQ(control<QSpinBox>(pagina, "txtMinutos")->text(), QString::number(c.esperado))
+            << c.digitado;
     }
 }
 
 TEST_F(LoginSaveTest, TravikDeactivatedRemovesTheTask) {
-    shell::SettingsPagesTravik& t = *janela().TabTravik;
-    t.txtUsrAuto->setText("loja");
-    t.txtPwdAuto->setText("s3nha");
-    t.cmdSalvarTravik->click();
+    shell::SettingsPagesTravik& t = janela().travikPage();
+    control<QLineEdit>(t, "txtUsrAuto")->setText("loja");
+    control<QLineEdit>(t, "txtPwdAuto")->setText("s3nha");
+    control<QPushButton>(t, "cmdSalvarTravik")->click();
     EXPECT_EQ(le("ImpressaoAutomatica", "AtivaImpressao"), "0");
     EXPECT_TRUE(crontab("calls").contains("-"));
     EXPECT_FALSE(crontab("table").contains("QLKAutomatico"));
@@ -551,11 +556,11 @@ TEST_F(LoginSaveTest, TravikDeactivatedRemovesTheTask) {
 
 TEST_F(LoginSaveTest, TravikRefusedLeavesTheTaskAlone) {
     const QByteArray antes = ini();
-    shell::SettingsPagesTravik& t = *janela().TabTravik;
-    t.txtUsrAuto->setText("loja");
-    t.txtPwdAuto->setText("outra");
-    t.optConfirmarAtivacao->setChecked(true);
-    t.cmdSalvarTravik->click();
+    shell::SettingsPagesTravik& t = janela().travikPage();
+    control<QLineEdit>(t, "txtUsrAuto")->setText("loja");
+    control<QLineEdit>(t, "txtPwdAuto")->setText("outra");
+    control<QCheckBox>(t, "optConfirmarAtivacao")->setChecked(true);
+    control<QPushButton>(t, "cmdSalvarTravik")->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Usuário e/ou Senha Inválidos"});
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(crontab("calls").isEmpty());
@@ -572,7 +577,10 @@ TEST_F(SettingsLoadTest, TabOnThePrintingPageFollowsTheScreen) {
     j.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
     shell::SettingsPagesPrinting& pagina = impressao();
-    const int direita = pagina.chkNaoVerificarAtualizacoes->parentWidget()->mapTo(&j, QPoint()).x();
+    const int direita = control<QCheckBox>(pagina, "chkNaoVerificarAtualizacoes")
+                            ->parentWidget()
+                            ->mapTo(&j, QPoint())
+                            .x();
     const auto lugar = [&j](const QWidget* w) { return QRect(w->mapTo(&j, QPoint()), w->size()); };
     // Earlier on the screen: a column to the left, or above, or beside to the left.
     const auto antes = [&](const QWidget* a, const QWidget* b) {
@@ -588,7 +596,7 @@ TEST_F(SettingsLoadTest, TabOnThePrintingPageFollowsTheScreen) {
         }
         return ra.x() < rb.x();
     };
-    pagina.lst_impzebra->setFocus();
+    control<QComboBox>(pagina, "lst_impzebra")->setFocus();
     QList<QWidget*> caminho;
     for (int passo = 0; passo < 80; ++passo) {
         QWidget* foco = QApplication::focusWidget();

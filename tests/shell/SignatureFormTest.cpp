@@ -32,7 +32,7 @@ TEST_F(SignatureFormTest, FirstShowMakesTheFoldersAndShowsNoPicture) {
     form.FormShow();
     EXPECT_TRUE(install.exists("img/assinaturas"));
     EXPECT_EQ(form.CaminhoAssinatura, install.path("img/assinaturas/assinatura.jpg"));
-    EXPECT_TRUE(form.ImagemAssinatura->pixmap().isNull());
+    EXPECT_TRUE(control<QLabel>(form, "ImagemAssinatura")->pixmap().isNull());
     EXPECT_EQ(form.windowTitle(), "Enviar Imagem Da Assinatura");
 }
 
@@ -46,11 +46,11 @@ TEST_F(SignatureFormTest, AChosenJpegIsShownAndInstalled) {
     QFile original(escolhido);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(install.readFile("img/assinaturas/assinatura.jpg"), original.readAll());
-    EXPECT_FALSE(form.ImagemAssinatura->pixmap().isNull());
+    EXPECT_FALSE(control<QLabel>(form, "ImagemAssinatura")->pixmap().isNull());
 
     shell::FrmEnviarImagemAssinatura outro;  // the next show finds it
     outro.FormShow();
-    EXPECT_FALSE(outro.ImagemAssinatura->pixmap().isNull());
+    EXPECT_FALSE(control<QLabel>(outro, "ImagemAssinatura")->pixmap().isNull());
 }
 
 TEST_F(SignatureFormTest, CancellingTheChoiceChangesNothing) {
@@ -104,7 +104,7 @@ TEST_F(SignatureFormTest, ClearingAsksFirstAndNoKeepsTheFile) {
     dialogs.answer("Sim");
     form.BitBtn2Click();
     EXPECT_FALSE(install.exists("img/assinaturas/assinatura.jpg"));
-    EXPECT_TRUE(form.ImagemAssinatura->pixmap().isNull());
+    EXPECT_TRUE(control<QLabel>(form, "ImagemAssinatura")->pixmap().isNull());
 }
 
 }  // namespace

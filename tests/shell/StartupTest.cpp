@@ -126,10 +126,10 @@ TEST_F(StartupTest, NoArgumentsOpensTheSearchPageFetchingMissingSymbols) {
     EXPECT_EQ(install.readFile("img/Carta.jpg"), "ja existe");
 
     shell::FrmPrincipal& j = janela();
-    EXPECT_EQ(j.Tabs->currentIndex(), 0);
-    EXPECT_EQ(j.Tabs->isTabVisible(1), false);
-    EXPECT_TRUE(j.mnuConfiguracoesTravik->isVisible());
-    EXPECT_EQ(j.TabconfiguracoesImpressao->lst_impzebra->currentText(), "Zebra_10x15");
+    EXPECT_EQ(control<QTabWidget>(j, "Tabs")->currentIndex(), 0);
+    EXPECT_EQ(control<QTabWidget>(j, "Tabs")->isTabVisible(1), false);
+    EXPECT_TRUE(control<QAction>(j, "mnuConfiguracoesTravik")->isVisible());
+    EXPECT_EQ(control<QComboBox>(j.printingPage(), "lst_impzebra")->currentText(), "Zebra_10x15");
     EXPECT_EQ(platform::programFolder(), install.folder());
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(fins, 0);
@@ -168,7 +168,7 @@ TEST_F(StartupTest, ARefusedCommandLinePrintKeepsTheWindow) {
     EXPECT_EQ(dialogs.shown()[0].caption, "Atenção:");
     EXPECT_EQ(fins, 0);
     EXPECT_TRUE(install.exists("trabalho.qlk"));
-    EXPECT_EQ(janela().Tabs->currentIndex(), 0);
+    EXPECT_EQ(control<QTabWidget>(janela(), "Tabs")->currentIndex(), 0);
 }
 
 TEST_F(StartupTest, BulkModePrintsAJobWhoseKeysAreNotChecked) {
@@ -183,7 +183,7 @@ TEST_F(StartupTest, TheAutomaticRunEndsWithoutAWindowOrAPrint) {
     install.writeFile("trabalho.qlk", "nada");
     EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), StartOutcome::Ended);
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    EXPECT_TRUE(janela().Tabs->isTabVisible(1));  // no page was chosen
+    EXPECT_TRUE(control<QTabWidget>(janela(), "Tabs")->isTabVisible(1));  // no page was chosen
 }
 
 // Folder printing is on and a job waits in the folder: the automatic run's
@@ -205,8 +205,8 @@ TEST_F(StartupTest, AnAutomaticRunWithFolderPrintingOnNeverPrintsAPolledFile) {
 
     bool pollerArmed = true;
     dialogs.whileOpen([&](const platform::MessageBox&) {
-        pollerArmed = impressao().ImpPerDir->isActive();
-        janela().folderPoll->ImpPerDirTimer();
+        pollerArmed = control<QTimer>(impressao(), "ImpPerDir")->isActive();
+        janela().folderPoll().ImpPerDirTimer();
     });
     dialogs.answer("Sim");
     EXPECT_EQ(parte({"ImpressaoAutomatica", "OFFLINE"}), StartOutcome::Ended);
@@ -235,7 +235,7 @@ TEST_F(StartupTest, PrintersThatCannotBeReadAreReportedAndStartUpGoesOn) {
     EXPECT_EQ(partida, StartOutcome::Interactive);
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown()[0].text, "Erro Na Leitura Das Impressoras cups fora do ar");
-    EXPECT_EQ(janela().Tabs->currentIndex(), 0);
+    EXPECT_EQ(control<QTabWidget>(janela(), "Tabs")->currentIndex(), 0);
 }
 
 }  // namespace

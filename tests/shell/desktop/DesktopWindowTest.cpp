@@ -39,7 +39,7 @@ protected:
             QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
         shell::FrmPrincipal& j = mostradaNoServidor();
         j.MostraAba(2);
-        j.cmdMinimizar->click();
+        control<QPushButton>(j, "cmdMinimizar")->click();
         // Unmapped by the program: the window manager withdraws it.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -48,7 +48,8 @@ protected:
             },
             10000))
             << estadoNoServidor(j.winId()).toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return j.Minimizador->isVisible(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return control<QSystemTrayIcon>(j, "Minimizador")->isVisible(); }, 5000));
         return j;
     }
     bool esperaEstado(const shell::FrmPrincipal& j, const QString& estado) {
@@ -69,14 +70,14 @@ TEST_F(DesktopWindowTest, WithoutANotificationAreaTheWindowManagerIconifiesTheWi
         QGuiApplication::primaryScreen()->grabWindow(0).save(
             qEnvironmentVariable("QLK_DESKTOP_PNG"));
     }
-    j.cmdMinimizar->click();
+    control<QPushButton>(j, "cmdMinimizar")->click();
     EXPECT_TRUE(esperaEstado(j, "Iconic")) << estadoNoServidor(j.winId()).toStdString() << "\n"
                                            << dicasMotif(j.winId()).toStdString();
-    EXPECT_FALSE(j.Minimizador->isVisible());
+    EXPECT_FALSE(control<QSystemTrayIcon>(j, "Minimizador")->isVisible());
     // Back from the task bar, as it was.
     j.showNormal();
     EXPECT_TRUE(esperaEstado(j, "Normal")) << estadoNoServidor(j.winId()).toStdString();
-    EXPECT_EQ(j.Tabs->currentIndex(), 0);
+    EXPECT_EQ(control<QTabWidget>(j, "Tabs")->currentIndex(), 0);
 }
 
 TEST_F(DesktopWindowTest, WithANotificationAreaTheWindowLeavesTheScreenForTheTrayIcon) {
@@ -87,8 +88,8 @@ TEST_F(DesktopWindowTest, WithANotificationAreaTheWindowLeavesTheScreenForTheTra
     shell::FrmPrincipal& j = escondidaNaBandeja();
     j.mnuConfigurarClick();  // "&Voltar Ao Normal"
     EXPECT_TRUE(esperaEstado(j, "Normal")) << estadoNoServidor(j.winId()).toStdString();
-    EXPECT_FALSE(j.Minimizador->isVisible());
-    EXPECT_EQ(j.Tabs->currentIndex(), 2);
+    EXPECT_FALSE(control<QSystemTrayIcon>(j, "Minimizador")->isVisible());
+    EXPECT_EQ(control<QTabWidget>(j, "Tabs")->currentIndex(), 2);
 }
 
 // The window, its task-bar entry and the tray icon show the program's own
@@ -105,9 +106,9 @@ TEST_F(DesktopWindowTest, TheWindowAndTheTrayShowTheProgramsIcon) {
     const QImage esperada = QIcon(QStringLiteral(QLK_ICON_SOURCE)).pixmap(32).toImage();
     ASSERT_FALSE(esperada.isNull());
     EXPECT_EQ(j.windowIcon().pixmap(32).toImage(), esperada);
-    EXPECT_EQ(j.Minimizador->icon().pixmap(32).toImage(), esperada);
+    EXPECT_EQ(control<QSystemTrayIcon>(j, "Minimizador")->icon().pixmap(32).toImage(), esperada);
     if (qEnvironmentVariableIsSet("QLK_ICON_PNG")) {
-        j.cmdMinimizar->click();
+        control<QPushButton>(j, "cmdMinimizar")->click();
         QTest::qWait(500);
         QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("QLK_ICON_PNG"));
         j.mnuConfigurarClick();
@@ -129,11 +130,11 @@ TEST_F(DesktopWindowTest, AWindowHiddenInTheTrayComesBackWhenTheTrayGoesAway) {
     ASSERT_TRUE(icewm.reinicia(false));
     EXPECT_TRUE(QTest::qWaitFor([&] { return visivelNoServidor(j.winId()); }, 10000));
     EXPECT_TRUE(esperaEstado(j, "Normal")) << estadoNoServidor(j.winId()).toStdString();
-    EXPECT_FALSE(j.Minimizador->isVisible());
-    EXPECT_EQ(j.Tabs->currentIndex(), 2);
+    EXPECT_FALSE(control<QSystemTrayIcon>(j, "Minimizador")->isVisible());
+    EXPECT_EQ(control<QTabWidget>(j, "Tabs")->currentIndex(), 2);
     EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     // With no notification area left, "&Minimizar" takes the task bar.
-    j.cmdMinimizar->click();
+    control<QPushButton>(j, "cmdMinimizar")->click();
     EXPECT_TRUE(esperaEstado(j, "Iconic")) << estadoNoServidor(j.winId()).toStdString();
 }
 
