@@ -288,73 +288,90 @@ QString constanteAutenticacao() {
     return value;
 }
 
+namespace {
+
+// Reads the job into a new data set: success once the data set is replaced,
+// a refusal of the job's content, or the failed write of the data set, whose
+// message closes the progress window. What the reading itself meets (a file
+// it cannot open or parse, a field it refuses) is thrown as EngineError.
+platform::Result<> leTrabalho(const QString& arquivo, bool IgnoraAutenticacao, int TipoForcado,
+                              ProgressView& view) {
+    const bool chancela = LeIni(QStringLiteral("Impressao"), QStringLiteral("Chancela"),
+                                QStringLiteral("0")) == QLatin1String("1");
+
+    // The whole file is checked and its records counted first; the
+    // second pass reads them one at a time, so that a job of any length
+    // holds one record.
+    QFile file;
+    abreArquivoTrabalho(file, arquivo);
+    recusaAtributosDemais(file);
+    ContadorRegistros = percorreTrabalho(file, {});
+    view.setBarStyle(ProgressView::BarStyle::Normal);
+    view.setBarPosition(0);
+    view.setMessage(QStringLiteral("Aguarde, Verificando dados..."));
+
+    const QString numbering = LeIni(QStringLiteral("Impressao"),
+                                    QStringLiteral("chkNumerarImpressao"), QStringLiteral("0"));
+    const std::optional<int> numberingValue = lerInteiro(numbering);
+    if (!numberingValue) {
+        throw EngineError(mensagemInteiroInvalido(numbering));
+    }
+
+    // Without a valid constant no key can match, so every authenticated
+    // read is refused.
+    const QString constant = IgnoraAutenticacao ? QString() : constanteAutenticacao();
+
+    LabelRowOptions options;
+    options.tipoForcado = TipoForcado;
+    options.chancela = chancela;
+    options.numerar = *numberingValue == 1;
+
+    ProgressStepper stepper(ContadorRegistros);
+    LocalDay day;
+    // Rows go to the new data set as they are made; it replaces the old
+    // one only once every record has passed.
+    LabelDataSet dataSet;
+    bool authentic = true;
+    percorreTrabalho(file, [&](const JobRecord& record) {
+        stepper.advance();
+        if (!IgnoraAutenticacao) {
+            const std::optional<QString> key = record.comoEscrito(QStringLiteral("aut_key"));
+            const QString expected = chaveAutenticacao(
+                day.today(), record.comoEscrito(QStringLiteral("ect_reg")).value_or(QString()),
+                constant);
+            if (constant.isEmpty() || !key || *key != expected) {
+                authentic = false;
+                return false;
+            }
+        }
+        options.hoje = day.today();
+        const QByteArray row = montaLinha(record, options);
+        ++options.numeroRegistro;
+        if (!row.isEmpty()) {
+            dataSet.escreve(row);
+        }
+        return true;
+    });
+    if (!authentic) {
+        return platform::Result<>::failure(kAutenticacaoInvalida, platform::FailureKind::Refused);
+    }
+    if (dataSet.linhas() == 0) {
+        return platform::Result<>::failure(kNenhumRegistroValido, platform::FailureKind::Refused);
+    }
+    platform::Result<> concluido = dataSet.conclui();
+    if (!concluido) {
+        view.close();
+    }
+    return concluido;
+}
+
+}  // namespace
+
 RetornoXml LerXml(const QString& arquivo, bool IgnoraAutenticacao, int TipoForcado) {
     ProgressView& view = progress();
     try {
-        const bool chancela = LeIni(QStringLiteral("Impressao"), QStringLiteral("Chancela"),
-                                    QStringLiteral("0")) == QLatin1String("1");
-
-        // The whole file is checked and its records counted first; the
-        // second pass reads them one at a time, so that a job of any length
-        // holds one record.
-        QFile file;
-        abreArquivoTrabalho(file, arquivo);
-        recusaAtributosDemais(file);
-        ContadorRegistros = percorreTrabalho(file, {});
-        view.setBarStyle(ProgressView::BarStyle::Normal);
-        view.setBarPosition(0);
-        view.setMessage(QStringLiteral("Aguarde, Verificando dados..."));
-
-        const QString numbering = LeIni(QStringLiteral("Impressao"),
-                                        QStringLiteral("chkNumerarImpressao"), QStringLiteral("0"));
-        const std::optional<int> numberingValue = lerInteiro(numbering);
-        if (!numberingValue) {
-            throw EngineError(mensagemInteiroInvalido(numbering));
-        }
-
-        // Without a valid constant no key can match, so every authenticated
-        // read is refused.
-        const QString constant = IgnoraAutenticacao ? QString() : constanteAutenticacao();
-
-        LabelRowOptions options;
-        options.tipoForcado = TipoForcado;
-        options.chancela = chancela;
-        options.numerar = *numberingValue == 1;
-
-        ProgressStepper stepper(ContadorRegistros);
-        LocalDay day;
-        // Rows go to the new data set as they are made; it replaces the old
-        // one only once every record has passed.
-        LabelDataSet dataSet;
-        bool authentic = true;
-        percorreTrabalho(file, [&](const JobRecord& record) {
-            stepper.advance();
-            if (!IgnoraAutenticacao) {
-                const std::optional<QString> key = record.comoEscrito(QStringLiteral("aut_key"));
-                const QString expected = chaveAutenticacao(
-                    day.today(), record.comoEscrito(QStringLiteral("ect_reg")).value_or(QString()),
-                    constant);
-                if (constant.isEmpty() || !key || *key != expected) {
-                    authentic = false;
-                    return false;
-                }
-            }
-            options.hoje = day.today();
-            const QByteArray row = montaLinha(record, options);
-            ++options.numeroRegistro;
-            if (!row.isEmpty()) {
-                dataSet.escreve(row);
-            }
-            return true;
-        });
-        if (!authentic) {
-            return {false, kAutenticacaoInvalida};
-        }
-        if (dataSet.linhas() == 0) {
-            return {false, kNenhumRegistroValido};
-        }
-        dataSet.conclui();
-        return {true, QStringLiteral("OK")};
+        const platform::Result<> lido = leTrabalho(arquivo, IgnoraAutenticacao, TipoForcado, view);
+        return {lido.succeeded(), lido ? QStringLiteral("OK") : lido.error()};
     } catch (const EngineError& error) {
         view.close();
         return {false, error.message()};

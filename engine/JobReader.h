@@ -6,7 +6,8 @@
 
 namespace qlk::engine {
 
-// The result of reading a job file.
+// The result of reading a job file: the reader's platform::Result<> in the
+// shape its callers read by name, "OK" on success.
 struct RetornoXml {
     bool Ok = false;
     QString Texto;  // "OK", or the reason shown to the user

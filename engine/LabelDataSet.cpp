@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QHash>
 
-#include "engine/Errors.h"
 #include "platform/FileLock.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
@@ -321,16 +320,18 @@ void LabelDataSet::escreve(const QByteArray& linha) {
     ++linhas_;
 }
 
-void LabelDataSet::conclui() {
+platform::Result<> LabelDataSet::conclui() {
     abre();
     if (gravavel_) {
         gravavel_ = arquivo_->commit();
     }
     arquivo_.reset();
     if (!gravavel_) {
-        throw EngineError(QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
-                              .arg(caminhoDataSet(), gravavel_.error()));
+        return platform::Result<>::failure(
+            QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
+                .arg(caminhoDataSet(), gravavel_.error()));
     }
+    return platform::Result<>::success();
 }
 
 bool percorreDataSet(const QString& caminho,

@@ -54,8 +54,8 @@ QList<QList<QByteArray>> lerDataSet(const QString& caminho);
 // Writes a new data set one row at a time into a file beside ImpQlk.csv,
 // which replaces it only when conclui() succeeds: a write that fails or is
 // given up (the object destroyed first) leaves the earlier data set whole, and
-// only one row is held at a time. A failure to create or write the file shows
-// at conclui(), so that a job refused for its content says so first.
+// only one row is held at a time. A failure to create or write the file is
+// answered by conclui(), so that a job refused for its content says so first.
 class LabelDataSet {
 public:
     LabelDataSet();
@@ -65,9 +65,9 @@ public:
 
     void escreve(const QByteArray& linha);
     int linhas() const { return linhas_; }
-    // Replaces ImpQlk.csv; throws EngineError when the file cannot be
-    // written, and the earlier data set then stays.
-    void conclui();
+    // Replaces ImpQlk.csv; fails with the message the user is shown when the
+    // file cannot be written, and the earlier data set then stays.
+    platform::Result<> conclui();
 
 private:
     void abre();

@@ -225,8 +225,7 @@ const PrintKind* tipoImpressao(int tipo) {
     return nullptr;
 }
 
-const PrintKind* todosTipos(int* quantidade) {
-    *quantidade = int(std::size(kTipos));
+std::span<const PrintKind> todosTipos() {
     return kTipos;
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace qlk::engine {
 
@@ -106,7 +107,7 @@ const PrintKind* tipoImpressao(int tipo);
 int ultimoTipo();
 
 // Every row, in kind order.
-const PrintKind* todosTipos(int* quantidade);
+std::span<const PrintKind> todosTipos();
 
 // The template choice of a kind under a state of conditions.
 struct TemplateChoice {

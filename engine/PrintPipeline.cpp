@@ -69,9 +69,12 @@ bool saidaUnica(report::Report& relatorio, bool direto) {
         return true;
     }
     // A report without pages is refused and sends nothing, without a box, as
-    // its preview would show no page; the printer's failures are thrown.
+    // its preview would show no page. Any other failure goes where the
+    // printer's own thrown failures go, to be shown there.
     const platform::Result<> impresso = relatorio.prepareAndPrint();
-    Q_ASSERT(impresso || impresso.kind() == platform::FailureKind::Refused);
+    if (impresso.failed() && impresso.kind() != platform::FailureKind::Refused) {
+        throw EngineError(impresso.error());
+    }
     return impresso.succeeded();
 }
 
@@ -407,26 +410,24 @@ bool PrintPipeline::aplicaRegraTamanho(SizeRule regra, int w, int h) {
     return false;
 }
 
-void PrintPipeline::DetectarPapel(const PrintOptions& opcoes, int* largura, int* altura) {
+platform::Result<LabelSize> PrintPipeline::DetectarPapel(const PrintOptions& opcoes) {
     const QString& escolha = opcoes.impressoraZebra;
     if (escolha == kSalvarEmPdf) {
-        *largura = 10;
-        *altura = 15;
-        return;
+        return LabelSize{10, 15};
     }
     QPrinter printer;
     if (!platform::configurePrinter(printer, escolha)) {
-        throw EngineError(QStringLiteral("Impressora Inválida: ") + nomeImpressora(opcoes, true));
+        return platform::Result<LabelSize>::failure(QStringLiteral("Impressora Inválida: ") +
+                                                    nomeImpressora(opcoes, true));
     }
     const double xdpi = printer.resolution();
     const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
     if (xdpi <= 0 || paper.isEmpty()) {
-        throw EngineError(QStringLiteral("Não Foi Possível Ler O Papel Da Impressora ") + escolha);
+        return platform::Result<LabelSize>::failure(
+            QStringLiteral("Não Foi Possível Ler O Papel Da Impressora ") + escolha);
     }
-    const LabelSize medida = medidaEtiqueta(paper.width(), paper.height(), xdpi);
-    *largura = medida.largura;
-    *altura = medida.altura;
     impressoraSelecionada_ = escolha;
+    return medidaEtiqueta(paper.width(), paper.height(), xdpi);
 }
 
 void PrintPipeline::passoOrientacao(report::Report& relatorio, bool apontaMedida,
@@ -458,16 +459,14 @@ public:
     bool operator()(const step::BuildSymbols& s) { return p_.geraSimbolos(s.symbol); }
 
     bool operator()(const step::MeasureLabel& s) {
-        if (s.keepDefaultOnFailure) {
-            try {
-                p_.DetectarPapel(c_.context.options, &c_.largura, &c_.altura);
-            } catch (const EngineError&) {
-                c_.largura = 10;
-                c_.altura = 15;
-            }
-        } else {
-            p_.DetectarPapel(c_.context.options, &c_.largura, &c_.altura);
+        const platform::Result<LabelSize> medida = p_.DetectarPapel(c_.context.options);
+        if (medida.failed() && !s.keepDefaultOnFailure) {
+            // Not handled in the block: the print stops with the message.
+            throw EngineError(medida.error());
         }
+        const LabelSize lida = medida ? *medida : LabelSize{};
+        c_.largura = lida.largura;
+        c_.altura = lida.altura;
         c_.pequena = etiquetaPequena(c_.altura);
         return true;
     }

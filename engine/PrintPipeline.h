@@ -8,6 +8,7 @@
 #include "engine/PrintContext.h"
 #include "engine/PrintKinds.h"
 #include "engine/PrintPlan.h"
+#include "platform/Error.h"
 #include "platform/FileLock.h"
 #include "report/DataSource.h"
 #include "report/Report.h"
@@ -69,7 +70,9 @@ private:
     bool garantirModelo(const QString& nome, bool podeBaixar);
     bool aplicaRegraTamanho(SizeRule regra, int largura, int altura);
     std::uint16_t condicoes(bool pequena, const PrintContext& contexto) const;
-    void DetectarPapel(const PrintOptions& opcoes, int* largura, int* altura);
+    // The label printer's label in whole centimetres (10 x 15 for a PDF), or
+    // why it could not be measured.
+    platform::Result<LabelSize> DetectarPapel(const PrintOptions& opcoes);
     void passoOrientacao(report::Report& relatorio, bool apontaMedida, const PrintOptions& opcoes);
     void aplicaMargens(report::Report& relatorio, const QString& secao);
     void SaidaPDF(const PrintKind& tipo, report::Report& relatorio, bool encerrar,

@@ -17,12 +17,19 @@ namespace qlk::engine {
 namespace {
 
 // Every choice is made on the kind text exactly as given: "101" is a
-// third-copy code, not kind 1.
-const QStringList kThirdCopyCodes = {"101", "104", "109", "110", "111", "112"};
+// third-copy code, not kind 1, and "01" or " 1" names no kind at all. The
+// number such a text names, or 0 (no kind) for any other text.
+int kindNamed(const QString& text) {
+    bool number = false;
+    const int kind = text.toInt(&number);
+    return number && QString::number(kind) == text ? kind : 0;
+}
+
+const QList<int> kThirdCopyCodes = {101, 104, 109, 110, 111, 112};
 // Six labels to a sheet: one full sheet of records.
-const QStringList kSixPerSheetKinds = {"10", "12", "13", "30", "33", "40"};
+const QList<int> kSixPerSheetKinds = {10, 12, 13, 30, 33, 40};
 // The maker's non-postal labels that carry the CEP as their account.
-const QStringList kCepAccountKinds = {"28", "29", "30"};
+const QList<int> kCepAccountKinds = {28, 29, 30};
 
 constexpr int kMaxRecords = 8;
 
@@ -30,12 +37,12 @@ constexpr int kMaxRecords = 8;
 // kind. The third-copy codes carry the services whose symbols are the
 // third-copy ones.
 struct ServiceCodes {
-    QStringList kinds;
+    QList<int> kinds;
     std::array<const char*, kMaxRecords> codes;
 };
 const std::array<ServiceCodes, 3> kServiceCodes = {{
-    {{"44"}, {"80101", "3050", "3085", "3085", "3085", "3085", "3085", "3085"}},
-    {{"13", "36", "37"}, {"10065", "14982", "20109", "14338", "14591", "20014", "20014", "20014"}},
+    {{44}, {"80101", "3050", "3085", "3085", "3085", "3085", "3085", "3085"}},
+    {{13, 36, 37}, {"10065", "14982", "20109", "14338", "14591", "20014", "20014", "20014"}},
     {{}, {"12556", "76678", "3891", "14745", "40096", "41300", "40215", "4227"}},
 }};
 const std::array<const char*, 6> kThirdCopyServices = {"100014", "76678",  "10001",
@@ -56,18 +63,18 @@ const std::array<Services, 6> kMixedServices = {{
     {"AT MP", "100,22"},  // record 6 onward
 }};
 
-Services servicesFor(const QString& kind, int n) {
-    if (kind == QLatin1String("44") || kind == QLatin1String("45")) {
+Services servicesFor(int kind, int n) {
+    if (kind == 44 || kind == 45) {
         return {"AT MP", nullptr};
     }
-    if (kind == QLatin1String("2") || kind == QLatin1String("6") || kind == QLatin1String("8")) {
+    if (kind == 2 || kind == 6 || kind == 8) {
         return {"AD MP", nullptr};
     }
     return kMixedServices[std::size_t(std::min(n, 6) - 1)];
 }
 
-QString serviceFor(const QString& kind, int n) {
-    if (ehCodigoTerceiraVia(kind)) {
+QString serviceFor(int kind, int n) {
+    if (kThirdCopyCodes.contains(kind)) {
         return QString::fromLatin1(kThirdCopyServices[std::size_t(n - 1)]);
     }
     for (const ServiceCodes& group : kServiceCodes) {
@@ -119,7 +126,7 @@ private:
     QString& out_;
 };
 
-void appendRecord(QString& xml, const QString& kind, const QString& kindText, int n, bool neighbour,
+void appendRecord(QString& xml, int kind, const QString& kindText, int n, bool neighbour,
                   const QString& constant) {
     const QDateTime moment = platform::now();
     const QString number = QString::number(n);
@@ -229,7 +236,7 @@ void appendRecord(QString& xml, const QString& kind, const QString& kindText, in
 }  // namespace
 
 bool ehCodigoTerceiraVia(const QString& TipoRel) {
-    return kThirdCopyCodes.contains(TipoRel);
+    return kThirdCopyCodes.contains(kindNamed(TipoRel));
 }
 
 QString caminhoXmlTeste() {
@@ -237,16 +244,17 @@ QString caminhoXmlTeste() {
 }
 
 QByteArray montaXmlTeste(const QString& TipoRel, int ComVizinho) {
-    const bool thirdCopy = ehCodigoTerceiraVia(TipoRel);
-    const int count = thirdCopy || kSixPerSheetKinds.contains(TipoRel) ? 6 : kMaxRecords;
+    const int kind = kindNamed(TipoRel);
+    const bool thirdCopy = kThirdCopyCodes.contains(kind);
+    const int count = thirdCopy || kSixPerSheetKinds.contains(kind) ? 6 : kMaxRecords;
     // A third-copy job prints as its kind, the code minus 100.
-    const QString kindText = thirdCopy ? QString::number(TipoRel.toInt() - 100) : TipoRel;
+    const QString kindText = thirdCopy ? QString::number(kind - 100) : TipoRel;
     const QString constant = constanteAutenticacao();
 
     QString xml = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?><RECORDS>");
     for (int n = 1; n <= count; ++n) {
-        appendRecord(xml, TipoRel, kindText, n, ComVizinho == 1, constant);
+        appendRecord(xml, kind, kindText, n, ComVizinho == 1, constant);
     }
     xml += QLatin1String("</RECORDS>");
     return xml.toLatin1();

@@ -188,12 +188,11 @@ QString ValorInteiro(const QString& ValorTexto) {
     return QString::number(qint64(whole));
 }
 
-bool ApagaArquivos(const QString& Pasta) {
+void ApagaArquivos(const QString& Pasta) {
     const QString folder = Pasta.endsWith(QLatin1Char('/')) ? Pasta : Pasta + QLatin1Char('/');
     for (const QString& name : platform::plainFilesIn(Pasta)) {
         platform::removeFile(folder + name);
     }
-    return true;
 }
 
 }  // namespace qlk::engine

@@ -49,7 +49,8 @@ QByteArray CompletaTexto(const QByteArray& Entrada, const QByteArray& Preenchime
 QString ValorInteiro(const QString& ValorTexto);
 
 // Deletes the plain, visible files directly inside `Pasta`; folders, hidden
-// files and files that cannot be deleted stay. Always true.
-bool ApagaArquivos(const QString& Pasta);
+// files and files that cannot be deleted stay, without a word: emptying the
+// folder never fails.
+void ApagaArquivos(const QString& Pasta);
 
 }  // namespace qlk::engine

@@ -16,12 +16,13 @@ class PrintPipeline;
 namespace qlk::shell {
 
 // One test print: the object name of its menu item, its caption, the print
-// kind handed to the test-job builder and whether the records deliver to a
+// kind handed to the test-job builder (a kind of engine/PrintKinds, or a
+// third-copy code: a kind plus 100) and whether the records deliver to a
 // neighbour. A null `nome` is a separator.
 struct TestPrintItem {
     const char* nome;
     const char* legenda;
-    const char* tipo;
+    int tipo;
     int vizinho;
 };
 

@@ -187,13 +187,10 @@ platform::Result<> Installer::install(WorkFolder& work) const {
         files.append(entry.path);
     }
 
-    bool recoverable = false;
-    Switch change(folder_, work.path());
-    const Result<> switched = change.run(folders, files, &recoverable);
-    if (recoverable) {
-        work.keep();  // the next start completes or rolls back what is left
-    }
-    return switched;
+    // A switch that cannot be settled here keeps the work folder: the next
+    // start completes or rolls back what is left.
+    Switch change(folder_, work);
+    return change.run(folders, files);
 }
 
 }  // namespace qlk::updater

@@ -436,11 +436,10 @@ bool WorkFolder::makeFolders(const QString& path) const {
     return isValid() && makeWorkFolders(path_, path, mode_);
 }
 
-Switch::Switch(QString folder, QString workFolder)
-    : folder_(std::move(folder)), work_(std::move(workFolder)) {}
+Switch::Switch(QString folder, WorkFolder& workFolder)
+    : folder_(std::move(folder)), workFolder_(workFolder), work_(workFolder.path()) {}
 
-Result<> Switch::run(const QStringList& folders, const QStringList& files, bool* recoverable) {
-    *recoverable = false;
+Result<> Switch::run(const QStringList& folders, const QStringList& files) {
     Journal journal;
     QSet<QString> planned;
     auto planFolder = [&](const QString& relative) -> Result<> {
@@ -498,14 +497,14 @@ Result<> Switch::run(const QStringList& folders, const QStringList& files, bool*
     if (moved) {
         if (!removeJournal(work_)) {
             // Everything is in place; the next start only tidies up.
-            *recoverable = true;
+            workFolder_.keep();
         }
         return moved;
     }
     // The forward move's failure is the one to tell; what the roll-back
     // meets only decides whether the work folder must stay.
     if (!markRollingBack(work_) || !moves.back() || !removeJournal(work_)) {
-        *recoverable = true;
+        workFolder_.keep();
     }
     return moved;
 }

@@ -72,17 +72,18 @@ private:
 // the work folder's "novo/") and the folders of the archive.
 class Switch {
 public:
-    Switch(QString folder, QString workFolder);
+    Switch(QString folder, WorkFolder& workFolder);
 
     // Checks that every file can take its place, writes the journal and
     // moves the files in. On a failure the files already moved are put back
-    // and the journal goes. When even that fails the journal stays and
-    // `*recoverable` is set, so the work folder must stay; it is set too when
+    // and the journal goes. When even that fails the journal stays and the
+    // work folder is kept for the next start to settle; it is kept too when
     // every file is in place but the journal could not go.
-    platform::Result<> run(const QStringList& folders, const QStringList& files, bool* recoverable);
+    platform::Result<> run(const QStringList& folders, const QStringList& files);
 
 private:
     QString folder_;
+    WorkFolder& workFolder_;
     QString work_;
 };
 

@@ -640,8 +640,8 @@ TEST_F(IntegratedReceipt, TheLabelPrintsTheWholeNameAndCareOfLine) {
 
 std::vector<int> todosOsTipos() {
     std::vector<int> tipos;
-    int quantos = 0;
-    const PrintKind* lista = todosTipos(&quantos);
+    const std::span<const PrintKind> lista = todosTipos();
+    const int quantos = int(lista.size());
     for (int i = 0; i < quantos; ++i)
         tipos.push_back(lista[i].tipo);
     return tipos;

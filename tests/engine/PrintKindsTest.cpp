@@ -9,8 +9,8 @@ namespace qlk::engine {
 namespace {
 
 TEST(PrintKinds, FortySevenKindsAndSixtyFiveTemplates) {
-    int count = 0;
-    const PrintKind* rows = todosTipos(&count);
+    const std::span<const PrintKind> rows = todosTipos();
+    const int count = int(rows.size());
     EXPECT_EQ(count, 47);
     for (int kind = -1; kind <= 50; ++kind) {
         const bool expected = kind >= 1 && kind <= 48 && kind != 27;
@@ -144,8 +144,8 @@ TEST(PrintKinds, EveryReportObjectOfAKindExists) {
         objects.insert(o.nome);
     }
     EXPECT_EQ(objects.size(), 16);
-    int count = 0;
-    const PrintKind* rows = todosTipos(&count);
+    const std::span<const PrintKind> rows = todosTipos();
+    const int count = int(rows.size());
     for (int i = 0; i < count; ++i) {
         EXPECT_TRUE(objects.contains(rows[i].objeto)) << rows[i].tipo;
     }

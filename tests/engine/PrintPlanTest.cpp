@@ -214,8 +214,8 @@ TEST(PrintPlan, KindsIntoSteps) {
 TEST(PrintPlan, EveryKindLoadsBeforeUsingTheReportAndEndsInOneOutput) {
     const PrintContext contexts[] = {kBothPdf, kPrinters, sides(kPdf, "Laser_A4"),
                                      sides("Zebra_10x15", kPdf), withoutModels(kPrinters)};
-    int count = 0;
-    const PrintKind* rows = todosTipos(&count);
+    const std::span<const PrintKind> rows = todosTipos();
+    const int count = int(rows.size());
     for (int i = 0; i < count; ++i) {
         for (const PrintContext& context : contexts) {
             const PrintKind& kind = rows[i];

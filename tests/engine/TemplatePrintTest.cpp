@@ -86,8 +86,8 @@ void paraOlhar(const QString& pdf, const QString& nome) {
 class TemplatePrint : public ::testing::Test, public testing::BancadaPdf {};
 
 TEST_F(TemplatePrint, EveryKindsTestJobPrintsItsDocumentAndSymbols) {
-    int quantos = 0;
-    const PrintKind* tipos = todosTipos(&quantos);
+    const std::span<const PrintKind> tipos = todosTipos();
+    const int quantos = int(tipos.size());
     for (int i = 0; i < quantos; ++i) {
         const PrintKind& tipo = tipos[i];
         SCOPED_TRACE("kind " + std::to_string(tipo.tipo));
@@ -162,8 +162,8 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
     const QString pasta = qEnvironmentVariable("QLK_TEMPLATE_PNG");
     // Every kind under the new models, then the kinds whose template
     // without a model differs (ZebraLogo, ECT4Folha, ECT6Folha).
-    int quantos = 0;
-    const PrintKind* tipos = todosTipos(&quantos);
+    const std::span<const PrintKind> tipos = todosTipos();
+    const int quantos = int(tipos.size());
     std::vector<std::pair<const PrintKind*, bool>> casos;
     for (int i = 0; i < quantos; ++i)
         casos.emplace_back(&tipos[i], true);
@@ -519,8 +519,8 @@ QStringList cepsDaPagina(const QImage& pagina, const report::Report& relatorio, 
 TEST_F(TemplatePrint, HyphenatedCepPrintsTheSamePageAsItsDigits) {
     ImprimeData = true;
     constexpr int kDpi = 150;
-    int quantos = 0;
-    const PrintKind* tipos = todosTipos(&quantos);
+    const std::span<const PrintKind> tipos = todosTipos();
+    const int quantos = int(tipos.size());
     for (int i = 0; i < quantos; ++i) {
         const PrintKind& tipo = tipos[i];
         SCOPED_TRACE("kind " + std::to_string(tipo.tipo));

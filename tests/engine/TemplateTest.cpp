@@ -37,8 +37,8 @@ struct Uso {
 
 std::map<QString, std::vector<Uso>> usosDosModelos() {
     std::map<QString, std::vector<Uso>> usos;
-    int quantos = 0;
-    const PrintKind* tipos = todosTipos(&quantos);
+    const std::span<const PrintKind> tipos = todosTipos();
+    const int quantos = int(tipos.size());
     for (int i = 0; i < quantos; ++i) {
         const PrintKind& t = tipos[i];
         const auto anota = [&](const Choice& e) {

@@ -163,12 +163,12 @@ TEST(ApagaArquivos, DeletesOnlyPlainVisibleFiles) {
         QFile f(root + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_TRUE(ApagaArquivos(root));
+    ApagaArquivos(root);
     EXPECT_FALSE(QFile::exists(root + "/a.bmp"));
     EXPECT_FALSE(QFile::exists(root + "/b.txt"));
     EXPECT_TRUE(QFile::exists(root + "/.hidden"));
     EXPECT_TRUE(QFile::exists(root + "/sub/inside.bmp"));
-    EXPECT_TRUE(ApagaArquivos(root + "/missing"));
+    ApagaArquivos(root + "/missing");
 }
 
 TEST(Numbers, BrazilianPatternRoundsHalvesAwayFromZero) {
