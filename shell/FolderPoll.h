@@ -75,6 +75,9 @@ struct FolderPollServices {
     std::function<QString(QWidget* pai, const QString& atual)> escolhePasta;
     // Whether the last print read its job file but could not delete it.
     std::function<bool()> arquivoMantido;
+    // The program's bulk mode (the main window's settings value): on for the
+    // poller's own print, off afterwards. None: left alone.
+    bool* emMassa = nullptr;
 };
 
 class FileClaim;

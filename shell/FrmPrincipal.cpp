@@ -119,7 +119,7 @@ void FrmPrincipal::setBandejaDisponivel(std::function<bool()> disponivel) {
 FrmPrincipal::FrmPrincipal(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      pipeline_(std::make_unique<engine::PrintPipeline>()) {
+      pipeline_(std::make_unique<engine::PrintPipeline>([this] { return contextoDaImpressao(); })) {
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
     setFixedSize(846, 630);
@@ -136,7 +136,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
     TabBuscarImprimir = criaPaginaBusca(*this, Tabs);
-    TabconfiguracoesImpressao = new SettingsPagesPrinting(Tabs);
+    TabconfiguracoesImpressao = new SettingsPagesPrinting(configuracao_, Tabs);
     TabCredenciais = new SettingsPagesCredentials(Tabs);
     TabTravik = new SettingsPagesTravik(Tabs);
     Tabs->addTab(TabBuscarImprimir, QStringLiteral("Buscar/Imprimir"));
@@ -151,9 +151,6 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     settingsPagesLoad_ =
         new SettingsPagesLoad(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
     folderPoll = ligaBuscaEPasta(*this);
-    // The print engine reads the printing page's controls as they are when it
-    // asks, saved or not.
-    engine::setPrintOptionsSource([this] { return TabconfiguracoesImpressao->opcoes(); });
 
     auto* centro = new QWidget(this);
     auto* coluna = new QVBoxLayout(centro);
@@ -177,8 +174,10 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     }
 }
 
-FrmPrincipal::~FrmPrincipal() {
-    engine::setPrintOptionsSource({});
+FrmPrincipal::~FrmPrincipal() = default;
+
+engine::PrintContext FrmPrincipal::contextoDaImpressao() const {
+    return engine::printContextNow(configuracao_.print, TabconfiguracoesImpressao->opcoes());
 }
 
 void FrmPrincipal::criaMenus() {
@@ -411,7 +410,8 @@ void FrmPrincipal::mostraSobre() {
 }
 
 void FrmPrincipal::verificacaoDiariaAoFechar() {
-    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->txtDtaUltAtu->text());
+    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->txtDtaUltAtu->text(),
+                            configuracao_.noUpdateCheck);
 }
 
 void FrmPrincipal::cmdSair1Click() {

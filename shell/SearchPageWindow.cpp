@@ -50,7 +50,8 @@ FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela) {
         FolderPollServices{impressaoDa(janela),
                            [&janela] { return janela.pipeline().imprimindo(); },
                            {},
-                           [&janela] { return janela.pipeline().arquivoMantido(); }},
+                           [&janela] { return janela.pipeline().arquivoMantido(); },
+                           &janela.configuracao().print.bulk},
         &janela);
 }
 
@@ -61,7 +62,7 @@ AutomaticRunInput entradaAutomatica(const FrmPrincipal& janela) {
     entrada.busca.password = travik.txtPwdAuto->text();
     entrada.busca.order = travik.cmbOrdemImpressaoAutomatica->currentIndex();
     entrada.busca.printDate = janela.TabconfiguracoesImpressao->chkData->isChecked();
-    entrada.busca.newModels = engine::NovosModelos;
+    entrada.busca.newModels = janela.configuracao().print.newModels;
     entrada.tipoImpressao = travik.cmbTipoImpressaoAutomatica->currentIndex();
     entrada.confirmar = travik.optConfirmarAntesDeImprimir->isChecked();
     return entrada;

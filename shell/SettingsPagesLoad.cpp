@@ -144,6 +144,7 @@ void SettingsPagesLoad::LerConfig() {
 
 void SettingsPagesLoad::carregaImpressao() {
     SettingsPagesPrinting& p = impressao_;
+    ProgramSettings& c = p.configuracao();
     const QString primeira = p.lst_impzebra->count() > 0 ? p.lst_impzebra->itemText(0) : QString();
     selecionaImpressora(*p.lst_impzebra, le(kImpressora, "PrtZebra", primeira));
     selecionaImpressora(*p.lst_implazer, le(kImpressora, "PrtLaser", primeira));
@@ -155,13 +156,13 @@ void SettingsPagesLoad::carregaImpressao() {
         if (p.lst_impzebra->currentText() == engine::kSalvarEmPdf) {
             p.chk_viszebra->setEnabled(false);
         }
-        engine::ImpDiretoZebra = true;
+        c.print.directLabel = true;
     } else {
         p.chk_viszebra->setChecked(false);
-        engine::ImpDiretoZebra = false;
+        c.print.directLabel = false;
     }
-    engine::ImpDiretoLaser = flag(kImpressora, "ImpLaser", "0");
-    p.chk_vislazer->setChecked(engine::ImpDiretoLaser);
+    c.print.directSheet = flag(kImpressora, "ImpLaser", "0");
+    p.chk_vislazer->setChecked(c.print.directSheet);
 
     if (flag(kImpressora, "chkPaginar", "1")) {
         p.chkPaginar->setChecked(true);
@@ -171,26 +172,26 @@ void SettingsPagesLoad::carregaImpressao() {
         p.spnQtde->setValue(200);
     }
 
-    engine::ImprimeData = flag(kImpressao, "ImprimeData", "0");
-    p.chkData->setChecked(engine::ImprimeData);
-    engine::DecContInt4Folha = flag(kImpressao, "chkDecContInt4Folha", "0");
-    p.chkDecContInt4Folha->setChecked(engine::DecContInt4Folha);
-    engine::NaoVerificarAtualizacoes = flag(kImpressao, "chkNaoVerificarAtualizacoes", "0");
-    p.chkNaoVerificarAtualizacoes->setChecked(engine::NaoVerificarAtualizacoes);
+    c.print.printDate = flag(kImpressao, "ImprimeData", "0");
+    p.chkData->setChecked(c.print.printDate);
+    c.print.declaration4PerSheet = flag(kImpressao, "chkDecContInt4Folha", "0");
+    p.chkDecContInt4Folha->setChecked(c.print.declaration4PerSheet);
+    c.noUpdateCheck = flag(kImpressao, "chkNaoVerificarAtualizacoes", "0");
+    p.chkNaoVerificarAtualizacoes->setChecked(c.noUpdateCheck);
 
     const bool monitora = flag(kImpressao, "chkImpDirPer", "0");
     carregaPastaMonitorada(monitora, monitora ? le(kImpressao, "txtImpDirPer") : QString());
 
-    engine::ImprimePeso = flag(kImpressao, "ImprimePeso", "0");
-    p.chkPeso->setChecked(engine::ImprimePeso);
+    c.print.printWeight = flag(kImpressao, "ImprimePeso", "0");
+    p.chkPeso->setChecked(c.print.printWeight);
 
     // Setting a box runs its handler, which keeps the two models exclusive:
     // with both stored on, the second one wins.
     p.chkNovosModelos1->setChecked(flag(kImpressao, "NovosModelos", "1"));
-    engine::NovosModelos = p.chkNovosModelos1->isChecked();
+    c.print.newModels = p.chkNovosModelos1->isChecked();
     p.chkNovosModelos2->setChecked(flag(kImpressao, "NovosModelos2", "0"));
-    engine::NovosModelos2 = p.chkNovosModelos2->isChecked();
-    engine::NovosModelos = p.chkNovosModelos1->isChecked();
+    c.print.newModels2 = p.chkNovosModelos2->isChecked();
+    c.print.newModels = p.chkNovosModelos1->isChecked();
 
     p.chkChancela->setChecked(flag(kImpressao, "Chancela", "1"));
     p.chkOpenPDF->setChecked(flag(kImpressao, "OpenPDF", "1"));
@@ -243,10 +244,11 @@ void SettingsPagesLoad::cmdSalvarImpressaoClick(bool doBotao) {
     grava(kImpressora, "PrtZebra", p.lst_impzebra->currentText());
     grava(kImpressora, "PrtLaser", p.lst_implazer->currentText());
     grava(kImpressora, "OrientacaoZebra", QString::number(p.cmbOrientacaoZebra->currentIndex()));
-    engine::ImpDiretoZebra = p.chk_viszebra->isChecked();
-    engine::ImpDiretoLaser = p.chk_vislazer->isChecked();
-    grava(kImpressora, "ImpZebra", engine::ImpDiretoZebra);
-    grava(kImpressora, "ImpLaser", engine::ImpDiretoLaser);
+    ProgramSettings& c = p.configuracao();
+    c.print.directLabel = p.chk_viszebra->isChecked();
+    c.print.directSheet = p.chk_vislazer->isChecked();
+    grava(kImpressora, "ImpZebra", c.print.directLabel);
+    grava(kImpressora, "ImpLaser", c.print.directSheet);
     if (p.chkPaginar->isChecked()) {
         grava(kImpressora, "chkPaginar", true);
         grava(kImpressora, "spnQtde", QString::number(p.spnQtde->value()));
@@ -255,21 +257,21 @@ void SettingsPagesLoad::cmdSalvarImpressaoClick(bool doBotao) {
         grava(kImpressora, "spnQtde", QStringLiteral("200"));
     }
 
-    engine::ImprimeData = p.chkData->isChecked();
-    engine::DecContInt4Folha = p.chkDecContInt4Folha->isChecked();
-    engine::NaoVerificarAtualizacoes = p.chkNaoVerificarAtualizacoes->isChecked();
-    grava(kImpressao, "ImprimeData", engine::ImprimeData);
-    grava(kImpressao, "chkDecContInt4Folha", engine::DecContInt4Folha);
-    grava(kImpressao, "chkNaoVerificarAtualizacoes", engine::NaoVerificarAtualizacoes);
+    c.print.printDate = p.chkData->isChecked();
+    c.print.declaration4PerSheet = p.chkDecContInt4Folha->isChecked();
+    c.noUpdateCheck = p.chkNaoVerificarAtualizacoes->isChecked();
+    grava(kImpressao, "ImprimeData", c.print.printDate);
+    grava(kImpressao, "chkDecContInt4Folha", c.print.declaration4PerSheet);
+    grava(kImpressao, "chkNaoVerificarAtualizacoes", c.noUpdateCheck);
 
     gravaPastaMonitorada();
 
-    engine::ImprimePeso = p.chkPeso->isChecked();
-    engine::NovosModelos = p.chkNovosModelos1->isChecked();
-    engine::NovosModelos2 = p.chkNovosModelos2->isChecked();
-    grava(kImpressao, "ImprimePeso", engine::ImprimePeso);
-    grava(kImpressao, "NovosModelos", engine::NovosModelos);
-    grava(kImpressao, "NovosModelos2", engine::NovosModelos2);
+    c.print.printWeight = p.chkPeso->isChecked();
+    c.print.newModels = p.chkNovosModelos1->isChecked();
+    c.print.newModels2 = p.chkNovosModelos2->isChecked();
+    grava(kImpressao, "ImprimePeso", c.print.printWeight);
+    grava(kImpressao, "NovosModelos", c.print.newModels);
+    grava(kImpressao, "NovosModelos2", c.print.newModels2);
     grava(kImpressao, "Chancela", p.chkChancela->isChecked());
     grava(kImpressao, "chkNaoItensDanfe", p.chkNaoItensDanfe->isChecked());
     grava(kImpressao, "chkCodBarDecCont", p.chkCodBarDecCont->isChecked());

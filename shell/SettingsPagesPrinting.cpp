@@ -42,7 +42,8 @@ const QString kDicaCancelar = QStringLiteral("Cancelar (Recarregar Dados Gravado
 
 }  // namespace
 
-SettingsPagesPrinting::SettingsPagesPrinting(QWidget* parent) : QWidget(parent) {
+SettingsPagesPrinting::SettingsPagesPrinting(ProgramSettings& configuracao, QWidget* parent)
+    : QWidget(parent), configuracao_(configuracao) {
     setObjectName(QStringLiteral("TabconfiguracoesImpressao"));
     ImpPerDir = new QTimer(this);
     ImpPerDir->setObjectName(QStringLiteral("ImpPerDir"));
@@ -310,7 +311,7 @@ void SettingsPagesPrinting::lst_impzebraChange() {
         // A PDF file has no preview to look at first.
         chk_viszebra->setChecked(true);
         chk_viszebra->setEnabled(false);
-        engine::ImpDiretoZebra = true;
+        configuracao_.print.directLabel = true;
     } else {
         chk_viszebra->setEnabled(true);
     }
@@ -320,25 +321,27 @@ void SettingsPagesPrinting::lst_implazerChange() {
     if (lst_implazer->currentText() == engine::kSalvarEmPdf) {
         chk_vislazer->setChecked(true);
         chk_vislazer->setEnabled(false);
-        engine::ImpDiretoLaser = true;
+        configuracao_.print.directSheet = true;
     } else {
         chk_vislazer->setEnabled(true);
     }
 }
 
 void SettingsPagesPrinting::chkNovosModelosClick() {
-    engine::NovosModelos = chkNovosModelos1->isChecked();
-    if (engine::NovosModelos) {
+    engine::PrintSettings& impressao = configuracao_.print;
+    impressao.newModels = chkNovosModelos1->isChecked();
+    if (impressao.newModels) {
         chkNovosModelos2->setChecked(false);
-        engine::NovosModelos2 = false;
+        impressao.newModels2 = false;
     }
 }
 
 void SettingsPagesPrinting::chkNovosModelos2Click() {
-    engine::NovosModelos2 = chkNovosModelos2->isChecked();
-    if (engine::NovosModelos2) {
+    engine::PrintSettings& impressao = configuracao_.print;
+    impressao.newModels2 = chkNovosModelos2->isChecked();
+    if (impressao.newModels2) {
         chkNovosModelos1->setChecked(false);
-        engine::NovosModelos = false;
+        impressao.newModels = false;
     }
 }
 

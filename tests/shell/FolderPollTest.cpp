@@ -11,7 +11,6 @@
 
 #include <stdexcept>
 
-#include "engine/ProgramState.h"
 #include "shell/FolderPoll.h"
 #include "tests/shell/PrintRecorder.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -34,6 +33,7 @@ class FolderPollTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pasta.isValid());
+        impressora.emMassa = &emMassa;
         timer.setInterval(5000);
         monitor = std::make_unique<FolderPoll>(
             FolderPollControls{&chk, &txt, &cmd, &timer},
@@ -42,14 +42,13 @@ protected:
                                    atualNoSeletor = atual;
                                    return escolhida;
                                },
-                               [this] { return mantido; }});
+                               [this] { return mantido; }, &emMassa});
         chk.setChecked(true);
         txt.setText(pasta.path());
         txt.setEnabled(true);
         cmd.setEnabled(true);
         timer.start();
     }
-    void TearDown() override { engine::EmMassa = false; }
 
     QString em(const QString& nome) const { return pasta.path() + "/" + nome; }
     QStringList impressos() const {
@@ -67,6 +66,7 @@ protected:
     QTimer timer;
     test::PrintRecorder impressora;
     bool ocupado = false;
+    bool emMassa = false;  // the program's bulk mode, which the poller sets
     bool mantido = false;  // what the engine says of the job file after its print
     test::ScriptedDialogs dialogs;
     QString escolhida;
@@ -112,7 +112,7 @@ TEST_F(FolderPollTest, FilesDroppedTogetherPrintOnePerTickInBulkMode) {
     for (int tick = 0; tick < 4; ++tick) {
         monitor->ImpPerDirTimer();
         EXPECT_TRUE(timer.isActive()) << tick;
-        EXPECT_FALSE(engine::EmMassa) << tick;
+        EXPECT_FALSE(emMassa) << tick;
     }
     EXPECT_EQ(impressos(), QStringList({"a.qlk", "b.qlk", "c.qlk"}));
     for (const auto& call : impressora.calls) {
@@ -143,7 +143,7 @@ TEST_F(FolderPollTest, APrintInProgressHoldsTheTickUntilALaterOne) {
     monitor->ImpPerDirTimer();
     EXPECT_TRUE(impressora.calls.empty());
     EXPECT_TRUE(timer.isActive());
-    EXPECT_FALSE(engine::EmMassa);
+    EXPECT_FALSE(emMassa);
     ocupado = false;
     monitor->ImpPerDirTimer();
     EXPECT_EQ(impressos(), QStringList({"a.qlk"}));
@@ -167,15 +167,16 @@ TEST_F(FolderPollTest, ATickDoesNothingWithTheOptionOffOrTheFolderMissing) {
 
 TEST_F(FolderPollTest, AFailedPrintLeavesBulkModeOffAndPollingOn) {
     cria(em("a.qlk"));
-    engine::EmMassa = true;  // as a start with QLKEMMASSA leaves it
+    emMassa = true;  // as a start with QLKEMMASSA leaves it
     monitor = std::make_unique<FolderPoll>(
         FolderPollControls{&chk, &txt, &cmd, &timer},
         FolderPollServices{[](const QString&, int, bool) { throw std::runtime_error("falhou"); },
                            [] { return false; },
                            {},
-                           {}});
+                           {},
+                           &emMassa});
     EXPECT_THROW(monitor->ImpPerDirTimer(), std::runtime_error);
-    EXPECT_FALSE(engine::EmMassa);
+    EXPECT_FALSE(emMassa);
     EXPECT_TRUE(timer.isActive());
 }
 

@@ -20,7 +20,6 @@
 
 #include "engine/Errors.h"
 #include "engine/PrintContext.h"
-#include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "platform/Protection.h"
 #include "shell/SettingsPagesCredentials.h"
@@ -73,7 +72,7 @@ const LoadCase kLoadCases[] = {
          EXPECT_TRUE(p.chkPaginar->isChecked());
          EXPECT_EQ(p.spnQtde->value(), 200);
          EXPECT_TRUE(p.chkNovosModelos1->isChecked());
-         EXPECT_TRUE(engine::NovosModelos);
+         EXPECT_TRUE(p.configuracao().print.newModels);
          EXPECT_TRUE(p.chkChancela->isChecked());
          EXPECT_TRUE(p.chkOpenPDF->isChecked());
          EXPECT_TRUE(t.dialogs.shown().isEmpty());
@@ -94,8 +93,8 @@ const LoadCase kLoadCases[] = {
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_FALSE(p.chkNovosModelos1->isChecked());
          EXPECT_TRUE(p.chkNovosModelos2->isChecked());
-         EXPECT_FALSE(engine::NovosModelos);
-         EXPECT_TRUE(engine::NovosModelos2);
+         EXPECT_FALSE(p.configuracao().print.newModels);
+         EXPECT_TRUE(p.configuracao().print.newModels2);
          EXPECT_EQ(le("Impressao", "NovosModelos"), "0");
          EXPECT_EQ(le("Impressao", "NovosModelos2"), "1");
      }},
@@ -105,7 +104,7 @@ const LoadCase kLoadCases[] = {
          EXPECT_EQ(p.lst_implazer->currentText(), "SALVAR EM ARQUIVO PDF");
          EXPECT_FALSE(p.chk_vislazer->isChecked());
          EXPECT_FALSE(p.chk_vislazer->isEnabled());
-         EXPECT_FALSE(engine::ImpDiretoLaser);
+         EXPECT_FALSE(p.configuracao().print.directSheet);
          EXPECT_EQ(le("Impressora", "ImpLaser"), "0");
      }},
     {"DirectPrintOnWithThePdfLabelPrinterLocksItsBox",
@@ -114,7 +113,7 @@ const LoadCase kLoadCases[] = {
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_TRUE(p.chk_viszebra->isChecked());
          EXPECT_FALSE(p.chk_viszebra->isEnabled());
-         EXPECT_TRUE(engine::ImpDiretoZebra);
+         EXPECT_TRUE(p.configuracao().print.directLabel);
          EXPECT_EQ(p.txtCaminhoPDF->text(), "/tmp/pdf");
          EXPECT_EQ(le("Impressao", "CaminhoPDF"), "/tmp/pdf");
      }},
@@ -151,9 +150,9 @@ const LoadCase kLoadCases[] = {
      "[Impressao]\nImprimeData=true\nImprimePeso=01\nchkDecContInt4Folha=1\n"
      "[UltimoArquivo]\nchkImpressoAntes=1\n",
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
-         EXPECT_FALSE(engine::ImprimeData);
-         EXPECT_FALSE(engine::ImprimePeso);
-         EXPECT_TRUE(engine::DecContInt4Folha);
+         EXPECT_FALSE(p.configuracao().print.printDate);
+         EXPECT_FALSE(p.configuracao().print.printWeight);
+         EXPECT_TRUE(p.configuracao().print.declaration4PerSheet);
          EXPECT_TRUE(p.opcoes().impressoAntes);
          EXPECT_EQ(le("Impressao", "ImprimeData"), "0");
      }},
@@ -248,7 +247,7 @@ TEST_F(SettingsLoadTest, TheLiveOptionsAreTheControlsUnsaved) {
     impressao().lst_impzebra->setCurrentText("Zebra_10x15");
     impressao().cmbOrientacaoZebra->setCurrentIndex(1);
     impressao().chkNumerarImpressao->setChecked(true);
-    const engine::PrintOptions opcoes = engine::currentPrintOptions();
+    const engine::PrintOptions opcoes = janela().contextoDaImpressao().options;
     EXPECT_EQ(opcoes.impressoraZebra, "Zebra_10x15");
     EXPECT_EQ(opcoes.orientacaoZebra, 1);
     EXPECT_TRUE(opcoes.numerarImpressao);
@@ -262,7 +261,7 @@ TEST_F(SettingsLoadTest, PickingThePdfPrinterLocksDirectPrintAtOnce) {
     p.lst_implazerChange();
     EXPECT_TRUE(p.chk_vislazer->isChecked());
     EXPECT_FALSE(p.chk_vislazer->isEnabled());
-    EXPECT_TRUE(engine::ImpDiretoLaser);
+    EXPECT_TRUE(janela().configuracao().print.directSheet);
     p.lst_implazer->setCurrentText("Laser_A4");
     p.lst_implazerChange();
     EXPECT_TRUE(p.chk_vislazer->isEnabled());
@@ -307,7 +306,7 @@ TEST_F(SettingsLoadTest, EachSettingReachesItsOwnFieldOfThePrintsContext) {
         }
         ini(conteudo);
         carrega();
-        const engine::PrintContext contexto = engine::programPrintContext();
+        const engine::PrintContext contexto = janela().contextoDaImpressao();
         for (const Campo& campo : campos) {
             EXPECT_EQ(contexto.*(campo.campo), &campo == ligado) << campo.nome;
         }
@@ -318,12 +317,12 @@ TEST_F(SettingsLoadTest, TheNewModelBoxesExcludeEachOther) {
     carrega();
     impressao().chkNovosModelos2->click();
     EXPECT_FALSE(impressao().chkNovosModelos1->isChecked());
-    EXPECT_TRUE(engine::NovosModelos2);
-    EXPECT_FALSE(engine::NovosModelos);
+    EXPECT_TRUE(janela().configuracao().print.newModels2);
+    EXPECT_FALSE(janela().configuracao().print.newModels);
     impressao().chkNovosModelos1->click();
     EXPECT_FALSE(impressao().chkNovosModelos2->isChecked());
-    EXPECT_TRUE(engine::NovosModelos);
-    EXPECT_FALSE(engine::NovosModelos2);
+    EXPECT_TRUE(janela().configuracao().print.newModels);
+    EXPECT_FALSE(janela().configuracao().print.newModels2);
 }
 
 TEST_F(SettingsLoadTest, PrintingSaveConfirmsAndStoresTheControls) {
@@ -337,8 +336,8 @@ TEST_F(SettingsLoadTest, PrintingSaveConfirmsAndStoresTheControls) {
     EXPECT_EQ(dialogs.shown()[0].icon, platform::MessageBox::Icon::Information);
     EXPECT_EQ(le("Impressao", "ImprimePeso"), "1");
     EXPECT_EQ(le("Impressora", "ImpZebra"), "1");
-    EXPECT_TRUE(engine::ImprimePeso);
-    EXPECT_TRUE(engine::ImpDiretoZebra);
+    EXPECT_TRUE(janela().configuracao().print.printWeight);
+    EXPECT_TRUE(janela().configuracao().print.directLabel);
 }
 
 TEST_F(SettingsLoadTest, PrintingSaveRefusesAPolledFolderThatIsGone) {
