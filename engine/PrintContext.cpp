@@ -1,5 +1,6 @@
 #include "engine/PrintContext.h"
 
+#include "engine/Errors.h"
 #include "engine/Numbers.h"
 #include "engine/Settings.h"
 
@@ -27,8 +28,14 @@ PrintContext printContextNow(const PrintSettings& settings, const PrintOptions& 
     PrintContext context;
     static_cast<PrintSettings&>(context) = settings;
     context.options = options;
-    context.labelMargins = storedMargins(QStringLiteral("MargemZebra"));
-    context.sheetMargins = storedMargins(QStringLiteral("MargemLaser"));
+    try {
+        context.labelMargins = storedMargins(QStringLiteral("MargemZebra"));
+        context.sheetMargins = storedMargins(QStringLiteral("MargemLaser"));
+    } catch (const SettingsError&) {
+        // A settings folder that cannot be made: the job reader, which reads
+        // the settings before anything prints, says so in its own message
+        // and the print stops there; no margin is ever applied.
+    }
     return context;
 }
 

@@ -58,7 +58,8 @@ struct PrintContext : PrintSettings {
 PageMargins storedMargins(const QString& secao);
 
 // The context of a print that starts now: the settings and the printing
-// page's options as given, the margins as the settings file holds them.
+// page's options as given, the margins as the settings file holds them
+// (none when the settings folder cannot be made).
 PrintContext printContextNow(const PrintSettings& settings, const PrintOptions& options);
 
 // Where a print engine takes the context of each print.
