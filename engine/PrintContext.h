@@ -38,9 +38,13 @@ struct PageMargins {
 
 // What one print reads of the program, taken once when the print starts: the
 // settings, the printing page's options and the margins of the settings
-// file. The print engine and the fill handlers read these and nothing else
-// of the program's state while they print, so a print is told what to do
-// instead of looking for it.
+// file, with the job's record count once the job is read. The print engine,
+// the symbol builders and the fill handlers take these from here and from
+// nowhere else, so a print is told what to do instead of looking for it.
+// (What the settings file holds besides is read where it is used, as the
+// file holds it then: the job reader's Chancela, chkNumerarImpressao and
+// authentication constant, the server addresses of the downloads, and the
+// last job's digest that the print itself writes.)
 struct PrintContext : PrintSettings {
     PrintOptions options;
     PageMargins labelMargins;  // MargemZebra
