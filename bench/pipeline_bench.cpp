@@ -16,8 +16,8 @@
 #include "bench/BenchSupport.h"
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
+#include "engine/PrintContext.h"
 #include "engine/PrintPipeline.h"
-#include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "engine/Symbols.h"
 #include "platform/Dialogs.h"
@@ -123,14 +123,15 @@ void measure(int count) {
     options.impressoraZebra = engine::kSalvarEmPdf;
     options.impressoraLaser = engine::kSalvarEmPdf;
     options.caminhoPdf = dir.path() + "/pdf";
-    engine::setPrintOptionsSource([options] { return options; });
-    engine::EmMassa = true;
+    engine::PrintSettings settings;
+    settings.bulk = true;
 
     // The first job of a process also pays for what a process does once
     // (plugins, fonts, the printer connection); a second one-label job is
     // what every job costs beside its labels. The program prints job after
     // job from the tray, so the labels are timed after both.
-    engine::PrintPipeline pipeline;
+    engine::PrintPipeline pipeline(
+        [settings, options] { return engine::printContextNow(settings, options); });
     const double firstJob = printJob(pipeline, dir.path(), "first.qlk", 1);
     const double oneLabelJob = printJob(pipeline, dir.path(), "one.qlk", 1);
     takePdf(options.caminhoPdf);
@@ -149,7 +150,7 @@ void measure(int count) {
     // The symbol builder alone, on the data set that is still there.
     QElapsedTimer timer;
     timer.start();
-    if (!engine::GeraDataMatrix(engine::caminhoDataSet())) {
+    if (!engine::GeraDataMatrix(engine::caminhoDataSet(), count)) {
         std::fprintf(stderr, "the symbols could not be built\n");
         return;
     }

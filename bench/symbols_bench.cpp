@@ -42,7 +42,7 @@ QByteArray makeDataSet(int count) {
     return content;
 }
 
-void measure(const char* what, bool (*build)(const QString&), int count) {
+void measure(const char* what, bool (*build)(const QString&, int), int count) {
     QTemporaryDir dir;
     platform::setProgramFolder(dir.path());
     {
@@ -50,10 +50,9 @@ void measure(const char* what, bool (*build)(const QString&), int count) {
         f.open(QIODevice::WriteOnly);
         f.write(makeDataSet(count));
     }
-    engine::ContadorRegistros = count;
     QElapsedTimer timer;
     timer.start();
-    const bool ok = build(engine::caminhoDataSet());
+    const bool ok = build(engine::caminhoDataSet(), count);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (!ok) {
         std::printf("%-12s %6d labels: failed\n", what, count);

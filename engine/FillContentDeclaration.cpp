@@ -98,8 +98,8 @@ QString itensNaoListados(const CurrentRow& r, int listados) {
 // them from the label rules that every object passes through afterwards.
 const std::array<ObjectRule, 1> kRegrasDeclaracao = {{
     {NameMatch::Exact, kCamposDaData,
-     [](const FillEvent&, ReportObject& v) {
-         if (ImprimeData)
+     [](const FillEvent& e, ReportObject& v) {
+         if (e.contexto.printDate)
              parteDaData(v);
          else
              lugarEDataEmBranco(v);

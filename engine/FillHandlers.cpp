@@ -21,12 +21,12 @@ constexpr std::array<std::pair<const char*, FillEvent>, 6> kManipuladores = {{
 
 }  // namespace
 
-report::FillHandler criaManipulador(const QString& nomeManipulador, report::DataSource& dados) {
+report::FillHandler criaManipulador(const QString& nomeManipulador, report::DataSource& dados,
+                                    const PrintContext& contexto) {
     for (const auto& [nome, evento] : kManipuladores) {
         if (nomeManipulador == QLatin1String(nome)) {
-            return [evento = evento, &dados](QStringList&, report::ReportObject& view) {
-                // The printing page is read as it is now, at every object.
-                evento(fill::FillEvent{fill::CurrentRow(dados), currentPrintOptions()}, view);
+            return [evento = evento, &dados, contexto](QStringList&, report::ReportObject& view) {
+                evento(fill::FillEvent{fill::CurrentRow(dados), contexto}, view);
             };
         }
     }

@@ -10,7 +10,8 @@ void NelkEnterRect(const FillEvent& e, report::ReportObject& View) {
     if (View.name() == QLatin1String("UsrLogo")) {
         // Fetched whatever OFFLINE says; an unusable name leaves the picture
         // as it was (the template's, or an earlier record's logo).
-        carregaLogoCliente(View, r("usr_logo"), {LogoSource::LogoFolder, false, false});
+        carregaLogoCliente(View, r("usr_logo"), {LogoSource::LogoFolder, false, false},
+                           e.contexto.offline);
     } else if (View.name() == QLatin1String("txtDestinatario")) {
         const QString cep = cepDestino(r);
         QStringList linhas = linhasNome(r, {0, false, 0, true});

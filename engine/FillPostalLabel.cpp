@@ -68,12 +68,12 @@ void servicoItalico(const FillEvent& e, ReportObject& v) {
         v.addLine(e.registro("ser_dsc"));
 }
 
-void mostraData(const FillEvent&, ReportObject& v) {
-    v.setVisible(ImprimeData);
+void mostraData(const FillEvent& e, ReportObject& v) {
+    v.setVisible(e.contexto.printDate);
 }
 
-void mostraPeso(const FillEvent&, ReportObject& v) {
-    v.setVisible(ImprimePeso);
+void mostraPeso(const FillEvent& e, ReportObject& v) {
+    v.setVisible(e.contexto.printWeight);
 }
 
 void mostraCodRast(const FillEvent& e, ReportObject& v) {
@@ -95,32 +95,33 @@ QStringList linhasNotaPedido(const CurrentRow& r) {
     return linhas;
 }
 
-QStringList linhasVolumePeso(const CurrentRow& r) {
+QStringList linhasVolumePeso(const CurrentRow& r, bool peso) {
     // A record without its volume gets no bare "Volume: /".
     QStringList linhas;
     if (!ehBranco(r("vol_pos")) || !ehBranco(r("vol_qtd")))
         linhas << QStringLiteral("Volume: ") + r("vol_pos") + QLatin1Char('/') + r("vol_qtd");
     // Nor a bare "Peso (g):" without its weight.
-    if (ImprimePeso && !ehBranco(r("vol_pes")))
+    if (peso && !ehBranco(r("vol_pes")))
         linhas << QStringLiteral("Peso (g): ") + r("vol_pes");
     return linhas;
 }
 
 // ECT4FolhaEnterRect's own rows.
 
-bool novosModelos() {
-    return NovosModelos || NovosModelos2;
+bool novosModelos(const PrintContext& contexto) {
+    return contexto.newModels || contexto.newModels2;
 }
 
-bool desceParaVizinho(const CurrentRow& r) {
-    return novosModelos() && !r("nro_viz").isEmpty() && !rfxidxPreenchido(r);
+bool desceParaVizinho(const FillEvent& e) {
+    const CurrentRow& r = e.registro;
+    return novosModelos(e.contexto) && !r("nro_viz").isEmpty() && !rfxidxPreenchido(r);
 }
 
 void destinatarioEct4(const FillEvent& e, ReportObject& v) {
     const CurrentRow& r = e.registro;
     v.clearText();
     QStringList linhas;
-    if (novosModelos()) {
+    if (novosModelos(e.contexto)) {
         v.setFontSize(ehBranco(r("des_acd")) ? 9 : 8);
         linhas = linhasNome(r, {100, true, 100, true});
         linhas << linhasEndereco(r, AddressLines::OneLine);
@@ -193,7 +194,7 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
     {NameMatch::Exact,
      {"UsrLogo"},
      [](const FillEvent& e, ReportObject& v) {
-         carregaLogoCliente(v, e.registro("usr_logo"), kLogoEct4);
+         carregaLogoCliente(v, e.registro("usr_logo"), kLogoEct4, e.contexto.offline);
      }},
     {NameMatch::Exact,
      {"txtPLP"},
@@ -213,7 +214,9 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
      [](const FillEvent& e, ReportObject& v) { v.setText(linhasNotaPedido(e.registro)); }},
     {NameMatch::Exact,
      {"txtVolumePeso"},
-     [](const FillEvent& e, ReportObject& v) { v.setText(linhasVolumePeso(e.registro)); }},
+     [](const FillEvent& e, ReportObject& v) {
+         v.setText(linhasVolumePeso(e.registro, e.contexto.printWeight));
+     }},
     {NameMatch::Exact, {"txtDestinatario", "txtDestinatario1"}, destinatarioEct4},
     {NameMatch::Exact, {"txtData"}, mostraData},
     {NameMatch::Exact, {"txtPeso"}, mostraPeso},
@@ -229,26 +232,26 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
              if (!r(coluna).isEmpty())
                  v.addLine(r(coluna));
          }
-         if (e.opcoes.imprimirPostadora)
+         if (e.contexto.options.imprimirPostadora)
              v.addLine(r("nom_acf"));
-         if (ImprimeData)
+         if (e.contexto.printDate)
              v.addLine(linhaData());
      }},
     {NameMatch::Exact,
      {"NomAcf"},
      [](const FillEvent& e, ReportObject& v) {
-         if (NovosModelos2 && !e.opcoes.imprimirPostadora)
+         if (e.contexto.newModels2 && !e.contexto.options.imprimirPostadora)
              v.clearText();
      }},
     {NameMatch::Exact,
      {"TitViz", "EndViz"},
      [](const FillEvent& e, ReportObject& v) {
-         if (novosModelos())
+         if (novosModelos(e.contexto))
              v.setVisible(!e.registro("nro_viz").isEmpty() && !rfxidxPreenchido(e.registro));
      }},
     {NameMatch::Exact, kObjetosQueDescemComVizinho,
      [](const FillEvent& e, ReportObject& v) {
-         if (desceParaVizinho(e.registro))
+         if (desceParaVizinho(e))
              moveAbaixo(v, 36);
      }},
     {NameMatch::Exact,
@@ -262,7 +265,7 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
          // A label of the remote system's own numbering keeps what the
          // previous label decided.
          if (!rfxidxPreenchido(e.registro))
-             v.setVisible(e.opcoes.numerarImpressao);
+             v.setVisible(e.contexto.options.numerarImpressao);
      }},
     {NameMatch::Exact,
      {"txtNroNfeObs"},
@@ -293,10 +296,10 @@ const std::array<ObjectRule, 32> kRegrasEct4 = {{
 // ZebraEnterRect's own rows.
 
 void destinatarioZebra(const FillEvent& e, ReportObject& v) {
-    const int bytes = NovosModelos ? 40 : 50;
+    const int bytes = e.contexto.newModels ? 40 : 50;
     QStringList linhas = linhasNome(e.registro, {bytes, false, bytes, true});
     linhas << linhasEndereco(e.registro,
-                             NovosModelos ? AddressLines::OneLine : AddressLines::TwoLines);
+                             e.contexto.newModels ? AddressLines::OneLine : AddressLines::TwoLines);
     v.setText(linhas);
 }
 
@@ -309,7 +312,7 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
          v.clearPicture();
          // The third copy carries the customer's logo where the symbol would be.
          if (terceiraVia(e.registro))
-             carregaLogoCliente(v, e.registro("usr_logo"), kLogoZebra);
+             carregaLogoCliente(v, e.registro("usr_logo"), kLogoZebra, e.contexto.offline);
          else
              carregaSimbolo(v, e.registro("ect_reg"));
      }},
@@ -330,7 +333,7 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
     {NameMatch::Exact,
      {"UsrLogo"},
      [](const FillEvent& e, ReportObject& v) {
-         carregaLogoCliente(v, e.registro("usr_logo"), kLogoZebra);
+         carregaLogoCliente(v, e.registro("usr_logo"), kLogoZebra, e.contexto.offline);
      }},
     {NameMatch::Exact,
      {"lblservico"},
@@ -341,7 +344,8 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
     {NameMatch::Exact,
      {"txtNF"},
      [](const FillEvent& e, ReportObject& v) {
-         v.setText(linhasNotaPedido(e.registro) + linhasVolumePeso(e.registro));
+         v.setText(linhasNotaPedido(e.registro) +
+                   linhasVolumePeso(e.registro, e.contexto.printWeight));
      }},
     {NameMatch::Exact, {"txtDestinatario"}, destinatarioZebra},
     {NameMatch::AnyCase,
@@ -363,7 +367,9 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
     {NameMatch::Exact, {"Fechamento"}, fechamento},
     {NameMatch::Contains,
      {"NroEtq"},
-     [](const FillEvent& e, ReportObject& v) { v.setVisible(e.opcoes.numerarImpressao); }},
+     [](const FillEvent& e, ReportObject& v) {
+         v.setVisible(e.contexto.options.numerarImpressao);
+     }},
 }};
 
 }  // namespace

@@ -62,7 +62,7 @@ const std::array<ObjectRule, 5> kRegrasArDataMatrix = {{
     {NameMatch::Exact,
      {"AgeStoMcu"},
      [](const FillEvent& e, ReportObject& v) {
-         if (e.opcoes.imprimirPostadora)
+         if (e.contexto.options.imprimirPostadora)
              v.setText(primeirosBytes(e.registro("nom_acf"), 20) + QStringLiteral(" - ") +
                        e.registro("sto_mcu"));
      }},

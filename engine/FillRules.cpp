@@ -75,7 +75,8 @@ bool carregaImagem(report::ReportObject& view, const QString& nome) {
     return platform::pathExists(caminho) && view.loadPicture(caminho);
 }
 
-void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, LogoFetch forma) {
+void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, LogoFetch forma,
+                        bool offline) {
     if (ehBranco(usrLogo) || !nomeDeArquivoSeguro(usrLogo)) {
         if (forma.esvaziaSeInutilizavel)
             view.clearPicture();
@@ -83,7 +84,7 @@ void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, Logo
     }
     if (carregaImagem(view, usrLogo))
         return;
-    if (forma.respeitaOffline && Offline)
+    if (forma.respeitaOffline && offline)
         return;
     // Nothing is remembered between records: a logo the server does not
     // have is asked for again the next time a label needs it.
@@ -146,7 +147,7 @@ void linhaServico(report::ReportObject& view, const CurrentRow& r, ServiceLine f
 void notaFechamento(report::ReportObject& view, const FillEvent& e) {
     view.setVisible(false);
     view.setText(QStringLiteral("Fechamento Autorizado. Pode Ser Aberto Pelos Correios"));
-    if (e.opcoes.naoImprimirPodeAbrir)
+    if (e.contexto.options.naoImprimirPodeAbrir)
         return;
     static const QStringList servicosFechamento = {
         QStringLiteral("14770"), QStringLiteral("14761"), QStringLiteral("14591"),
@@ -163,7 +164,7 @@ QString linhaData() {
 }
 
 bool imprimeNotaFiscal(const FillEvent& e) {
-    return e.opcoes.codBarDecCont && !e.registro("not_num").isEmpty();
+    return e.contexto.options.codBarDecCont && !e.registro("not_num").isEmpty();
 }
 
 bool matches(const ObjectRule& regra, const QString& nome) {

@@ -5,7 +5,7 @@
 // symbol bitmap, recipient block, service line, closing note). Each difference
 // is a parameter, so the handlers read as their rule tables and nothing else.
 
-#include "engine/ProgramState.h"
+#include "engine/PrintContext.h"
 #include "report/DataSource.h"
 #include "report/ReportObject.h"
 
@@ -28,11 +28,11 @@ private:
     const report::DataSource& dados_;
 };
 
-// What one fill event sees: the record and the printing page's live options,
-// read afresh at every event (they may change between prints, saved or not).
+// What one fill event sees: the record and the context of the print, taken
+// when the print started (the settings, the printing page's options).
 struct FillEvent {
     CurrentRow registro;
-    PrintOptions opcoes;
+    const PrintContext& contexto;
 };
 
 // The numbers the rules move and size objects by (down 5, height 50, left 4,
@@ -78,7 +78,9 @@ struct LogoFetch {
     bool respeitaOffline;        // no request at all when started OFFLINE
     bool esvaziaSeInutilizavel;  // a blank or unusable name empties the picture
 };
-void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, LogoFetch forma);
+// `offline`: the print's context says the program started OFFLINE.
+void carregaLogoCliente(report::ReportObject& view, const QString& usrLogo, LogoFetch forma,
+                        bool offline);
 
 // The recipient's name and care-of lines: the first `bytesNome` bytes of the
 // name (trimmed when asked) and, when des_acd is not blank, its first

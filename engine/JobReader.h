@@ -25,8 +25,9 @@ constexpr qsizetype kMaiorCampo = 32 * 1024;
 // refused before it is parsed.
 constexpr int kMaisAtributos = 128;
 
-// The number of records of the last job read; the symbol builders take their
-// progress step from it.
+// The number of records of the last job LerXml read, written by it (also
+// when it refused the job); the print engine copies it into the print's
+// context, which paces the symbol builders' progress.
 extern int ContadorRegistros;
 
 inline const QString kAutenticacaoInvalida = QStringLiteral("Autenticação Inválida");

@@ -101,16 +101,9 @@ QString nomeImpressora(const PrintOptions& opcoes, bool zebra) {
 // The margins of a settings section set as the first page's. The stored values
 // are designer pixels (96 to the inch), the scale of every number the fill
 // rules move objects by, so 38 is about 1 cm.
-void defineMargens(report::Report& relatorio, const QString& secao) {
-    const auto margem = [&secao](const char* chave) {
-        return fill::emUnidades(
-            inteiroOuZero(LeIni(secao, QLatin1String(chave), QStringLiteral("0"))));
-    };
-    const int top = margem("superior");
-    const int bottom = margem("inferior");
-    const int left = margem("esquerda");
-    const int right = margem("direita");
-    relatorio.setMargins(top, bottom, left, right);
+void defineMargens(report::Report& relatorio, const PageMargins& margens) {
+    relatorio.setMargins(fill::emUnidades(margens.top), fill::emUnidades(margens.bottom),
+                         fill::emUnidades(margens.left), fill::emUnidades(margens.right));
 }
 
 }  // namespace
@@ -130,7 +123,8 @@ struct PrintPipeline::PrintCall {
     report::Report* report = nullptr;  // the kind's report object, once loaded
 };
 
-PrintPipeline::PrintPipeline() : dados_(nomesColunasLista()), contextSource_(programPrintContext) {
+PrintPipeline::PrintPipeline(PrintContextSource contextSource)
+    : dados_(nomesColunasLista()), contextSource_(std::move(contextSource)) {
     for (const ReportObjectEntry& objeto : objetosRelatorio()) {
         auto report = std::make_unique<report::Report>(QString::fromLatin1(objeto.nome));
         report->setTitle(QString::fromUtf8(objeto.titulo));
@@ -191,7 +185,7 @@ bool PrintPipeline::guardaDuplicidade(const QString& arquivo, const PrintOptions
 }
 
 void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool encerrar,
-                                      const PrintContext& contexto) {
+                                      PrintContext contexto) {
     // The printers are asked of the print system once for the whole job.
     const platform::PrinterSnapshot impressoras;
     ProgressView& janela = progress();
@@ -202,7 +196,7 @@ void PrintPipeline::imprimirProtegido(const QString& arquivo, int tipo, bool enc
     // Held until the call ends, whichever way it ends.
     platform::FileLock dataSet(caminhoTravaDataSet());
     aguardaDataSet(dataSet, janela);
-    if (!readJob(arquivo, tipo, contexto.bulk)) {
+    if (!readJob(arquivo, tipo, contexto)) {
         return;
     }
     deleteJobFile(arquivo);
@@ -264,9 +258,10 @@ bool PrintPipeline::confirmPrinters(const PrintOptions& opcoes) {
     return answer != 1;
 }
 
-bool PrintPipeline::readJob(const QString& arquivo, int tipo, bool emMassa) {
+bool PrintPipeline::readJob(const QString& arquivo, int tipo, PrintContext& contexto) {
     dados_.close();
-    const RetornoXml lido = LerXml(arquivo, emMassa, tipo);
+    const RetornoXml lido = LerXml(arquivo, contexto.bulk, tipo);
+    contexto.recordCount = ContadorRegistros;
     if (!lido.Ok) {
         platform::showOk(
             kAtencao,
@@ -356,20 +351,20 @@ std::uint16_t PrintPipeline::condicoes(bool pequena, const PrintContext& context
     return estado;
 }
 
-bool PrintPipeline::geraSimbolos(SymbolBuild simbolo) {
+bool PrintPipeline::geraSimbolos(SymbolBuild simbolo, int registros) {
     const QString csv = caminhoDataSet();
     bool built = true;
     switch (simbolo) {
         case SymbolBuild::None:
             return true;
         case SymbolBuild::DataMatrix:
-            built = GeraDataMatrix(csv);
+            built = GeraDataMatrix(csv, registros);
             break;
         case SymbolBuild::QrCode:
-            built = GeraQrCode(csv);
+            built = GeraQrCode(csv, registros);
             break;
         case SymbolBuild::ReturnReceiptDataMatrix:
-            built = GeraDataMatrixAR(csv);
+            built = GeraDataMatrixAR(csv, registros);
             break;
     }
     // The builder has shown why it failed: one box for one failure.
@@ -441,12 +436,12 @@ void PrintPipeline::passoOrientacao(report::Report& relatorio, bool apontaMedida
     }
 }
 
-void PrintPipeline::aplicaMargens(report::Report& relatorio, const QString& section) {
-    if (LeIni(section, QStringLiteral("ativo"), QStringLiteral("0")) != QLatin1String("1")) {
+void PrintPipeline::aplicaMargens(report::Report& relatorio, const PageMargins& margens) {
+    if (!margens.active) {
         return;
     }
     relatorio.setUseMargins(true);
-    defineMargens(relatorio, section);
+    defineMargens(relatorio, margens);
 }
 
 // Carries out the steps of a plan on the pipeline, one call at a time. Each
@@ -456,7 +451,9 @@ class PrintPipeline::StepRunner {
 public:
     StepRunner(PrintPipeline& pipeline, PrintCall& chamada) : p_(pipeline), c_(chamada) {}
 
-    bool operator()(const step::BuildSymbols& s) { return p_.geraSimbolos(s.symbol); }
+    bool operator()(const step::BuildSymbols& s) {
+        return p_.geraSimbolos(s.symbol, c_.context.recordCount);
+    }
 
     bool operator()(const step::MeasureLabel& s) {
         const platform::Result<LabelSize> medida = p_.DetectarPapel(c_.context.options);
@@ -491,8 +488,8 @@ public:
                                 c_.templates.usado);
         for (const ReportObjectEntry& objeto : objetosRelatorio()) {
             if (relatorio->name() == QLatin1String(objeto.nome)) {
-                relatorio->setFillHandler(
-                    criaManipulador(QString::fromLatin1(objeto.manipulador), p_.dados_));
+                relatorio->setFillHandler(criaManipulador(QString::fromLatin1(objeto.manipulador),
+                                                          p_.dados_, c_.context));
             }
         }
         p_.dados_.first();
@@ -523,7 +520,7 @@ public:
     }
 
     bool operator()(const step::ApplyMargins& s) {
-        p_.aplicaMargens(*c_.report, latin1(s.section));
+        p_.aplicaMargens(*c_.report, c_.context.margins(latin1(s.section)));
         return true;
     }
 
@@ -542,13 +539,12 @@ public:
         c_.report->setCustomPaper(1000, 1500);
         c_.report->setOrientation(report::Orientation::Landscape);
         c_.report->setUseMargins(false);
-        defineMargens(*c_.report, QStringLiteral("MargemLaser"));
+        defineMargens(*c_.report, c_.context.sheetMargins);
         return true;
     }
 
     bool operator()(const step::LeftPositionWhenLabelMargins&) {
-        if (LeIni(QStringLiteral("MargemZebra"), QStringLiteral("ativo"), QStringLiteral("0")) ==
-            QLatin1String("1")) {
+        if (c_.context.labelMargins.active) {
             c_.report->setUseMargins(true);
             c_.report->setLeftPosition(fill::emUnidades(50));
         }

@@ -28,7 +28,8 @@ inline constexpr int kPdfNamesPerSecond = 100;
 // runs its kind's block as the plan of that kind under that context.
 class PrintPipeline {
 public:
-    PrintPipeline();
+    // Each print takes its context from `contextSource` when it starts.
+    explicit PrintPipeline(PrintContextSource contextSource);
     ~PrintPipeline();
     PrintPipeline(const PrintPipeline&) = delete;
     PrintPipeline& operator=(const PrintPipeline&) = delete;
@@ -47,26 +48,22 @@ public:
     report::Report* relatorio(const QString& nome);
     report::DataSource& SdfDataSet1() { return dados_; }
 
-    // The context comes from programPrintContext unless something else is set.
-    void setContextSource(PrintContextSource source) { contextSource_ = std::move(source); }
-
 private:
     struct PrintCall;
     class StepRunner;
     enum class BlockEnd { GoOn, Stop };
 
-    void imprimirProtegido(const QString& arquivo, int tipo, bool encerrar,
-                           const PrintContext& contexto);
+    void imprimirProtegido(const QString& arquivo, int tipo, bool encerrar, PrintContext contexto);
     bool guardaDuplicidade(const QString& arquivo, const PrintOptions& opcoes);
     bool confirmPrinters(const PrintOptions& opcoes);
     void aguardaDataSet(platform::FileLock& trava, ProgressView& janela);
-    bool readJob(const QString& arquivo, int tipo, bool emMassa);
+    bool readJob(const QString& arquivo, int tipo, PrintContext& contexto);
     void deleteJobFile(const QString& arquivo);
     int openDataSet(int tipo);
     void showProgress(ProgressView& janela, const PrintOptions& opcoes);
     BlockEnd runKind(int kind, bool encerrar, const PrintContext& contexto);
     BlockEnd carryOut(const PrintPlan& plan, PrintCall& chamada);
-    bool geraSimbolos(SymbolBuild simbolo);
+    bool geraSimbolos(SymbolBuild simbolo, int registros);
     bool garantirModelo(const QString& nome, bool podeBaixar);
     bool aplicaRegraTamanho(SizeRule regra, int largura, int altura);
     std::uint16_t condicoes(bool pequena, const PrintContext& contexto) const;
@@ -74,7 +71,7 @@ private:
     // why it could not be measured.
     platform::Result<LabelSize> DetectarPapel(const PrintOptions& opcoes);
     void passoOrientacao(report::Report& relatorio, bool apontaMedida, const PrintOptions& opcoes);
-    void aplicaMargens(report::Report& relatorio, const QString& secao);
+    void aplicaMargens(report::Report& relatorio, const PageMargins& margens);
     void SaidaPDF(const PrintKind& tipo, report::Report& relatorio, bool encerrar,
                   const PrintOptions& opcoes);
     void imprimePaginado(const QString& nome, bool direto, const PrintOptions& opcoes);

@@ -118,11 +118,11 @@ void showSymbol(ProgressView::Symbol display, const QImage& picture) {
 
 // Builds the bitmap of every row of the data set, read one row at a time;
 // a row that fails is the build's failure (the rows after it are not processed).
-platform::Result<> buildAll(const BuildPlan& plan, const QString& csv) {
+platform::Result<> buildAll(const BuildPlan& plan, const QString& csv, int registros) {
     const QString folder = pastaSimbolos() + QLatin1Char('/');
     const qsizetype regColumn = numeroColuna(QStringLiteral("ect_reg")) - 1;
     ProgressView& view = progress();
-    BarStepper stepper(ContadorRegistros);
+    BarStepper stepper(registros);
     platform::Result<> built;
     percorreDataSet(csv, [&](const DataSetRow& row) {
         const bool tick = stepper.advance();
@@ -155,7 +155,7 @@ QString pastaSimbolos() {
     return platform::programFolder() + QStringLiteral("TempDM");
 }
 
-bool GeraDataMatrix(const QString& ArquivoCsv) {
+bool GeraDataMatrix(const QString& ArquivoCsv, int registros) {
     // A folder that cannot be made shows as the first bitmap's failure.
     emptyOrCreateFolder(pastaSimbolos());
     checkReadable(ArquivoCsv);
@@ -169,7 +169,7 @@ bool GeraDataMatrix(const QString& ArquivoCsv) {
 
     const BuildPlan plan{SymbolKind::DataMatrix, ProgressView::Symbol::DataMatrix, &textoDataMatrix,
                          true};
-    if (const platform::Result<> built = buildAll(plan, ArquivoCsv); !built) {
+    if (const platform::Result<> built = buildAll(plan, ArquivoCsv, registros); !built) {
         platform::showError(built.error());
         view.close();
         return false;
@@ -177,7 +177,7 @@ bool GeraDataMatrix(const QString& ArquivoCsv) {
     return true;
 }
 
-bool GeraQrCode(const QString& ArquivoCsv) {
+bool GeraQrCode(const QString& ArquivoCsv, int registros) {
     makeFreshFolder(pastaSimbolos());
     checkReadable(ArquivoCsv);
 
@@ -186,14 +186,14 @@ bool GeraQrCode(const QString& ArquivoCsv) {
     view.setSymbolVisible(ProgressView::Symbol::QrCode, true);
 
     const BuildPlan plan{SymbolKind::QrCode, ProgressView::Symbol::QrCode, &textoQrCode, false};
-    if (const platform::Result<> built = buildAll(plan, ArquivoCsv); !built) {
+    if (const platform::Result<> built = buildAll(plan, ArquivoCsv, registros); !built) {
         platform::showError(built.error());
         return false;
     }
     return true;
 }
 
-bool GeraDataMatrixAR(const QString& ArquivoCsv) {
+bool GeraDataMatrixAR(const QString& ArquivoCsv, int registros) {
     const QString folder = pastaSimbolos();
     makeFreshFolder(folder);
     if (!platform::isFolder(folder)) {
@@ -205,7 +205,7 @@ bool GeraDataMatrixAR(const QString& ArquivoCsv) {
 
     const BuildPlan plan{SymbolKind::DataMatrix, ProgressView::Symbol::DataMatrix,
                          &textoDataMatrixAR, false};
-    if (const platform::Result<> built = buildAll(plan, ArquivoCsv); !built) {
+    if (const platform::Result<> built = buildAll(plan, ArquivoCsv, registros); !built) {
         platform::showError(built.error());
         requestProgramEnd(EndStatus::NothingPrinted);
         return false;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/ProgramState.h"
 #include "platform/Dialogs.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
@@ -29,10 +28,19 @@ namespace {
 // print did, also when start-up had turned it on.
 class BulkModeWhilePolling {
 public:
-    BulkModeWhilePolling() { engine::EmMassa = true; }
-    ~BulkModeWhilePolling() { engine::EmMassa = false; }
+    explicit BulkModeWhilePolling(bool* emMassa) : emMassa_(emMassa) { liga(true); }
+    ~BulkModeWhilePolling() { liga(false); }
     BulkModeWhilePolling(const BulkModeWhilePolling&) = delete;
     BulkModeWhilePolling& operator=(const BulkModeWhilePolling&) = delete;
+
+private:
+    void liga(bool ligado) {
+        if (emMassa_ != nullptr) {
+            *emMassa_ = ligado;
+        }
+    }
+
+    bool* emMassa_;
 };
 
 // The timer is off while a tick runs and on again when it ends, however it ends.
@@ -279,7 +287,7 @@ void FolderPoll::ImpPerDirTimer() {
 }
 
 bool FolderPoll::imprime(const QString& pasta, const FolderEntry& entrada) {
-    const BulkModeWhilePolling emMassa;
+    const BulkModeWhilePolling emMassa(servicos_.emMassa);
     const auto mantido = [this] { return servicos_.arquivoMantido && servicos_.arquivoMantido(); };
     const DialogsNamingTheFile dialogos(caminhoDe(pasta, entrada));
     if (entrada.nomeLegivel()) {

@@ -73,6 +73,9 @@ struct FolderPollServices {
     std::function<bool()> imprimindo;
     // Whether the last print read its job file but could not delete it.
     std::function<bool()> arquivoMantido;
+    // The program's bulk mode (the main window's settings value): on for the
+    // poller's own print, off afterwards. None: left alone.
+    bool* emMassa = nullptr;
 };
 
 class FileClaim;

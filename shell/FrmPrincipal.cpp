@@ -120,7 +120,7 @@ void FrmPrincipal::setBandejaDisponivel(std::function<bool()> disponivel) {
 FrmPrincipal::FrmPrincipal(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      pipeline_(std::make_unique<engine::PrintPipeline>()) {
+      pipeline_(std::make_unique<engine::PrintPipeline>([this] { return contextoDaImpressao(); })) {
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("QLK - Quelkor - Morvane Informática"));
     setFixedSize(846, 630);
@@ -137,7 +137,7 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     Tabs = new QTabWidget(this);
     Tabs->setObjectName(QStringLiteral("Tabs"));
     TabBuscarImprimir = criaPaginaBusca(*this, Tabs);
-    TabconfiguracoesImpressao = new SettingsPagesPrinting(Tabs);
+    TabconfiguracoesImpressao = new SettingsPagesPrinting(configuracao_, Tabs);
     TabCredenciais = new SettingsPagesCredentials(Tabs);
     TabTravik = new SettingsPagesTravik(Tabs);
     Tabs->addTab(TabBuscarImprimir, QStringLiteral("Buscar/Imprimir"));
@@ -152,9 +152,6 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     settingsPagesLoad_ =
         new SettingsPagesLoad(*TabconfiguracoesImpressao, *TabCredenciais, *TabTravik, this);
     folderPoll_ = ligaBuscaEPasta(*this);
-    // The print engine reads the printing page's controls as they are when it
-    // asks, saved or not.
-    engine::setPrintOptionsSource([this] { return TabconfiguracoesImpressao->opcoes(); });
 
     auto* centro = new QWidget(this);
     auto* coluna = new QVBoxLayout(centro);
@@ -178,8 +175,10 @@ FrmPrincipal::FrmPrincipal(QWidget* parent)
     }
 }
 
-FrmPrincipal::~FrmPrincipal() {
-    engine::setPrintOptionsSource({});
+FrmPrincipal::~FrmPrincipal() = default;
+
+engine::PrintContext FrmPrincipal::contextoDaImpressao() const {
+    return engine::printContextNow(configuracao_.print, TabconfiguracoesImpressao->opcoes());
 }
 
 void FrmPrincipal::criaMenus() {
@@ -413,7 +412,8 @@ void FrmPrincipal::mostraSobre() {
 }
 
 void FrmPrincipal::verificacaoDiariaAoFechar() {
-    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->lastUpdateDay());
+    aoFecharJanelaPrincipal(TabconfiguracoesImpressao->lastUpdateDay(),
+                            configuracao_.noUpdateCheck);
 }
 
 void FrmPrincipal::cmdSair1Click() {

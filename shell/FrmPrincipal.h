@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/PrintContext.h"
+#include "shell/ProgramSettings.h"
 #include "shell/SearchPage.h"
 
 class QAction;
@@ -48,6 +50,12 @@ public:
     // The print engine's one way in.
     void imprimir(const QString& arquivo, int tipo, bool encerrar);
     engine::PrintPipeline& pipeline() { return *pipeline_; }
+    // The settings the pages and start-up give, read by every print.
+    ProgramSettings& configuracao() { return configuracao_; }
+    const ProgramSettings& configuracao() const { return configuracao_; }
+    // What a print that starts now reads: the settings, the printing page's
+    // controls as they are now (saved or not) and the stored margins.
+    engine::PrintContext contextoDaImpressao() const;
 
     // Loads every page from the settings file (also the Cancel buttons).
     void LerConfig();
@@ -157,6 +165,7 @@ private:
     QSystemTrayIcon* Minimizador = nullptr;
     QMenu* mnuTray = nullptr;
 
+    ProgramSettings configuracao_;
     std::unique_ptr<engine::PrintPipeline> pipeline_;
     SettingsPagesLoad* settingsPagesLoad_ = nullptr;
     FrmEnviarImagemAssinatura* formAssinatura_ = nullptr;

@@ -35,7 +35,8 @@ FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela) {
         janela.printingPage(),
         FolderPollServices{impressaoDa(janela),
                            [&janela] { return janela.pipeline().imprimindo(); },
-                           [&janela] { return janela.pipeline().arquivoMantido(); }},
+                           [&janela] { return janela.pipeline().arquivoMantido(); },
+                           &janela.configuracao().print.bulk},
         &janela);
 }
 
@@ -53,7 +54,7 @@ FolderPoll* connectFolderPoll(SettingsPagesPrinting& pagina, FolderPollServices 
 AutomaticRunInput entradaAutomatica(const FrmPrincipal& janela) {
     AutomaticRunInput entrada = janela.travikPage().automaticRunInput();
     entrada.busca.printDate = janela.printingPage().printDate();
-    entrada.busca.newModels = engine::NovosModelos;
+    entrada.busca.newModels = janela.configuracao().print.newModels;
     return entrada;
 }
 

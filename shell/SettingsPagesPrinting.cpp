@@ -76,7 +76,8 @@ bool pastaExiste(const QString& pasta) {
 
 }  // namespace
 
-SettingsPagesPrinting::SettingsPagesPrinting(QWidget* parent) : QWidget(parent) {
+SettingsPagesPrinting::SettingsPagesPrinting(ProgramSettings& configuracao, QWidget* parent)
+    : QWidget(parent), configuracao_(configuracao) {
     setObjectName(QStringLiteral("TabconfiguracoesImpressao"));
     ImpPerDir = new QTimer(this);
     ImpPerDir->setObjectName(QStringLiteral("ImpPerDir"));
@@ -371,13 +372,13 @@ void SettingsPagesPrinting::load() {
         if (lst_impzebra->currentText() == engine::kSalvarEmPdf) {
             chk_viszebra->setEnabled(false);
         }
-        engine::ImpDiretoZebra = true;
+        configuracao_.print.directLabel = true;
     } else {
         chk_viszebra->setChecked(false);
-        engine::ImpDiretoZebra = false;
+        configuracao_.print.directLabel = false;
     }
-    engine::ImpDiretoLaser = flag(kImpressora, "ImpLaser", "0");
-    chk_vislazer->setChecked(engine::ImpDiretoLaser);
+    configuracao_.print.directSheet = flag(kImpressora, "ImpLaser", "0");
+    chk_vislazer->setChecked(configuracao_.print.directSheet);
 
     if (flag(kImpressora, "chkPaginar", "1")) {
         chkPaginar->setChecked(true);
@@ -387,26 +388,26 @@ void SettingsPagesPrinting::load() {
         spnQtde->setValue(200);
     }
 
-    engine::ImprimeData = flag(kImpressao, "ImprimeData", "0");
-    chkData->setChecked(engine::ImprimeData);
-    engine::DecContInt4Folha = flag(kImpressao, "chkDecContInt4Folha", "0");
-    chkDecContInt4Folha->setChecked(engine::DecContInt4Folha);
-    engine::NaoVerificarAtualizacoes = flag(kImpressao, "chkNaoVerificarAtualizacoes", "0");
-    chkNaoVerificarAtualizacoes->setChecked(engine::NaoVerificarAtualizacoes);
+    configuracao_.print.printDate = flag(kImpressao, "ImprimeData", "0");
+    chkData->setChecked(configuracao_.print.printDate);
+    configuracao_.print.declaration4PerSheet = flag(kImpressao, "chkDecContInt4Folha", "0");
+    chkDecContInt4Folha->setChecked(configuracao_.print.declaration4PerSheet);
+    configuracao_.noUpdateCheck = flag(kImpressao, "chkNaoVerificarAtualizacoes", "0");
+    chkNaoVerificarAtualizacoes->setChecked(configuracao_.noUpdateCheck);
 
     const bool monitora = flag(kImpressao, "chkImpDirPer", "0");
     carregaPastaMonitorada(monitora, monitora ? le(kImpressao, "txtImpDirPer") : QString());
 
-    engine::ImprimePeso = flag(kImpressao, "ImprimePeso", "0");
-    chkPeso->setChecked(engine::ImprimePeso);
+    configuracao_.print.printWeight = flag(kImpressao, "ImprimePeso", "0");
+    chkPeso->setChecked(configuracao_.print.printWeight);
 
     // Setting a box runs its handler, which keeps the two models exclusive:
     // with both stored on, the second one wins.
     chkNovosModelos1->setChecked(flag(kImpressao, "NovosModelos", "1"));
-    engine::NovosModelos = chkNovosModelos1->isChecked();
+    configuracao_.print.newModels = chkNovosModelos1->isChecked();
     chkNovosModelos2->setChecked(flag(kImpressao, "NovosModelos2", "0"));
-    engine::NovosModelos2 = chkNovosModelos2->isChecked();
-    engine::NovosModelos = chkNovosModelos1->isChecked();
+    configuracao_.print.newModels2 = chkNovosModelos2->isChecked();
+    configuracao_.print.newModels = chkNovosModelos1->isChecked();
 
     chkChancela->setChecked(flag(kImpressao, "Chancela", "1"));
     chkOpenPDF->setChecked(flag(kImpressao, "OpenPDF", "1"));
@@ -456,10 +457,10 @@ bool SettingsPagesPrinting::save() {
     grava(kImpressora, "PrtZebra", lst_impzebra->currentText());
     grava(kImpressora, "PrtLaser", lst_implazer->currentText());
     grava(kImpressora, "OrientacaoZebra", QString::number(cmbOrientacaoZebra->currentIndex()));
-    engine::ImpDiretoZebra = chk_viszebra->isChecked();
-    engine::ImpDiretoLaser = chk_vislazer->isChecked();
-    grava(kImpressora, "ImpZebra", engine::ImpDiretoZebra);
-    grava(kImpressora, "ImpLaser", engine::ImpDiretoLaser);
+    configuracao_.print.directLabel = chk_viszebra->isChecked();
+    configuracao_.print.directSheet = chk_vislazer->isChecked();
+    grava(kImpressora, "ImpZebra", configuracao_.print.directLabel);
+    grava(kImpressora, "ImpLaser", configuracao_.print.directSheet);
     if (chkPaginar->isChecked()) {
         grava(kImpressora, "chkPaginar", true);
         grava(kImpressora, "spnQtde", QString::number(spnQtde->value()));
@@ -468,21 +469,21 @@ bool SettingsPagesPrinting::save() {
         grava(kImpressora, "spnQtde", QStringLiteral("200"));
     }
 
-    engine::ImprimeData = chkData->isChecked();
-    engine::DecContInt4Folha = chkDecContInt4Folha->isChecked();
-    engine::NaoVerificarAtualizacoes = chkNaoVerificarAtualizacoes->isChecked();
-    grava(kImpressao, "ImprimeData", engine::ImprimeData);
-    grava(kImpressao, "chkDecContInt4Folha", engine::DecContInt4Folha);
-    grava(kImpressao, "chkNaoVerificarAtualizacoes", engine::NaoVerificarAtualizacoes);
+    configuracao_.print.printDate = chkData->isChecked();
+    configuracao_.print.declaration4PerSheet = chkDecContInt4Folha->isChecked();
+    configuracao_.noUpdateCheck = chkNaoVerificarAtualizacoes->isChecked();
+    grava(kImpressao, "ImprimeData", configuracao_.print.printDate);
+    grava(kImpressao, "chkDecContInt4Folha", configuracao_.print.declaration4PerSheet);
+    grava(kImpressao, "chkNaoVerificarAtualizacoes", configuracao_.noUpdateCheck);
 
     gravaPastaMonitorada();
 
-    engine::ImprimePeso = chkPeso->isChecked();
-    engine::NovosModelos = chkNovosModelos1->isChecked();
-    engine::NovosModelos2 = chkNovosModelos2->isChecked();
-    grava(kImpressao, "ImprimePeso", engine::ImprimePeso);
-    grava(kImpressao, "NovosModelos", engine::NovosModelos);
-    grava(kImpressao, "NovosModelos2", engine::NovosModelos2);
+    configuracao_.print.printWeight = chkPeso->isChecked();
+    configuracao_.print.newModels = chkNovosModelos1->isChecked();
+    configuracao_.print.newModels2 = chkNovosModelos2->isChecked();
+    grava(kImpressao, "ImprimePeso", configuracao_.print.printWeight);
+    grava(kImpressao, "NovosModelos", configuracao_.print.newModels);
+    grava(kImpressao, "NovosModelos2", configuracao_.print.newModels2);
     grava(kImpressao, "Chancela", chkChancela->isChecked());
     grava(kImpressao, "chkNaoItensDanfe", chkNaoItensDanfe->isChecked());
     grava(kImpressao, "chkCodBarDecCont", chkCodBarDecCont->isChecked());
@@ -528,7 +529,7 @@ void SettingsPagesPrinting::lst_impzebraChange() {
         // A PDF file has no preview to look at first.
         chk_viszebra->setChecked(true);
         chk_viszebra->setEnabled(false);
-        engine::ImpDiretoZebra = true;
+        configuracao_.print.directLabel = true;
     } else {
         chk_viszebra->setEnabled(true);
     }
@@ -538,25 +539,27 @@ void SettingsPagesPrinting::lst_implazerChange() {
     if (lst_implazer->currentText() == engine::kSalvarEmPdf) {
         chk_vislazer->setChecked(true);
         chk_vislazer->setEnabled(false);
-        engine::ImpDiretoLaser = true;
+        configuracao_.print.directSheet = true;
     } else {
         chk_vislazer->setEnabled(true);
     }
 }
 
 void SettingsPagesPrinting::chkNovosModelosClick() {
-    engine::NovosModelos = chkNovosModelos1->isChecked();
-    if (engine::NovosModelos) {
+    engine::PrintSettings& impressao = configuracao_.print;
+    impressao.newModels = chkNovosModelos1->isChecked();
+    if (impressao.newModels) {
         chkNovosModelos2->setChecked(false);
-        engine::NovosModelos2 = false;
+        impressao.newModels2 = false;
     }
 }
 
 void SettingsPagesPrinting::chkNovosModelos2Click() {
-    engine::NovosModelos2 = chkNovosModelos2->isChecked();
-    if (engine::NovosModelos2) {
+    engine::PrintSettings& impressao = configuracao_.print;
+    impressao.newModels2 = chkNovosModelos2->isChecked();
+    if (impressao.newModels2) {
         chkNovosModelos1->setChecked(false);
-        engine::NovosModelos = false;
+        impressao.newModels = false;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/ProgramState.h"
+#include "shell/ProgramSettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,12 +18,15 @@ namespace qlk::shell {
 
 // The printing settings page: printers, printing options, the place of the
 // test prints, batch printing and its Save/Cancel buttons. The option
-// handlers act on the controls and the settings flags at once; the settings
-// file changes only through a Save.
+// handlers act on the controls and the settings value `configuracao` (the
+// main window's) at once; the settings file changes only through a Save.
 class SettingsPagesPrinting final : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsPagesPrinting(QWidget* parent = nullptr);
+    explicit SettingsPagesPrinting(ProgramSettings& configuracao, QWidget* parent = nullptr);
+
+    // The settings value this page and its load and Save write.
+    ProgramSettings& configuracao() { return configuracao_; }
 
     // Offers `impressoras` (installed printers, in the system's order) in both
     // printer lists. The lists can only be picked from, never typed into.
@@ -129,6 +133,7 @@ private:
     QPushButton* cmdCancelarImpressao = nullptr;
 
     std::function<QString(QWidget*, const QString&)> folderChooser_;
+    ProgramSettings& configuracao_;
     QWidget* lugarTestes_ = nullptr;
     QWidget* grupoOpcoes_ = nullptr;
 };

@@ -69,13 +69,14 @@ StartOutcome executaPartida(FrmPrincipal& janela, const CommandLine& linha,
     preencheImpressoras(janela, impressoras);
     StartOutcome resultado = StartOutcome::Interactive;
     comErroPadrao([&] {
-        engine::Offline = linha.segundo == QLatin1String("OFFLINE");
-        engine::EmMassa = linha.segundo == QLatin1String("QLKEMMASSA");
+        engine::PrintSettings& impressao = janela.configuracao().print;
+        impressao.offline = linha.segundo == QLatin1String("OFFLINE");
+        impressao.bulk = linha.segundo == QLatin1String("QLKEMMASSA");
         janela.showTravikMenu();
         // A folder that cannot be made only means the symbol fetches fail quietly.
         platform::makeFolder(platform::programFolder() + QStringLiteral("img"));
         janela.LerConfig();
-        if (!engine::Offline) {
+        if (!impressao.offline) {
             baixaImagensServico();
         }
         if (linha.automatica()) {

@@ -10,8 +10,9 @@ namespace qlk::shell {
 class FrmPrincipal;
 
 // The program folder (the system's CaminhoApp) is platform::programFolder().
-// Offline and EmMassa live with the print engine, which reads them; the
-// automatic run keeps its ArquivoAutomatico.
+// The switches OFFLINE and QLKEMMASSA go into the main window's settings
+// value, which every print's context copies; the automatic run keeps its
+// ArquivoAutomatico.
 
 // The command line's two positions, compared exactly and case-sensitively.
 struct CommandLine {

@@ -8,7 +8,6 @@
 #include "engine/Errors.h"
 #include "engine/LabelDataSet.h"
 #include "engine/ProgramEnd.h"
-#include "engine/ProgramState.h"
 #include "engine/Progress.h"
 #include "engine/Settings.h"
 #include "engine/Urls.h"
@@ -242,9 +241,9 @@ QString dataDaVerificacao() {
         .replace(QLatin1Char('/'), separador);
 }
 
-void aoFecharJanelaPrincipal(const QString& textoDtaUltAtu) {
+void aoFecharJanelaPrincipal(const QString& textoDtaUltAtu, bool semVerificacao) {
     engine::removeDataSetUnlessHeld();
-    if (engine::NaoVerificarAtualizacoes) {
+    if (semVerificacao) {
         return;
     }
     const QString hoje = dataDaVerificacao();

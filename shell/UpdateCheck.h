@@ -65,10 +65,11 @@ void VerificaAtualizacaoSilenciosa();
 void ExecutaAtualizador();
 
 // The main window's close handling: removes the label data set and, unless
-// the daily check is off, makes the check once per calendar day.
+// the daily check is off (`semVerificacao`, the setting
+// chkNaoVerificarAtualizacoes), makes the check once per calendar day.
 // `textoDtaUltAtu` is the day of the last check as the printing page shows it
 // (loaded at start-up and by every Cancel). Never refuses the close.
-void aoFecharJanelaPrincipal(const QString& textoDtaUltAtu);
+void aoFecharJanelaPrincipal(const QString& textoDtaUltAtu, bool semVerificacao);
 
 // Today as the daily check writes it: "DD/MM/YYYY" with the user's date
 // separator in the places of "/".

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ProgramState.h"
+#include "engine/PrintContext.h"
 #include "tests/engine/PrintedJobs.h"
 
 // Every content declaration form, printed into PDF through the print engine
@@ -107,7 +107,7 @@ TEST_F(DeclarationTotals, PrintedItemsAndTheLineOfTheRestAddUpToThePrintedTotals
     };
     for (const Formulario& f : formularios) {
         SCOPED_TRACE("kind " + std::to_string(f.tipo) + " (" + f.nome + ")");
-        DecContInt4Folha = f.declaracao4;
+        configuracao.declaration4PerSheet = f.declaracao4;
         const QString pdf = imprimeTeste(f.tipo, [&f, &contagens](QByteArray xml) {
             return registrosComItens(xml, contagens, f.mercado);
         });

@@ -534,14 +534,14 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
             variantes.push_back(v);
         }
     }
-    ImprimePeso = true;
+    configuracao.printWeight = true;
     options.numerarImpressao = true;
     for (const Variante& v : variantes) {
         SCOPED_TRACE("kind " + std::to_string(tipo) + ", " + nomeDa(v));
-        NovosModelos = v.modelos;
-        NovosModelos2 = v.modelos2;
-        ImprimeData = v.data;
-        DecContInt4Folha = v.declaracao4;
+        configuracao.newModels = v.modelos;
+        configuracao.newModels2 = v.modelos2;
+        configuracao.printDate = v.data;
+        configuracao.declaration4PerSheet = v.declaracao4;
         options.naoItensDanfe = !v.itensNaNota;
         options.imprimirPostadora = v.postadora;
         GravaIni("Impressao", "Chancela", v.chancela ? "1" : "0");

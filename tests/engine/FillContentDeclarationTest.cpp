@@ -60,7 +60,7 @@ TEST_F(ContentDeclarationFill, DateObjectsInvoiceAndSignature) {
     };
     registro({{"rem_cid", "Campinas"}});
     for (const bool data : {false, true}) {
-        ImprimeData = data;
+        contexto.printDate = data;
         for (const Caso& c : casos) {
             ReportObject o = texto(c.nome);
             o.setTemplateText({QString::fromUtf8(c.modelo)});
@@ -71,20 +71,20 @@ TEST_F(ContentDeclarationFill, DateObjectsInvoiceAndSignature) {
                 << c.nome << " " << data;
         }
     }
-    estado.opcoes().codBarDecCont = true;
+    contexto.options.codBarDecCont = true;
     registro({{"not_num", "4711"}});
     EXPECT_EQ(desenha(kDc, texto("txtNroNfeObs")).text(), QStringList{"Nº Nota Fiscal: 4711"});
     EXPECT_TRUE(desenha(kDc, texto("CodBarDecCont")).visible());
     EXPECT_FALSE(desenha(kDc, texto("TxtObs")).visible());
 
     ReportObject assinatura = imagem("PicAssinatura");
-    testing::preenche(kDc, dados, assinatura);
+    testing::preenche(kDc, dados, assinatura, contexto);
     EXPECT_TRUE(assinatura.picture().isNull());
     gravaImagem("img/assinaturas/assinatura.jpg", Qt::black);
-    testing::preenche(kDc, dados, assinatura);
+    testing::preenche(kDc, dados, assinatura, contexto);
     EXPECT_FALSE(assinatura.picture().isNull());
     QFile::remove(install.path("img/assinaturas/assinatura.jpg"));
-    testing::preenche(kDc, dados, assinatura);
+    testing::preenche(kDc, dados, assinatura, contexto);
     EXPECT_TRUE(assinatura.picture().isNull());
 }
 
@@ -142,7 +142,7 @@ TEST_F(ContentDeclarationFill, CompactFormsSumTheItemsTheyDoNotList) {
 }
 
 TEST_F(ContentDeclarationFill, LabelObjectsGetThePostalLabelRules) {
-    NovosModelos = true;
+    contexto.newModels = true;
     registro({{"des_nom", "Ana"},
               {"des_log", "RUA A, 1"},
               {"des_brr", "Centro"},
@@ -156,7 +156,7 @@ TEST_F(ContentDeclarationFill, LabelObjectsGetThePostalLabelRules) {
     EXPECT_EQ(servico.height(), 132);
     // The postal rules run after the declaration's own: the item sizes are
     // the declaration's, the number of the label is the label's.
-    estado.opcoes().numerarImpressao = false;
+    contexto.options.numerarImpressao = false;
     ReportObject numero = texto("txtNroEtq");
     EXPECT_FALSE(desenha(kDc, numero).visible());
 }

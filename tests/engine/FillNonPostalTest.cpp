@@ -47,32 +47,32 @@ TEST_F(NonPostalFill, RecipientBlockLines) {
 }
 
 TEST_F(NonPostalFill, LogoFetchedEvenOfflineAndKeptWhenUnusable) {
-    Offline = true;
+    contexto.offline = true;
     registros({{{"usr_logo", "loja.png"}},
                {{"usr_logo", "../logo.png"}},
                {{"usr_logo", ""}},
                {{"usr_logo", "falta.png"}}});
     ReportObject logo = imagem("UsrLogo");
-    testing::preenche(kNelk, dados, logo);
+    testing::preenche(kNelk, dados, logo, contexto);
     ASSERT_EQ(logos.pedidos().size(), 1u);
     EXPECT_EQ(logo.picture().convertToFormat(QImage::Format_RGB32), logoServidor());
     // An unusable or blank name loads nothing, asks nothing and leaves the
     // logo of the label before.
     for (int i = 0; i < 2; ++i) {
         dados.next();
-        testing::preenche(kNelk, dados, logo);
+        testing::preenche(kNelk, dados, logo, contexto);
         EXPECT_EQ(logo.picture().convertToFormat(QImage::Format_RGB32), logoServidor());
     }
     EXPECT_EQ(logos.pedidos().size(), 1u);
     dados.next();
-    testing::preenche(kNelk, dados, logo);
+    testing::preenche(kNelk, dados, logo, contexto);
     EXPECT_EQ(logos.pedidos().size(), 2u);
     EXPECT_EQ(logo.picture().convertToFormat(QImage::Format_RGB32), logoServidor());
     EXPECT_FALSE(install.exists("logo.png"));
 
     // Once on disk, no further request.
     dados.first();
-    testing::preenche(kNelk, dados, logo);
+    testing::preenche(kNelk, dados, logo, contexto);
     EXPECT_EQ(logos.pedidos().size(), 2u);
 }
 

@@ -68,10 +68,10 @@ TEST_F(PostalLabelFill, ServiceLineByServiceKindAndLength) {
 TEST_F(PostalLabelFill, ServiceLineLookOfKindZeroStaysForLaterRecords) {
     registros({{{"ctt_cbo", "0"}, {"ser_dsc", "PAC"}}, {{"ctt_cbo", "1"}, {"ser_dsc", "PAC"}}});
     ReportObject v = texto("lblservico");
-    testing::preenche(kEct4, dados, v);
+    testing::preenche(kEct4, dados, v, contexto);
     v.setTop(0);
     dados.next();
-    testing::preenche(kEct4, dados, v);
+    testing::preenche(kEct4, dados, v, contexto);
     EXPECT_EQ(v.text(), QStringList{"PAC"});
     EXPECT_EQ(v.fontSize(), 8);
     EXPECT_TRUE(v.wordWrap());
@@ -112,8 +112,8 @@ TEST_F(PostalLabelFill, VisibilityRulesOfBothHandlers) {
         Linha registro;
         std::optional<bool> ect4, zebra;
     };
-    ImprimeData = true;
-    ImprimePeso = false;
+    contexto.printDate = true;
+    contexto.printWeight = false;
     const Caso casos[] = {
         {"rfx_idx", {{"rfxidx", "77"}}, true, true},
         {"rfx_idx", {}, false, false},
@@ -141,7 +141,7 @@ TEST_F(PostalLabelFill, VisibilityRulesOfBothHandlers) {
         {"Picture1", {{"SimboloRemessa", "Standard.png"}}, std::nullopt, true},
         {"TitViz", {{"nro_viz", "V"}}, true, std::nullopt},
     };
-    NovosModelos = true;
+    contexto.newModels = true;
     for (const Caso& c : casos) {
         registro(c.registro);
         SCOPED_TRACE(c.objeto.toStdString() + " " + c.registro.values().join(",").toStdString());
@@ -257,8 +257,8 @@ TEST_F(PostalLabelFill, RecipientBlockVariants) {
          acd},
     };
     for (const Caso& c : casos) {
-        NovosModelos = c.novos;
-        NovosModelos2 = c.novos2;
+        contexto.newModels = c.novos;
+        contexto.newModels2 = c.novos2;
         Linha linha = base;
         linha["des_acd"] = c.acd;
         registro(linha);
@@ -269,24 +269,24 @@ TEST_F(PostalLabelFill, RecipientBlockVariants) {
         EXPECT_EQ(v.fontSize(), c.fonte);
     }
     // Without care-of line or complement: size 9 and "log brr".
-    NovosModelos = true;
-    NovosModelos2 = false;
+    contexto.newModels = true;
+    contexto.newModels2 = false;
     registro({{"des_nom", "Ana"}, {"des_log", "RUA A, 1"}, {"des_brr", "Centro"}});
     const ReportObject v = desenha(kEct4, texto("txtDestinatario1"));
     EXPECT_EQ(v.text(), (QStringList{"Ana", "RUA A, 1 Centro"}));
     EXPECT_EQ(v.fontSize(), 9);
     // A name cut inside a two-byte character keeps the bytes before it.
     registro({{"des_nom", QString(49, 'a') + "é"}});
-    NovosModelos = false;
+    contexto.newModels = false;
     EXPECT_EQ(desenha(kEct4, texto("txtDestinatario")).text().first(),
               QString(49, 'a') + QChar(0xFFFD));
 }
 
 TEST_F(PostalLabelFill, TextLinesOfInvoiceVolumeAndObservations) {
     platform::setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 0)); });
-    ImprimeData = true;
-    ImprimePeso = true;
-    estado.opcoes().imprimirPostadora = true;
+    contexto.printDate = true;
+    contexto.printWeight = true;
+    contexto.options.imprimirPostadora = true;
     registro({{"not_num", "123"},
               {"plp_num", " "},
               {"nro_pedido", "P9"},
@@ -312,7 +312,7 @@ TEST_F(PostalLabelFill, TextLinesOfInvoiceVolumeAndObservations) {
     EXPECT_EQ(desenha(kZebra, texto("txtNF")).text(), QStringList{"Volume: 1/1"});
     EXPECT_EQ(desenha(kEct4, texto("txtVolumePeso")).text(), QStringList{"Volume: 1/1"});
 
-    ImprimePeso = false;
+    contexto.printWeight = false;
     registro({{"plp_num", "55"}, {"vol_pos", "1"}, {"vol_qtd", "1"}});
     EXPECT_EQ(desenha(kEct4, texto("txtPLP")).text(), QStringList{"PLP: 55"});
     EXPECT_EQ(desenha(kZebra, texto("txtNF")).text(), (QStringList{"PLP: 55", "Volume: 1/1"}));
@@ -341,7 +341,7 @@ TEST_F(PostalLabelFill, ClosingNote) {
         {"20010", "Impresso Normal Registrado", true, false},
     };
     for (const Caso& c : casos) {
-        estado.opcoes().naoImprimirPodeAbrir = c.naoImprimir;
+        contexto.options.naoImprimirPodeAbrir = c.naoImprimir;
         registro({{"ect_srv", c.servico}, {"ser_dsc", c.descricao}});
         for (const QString& m : {kEct4, kZebra}) {
             ReportObject f = texto("Fechamento");
@@ -362,7 +362,7 @@ TEST_F(PostalLabelFill, InvoiceNumberInsteadOfObservation) {
     };
     for (const Caso& c :
          {Caso{true, "4711", true}, Caso{true, "", false}, Caso{false, "4711", false}}) {
-        estado.opcoes().codBarDecCont = c.caixa;
+        contexto.options.codBarDecCont = c.caixa;
         registro({{"not_num", c.nota}});
         EXPECT_EQ(desenha(kEct4, texto("txtNroNfeObs")).text(),
                   QStringList{c.imprime ? "Nº Nota Fiscal: 4711" : "Observação"});
@@ -371,23 +371,23 @@ TEST_F(PostalLabelFill, InvoiceNumberInsteadOfObservation) {
         EXPECT_EQ(desenha(kEct4, texto("TxtObs")).visible(), !c.imprime);
         EXPECT_EQ(desenha(kEct4, texto("CodBarDecCont")).visible(), c.imprime);
     }
-    NovosModelos2 = true;
-    estado.opcoes().imprimirPostadora = false;
+    contexto.newModels2 = true;
+    contexto.options.imprimirPostadora = false;
     EXPECT_TRUE(desenha(kEct4, texto("NomAcf")).text().isEmpty());
-    estado.opcoes().imprimirPostadora = true;
+    contexto.options.imprimirPostadora = true;
     EXPECT_EQ(desenha(kEct4, texto("NomAcf")).text(), QStringList{"[des_nom]"});
 }
 
 TEST_F(PostalLabelFill, SignaturePictureFollowsTheFile) {
     registro({});
     ReportObject assinatura = imagem("PicAssinatura");
-    testing::preenche(kEct4, dados, assinatura);
+    testing::preenche(kEct4, dados, assinatura, contexto);
     EXPECT_TRUE(assinatura.picture().isNull());
     const QImage img = gravaImagem("img/assinaturas/assinatura.jpg", Qt::black);
-    testing::preenche(kEct4, dados, assinatura);
+    testing::preenche(kEct4, dados, assinatura, contexto);
     EXPECT_FALSE(assinatura.picture().isNull());
     QFile::remove(install.path("img/assinaturas/assinatura.jpg"));
-    testing::preenche(kEct4, dados, assinatura);
+    testing::preenche(kEct4, dados, assinatura, contexto);
     EXPECT_TRUE(assinatura.picture().isNull());
 }
 
@@ -400,7 +400,7 @@ protected:
                                          objetos + "</band></report>",
                                      QStringLiteral("teste.lrf")));
         r.setDataSource(&dados);
-        r.setFillHandler(criaManipulador(manipulador, dados));
+        r.setFillHandler(criaManipulador(manipulador, dados, contexto));
         r.prepare();
         return r.prepared();
     }
@@ -413,7 +413,7 @@ protected:
 };
 
 TEST_F(PostalLabelPrint, NeighbourMovesAreMeasuredFromTheTemplateOnEveryLabel) {
-    NovosModelos = true;
+    contexto.newModels = true;
     registros({{{"nro_viz", "No Vizinho, Rua Teste, 1500"}},
                {{"nro_viz", "No Vizinho"}},
                {{"nro_viz", "No Vizinho"}, {"rfxidx", "9"}}});
@@ -432,7 +432,7 @@ TEST_F(PostalLabelPrint, NeighbourMovesAreMeasuredFromTheTemplateOnEveryLabel) {
 }
 
 TEST_F(PostalLabelPrint, NumberingKeepsItsVisibilityOnRemoteNumberedLabels) {
-    estado.opcoes().numerarImpressao = true;
+    contexto.options.numerarImpressao = true;
     registros({{{"NroEtq", "1"}}, {{"NroEtq", "2"}, {"rfxidx", "x"}}, {{"NroEtq", "3"}}});
     const QByteArray objeto =
         "<text name=\"txtNroEtqTopo\" width=\"100\" height=\"30\" visible=\"0\">[NroEtq]</text>";
@@ -441,14 +441,14 @@ TEST_F(PostalLabelPrint, NumberingKeepsItsVisibilityOnRemoteNumberedLabels) {
     for (int p = 0; p < 3; ++p)
         EXPECT_NE(item(pages.page(p), "txtNroEtqTopo"), nullptr) << p;
 
-    estado.opcoes().numerarImpressao = false;
+    contexto.options.numerarImpressao = false;
     const auto sem = imprime(kEct4, objeto);
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(item(sem.page(p), "txtNroEtqTopo"), nullptr) << p;
 }
 
 TEST_F(PostalLabelPrint, DataValuesPrintLiterally) {
-    NovosModelos = true;
+    contexto.newModels = true;
     registros({{{"des_nom", "Loja [des_cep] & <Cia>"}, {"des_cep", "01001000"}}});
     const auto pages =
         imprime(kEct4, "<text name=\"txtDestinatario\" width=\"900\" height=\"100\"/>");
@@ -484,7 +484,7 @@ TEST_F(PostalLabelLogo, ALogoOnDiskIsLoadedWithoutARequest) {
 }
 
 TEST_F(PostalLabelLogo, SheetLabelsAskTheLogoFolderEvenOffline) {
-    Offline = true;
+    contexto.offline = true;
     registro({{"usr_logo", "Cliente.PNG"}});
     const ReportObject v = desenha(kEct4, imagem("UsrLogo"));
     EXPECT_EQ(logos.pedidos(), std::vector<std::string>{"/qlk/logo_usr/Cliente.png"});
@@ -494,10 +494,10 @@ TEST_F(PostalLabelLogo, SheetLabelsAskTheLogoFolderEvenOffline) {
 
 TEST_F(PostalLabelLogo, SmallLabelsUseTheStoredNameAndStayQuietOffline) {
     registro({{"usr_logo", "Cliente.PNG"}});
-    Offline = true;
+    contexto.offline = true;
     EXPECT_TRUE(desenha(kZebra, imagem("UsrLogo")).picture().isNull());
     EXPECT_TRUE(logos.server.seen().empty());
-    Offline = false;
+    contexto.offline = false;
     const ReportObject v = desenha(kZebra, imagem("UsrLogo"));
     EXPECT_EQ(logos.pedidos(), std::vector<std::string>{"/qlk/logo_usr/Cliente.PNG"});
     EXPECT_EQ(v.picture().convertToFormat(QImage::Format_RGB32), logoServidor());
@@ -508,9 +508,9 @@ TEST_F(PostalLabelLogo, AMissingLogoIsAskedForAgainAndKeepsThePicture) {
     ReportObject logo = imagem("UsrLogo");
     const QImage antes = gravaImagem("img/outro.png", Qt::gray);
     logo.setPicture(antes);
-    testing::preenche(kEct4, dados, logo);
+    testing::preenche(kEct4, dados, logo, contexto);
     dados.next();
-    testing::preenche(kEct4, dados, logo);
+    testing::preenche(kEct4, dados, logo, contexto);
     EXPECT_EQ(logos.server.seen().size(), 2u);
     EXPECT_EQ(logo.picture(), antes);
     EXPECT_FALSE(install.exists("img/falta.png"));

@@ -75,13 +75,13 @@ TEST_F(ReturnReceiptFill, AMissingBitmapNeverShowsTheReceiptBefore) {
                {{"ect_reg", "CD000000000BR"}, {"sigla_AD", "XYZ"}},
                {{"ect_reg", "AB/123"}, {"sigla_AD", "XYZ"}}});
     ReportObject dm = imagem("DataMatrix");
-    testing::preenche(kArDm, dados, dm);
+    testing::preenche(kArDm, dados, dm, contexto);
     EXPECT_EQ(dm.picture().convertToFormat(QImage::Format_RGB32), simbolo);
     dados.next();
-    testing::preenche(kArDm, dados, dm);
+    testing::preenche(kArDm, dados, dm, contexto);
     EXPECT_TRUE(dm.picture().isNull());
     dados.next();
-    testing::preenche(kArDm, dados, dm);
+    testing::preenche(kArDm, dados, dm, contexto);
     EXPECT_TRUE(dm.picture().isNull());
 }
 
@@ -91,7 +91,7 @@ TEST_F(ReturnReceiptFill, AdditionalServicesAndPostingUnit) {
     EXPECT_EQ(desenha(kArDm, texto("txtAdicionais2")).text(), QStringList{"AR  MP "});
     // Left with the template's own text while the box is not ticked.
     EXPECT_EQ(desenha(kArDm, texto("AgeStoMcu")).text(), QStringList{"[des_nom]"});
-    estado.opcoes().imprimirPostadora = true;
+    contexto.options.imprimirPostadora = true;
     EXPECT_EQ(desenha(kArDm, texto("AgeStoMcu")).text(), QStringList{QString(20, 'a') + " - 123"});
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the fill-handler and template tests share: a label data set written
-// from a few named values per row, the program-wide flags and live options
-// put back after each test, and a small symbol bitmap.
+// from a few named values per row, the print's context each test sets, and
+// a small symbol bitmap.
 
 #include <QBuffer>
 #include <QFile>
@@ -17,7 +17,7 @@
 
 #include "engine/FillHandlers.h"
 #include "engine/LabelDataSet.h"
-#include "engine/ProgramState.h"
+#include "engine/PrintContext.h"
 #include "engine/Settings.h"
 #include "platform/Http.h"
 #include "report/DataSource.h"
@@ -44,39 +44,6 @@ inline void escreveDataSet(const test::TempInstall& install, const QList<Linha>&
     dados = report::DataSource(nomes);
     dados.open(install.path(QStringLiteral("ImpQlk.csv")));
 }
-
-// Puts the program-wide flags and the live options back as they were.
-class EstadoDoPrograma {
-public:
-    EstadoDoPrograma()
-        : imprimeData_(ImprimeData),
-          imprimePeso_(ImprimePeso),
-          novos_(NovosModelos),
-          novos2_(NovosModelos2),
-          offline_(Offline) {
-        usaOpcoes({});
-    }
-    ~EstadoDoPrograma() {
-        ImprimeData = imprimeData_;
-        ImprimePeso = imprimePeso_;
-        NovosModelos = novos_;
-        NovosModelos2 = novos2_;
-        Offline = offline_;
-        setPrintOptionsSource({});
-    }
-    EstadoDoPrograma(const EstadoDoPrograma&) = delete;
-    EstadoDoPrograma& operator=(const EstadoDoPrograma&) = delete;
-
-    void usaOpcoes(const PrintOptions& opcoes) {
-        opcoes_ = opcoes;
-        setPrintOptionsSource([this] { return opcoes_; });
-    }
-    PrintOptions& opcoes() { return opcoes_; }
-
-private:
-    bool imprimeData_, imprimePeso_, novos_, novos2_, offline_;
-    PrintOptions opcoes_;
-};
 
 // A Data Matrix picture of `dados` with `modulo` pixels per module and the
 // 4-pixel white margin, as the symbol builders write them.
@@ -111,10 +78,11 @@ inline QByteArray bytesDaImagem(const QImage& img, const char* formato) {
     return bytes;
 }
 
-// Runs the named handler once on `view` for the record `dados` stands on.
+// Runs the named handler once on `view` for the record `dados` stands on,
+// in a print of context `contexto`.
 inline void preenche(const QString& manipulador, report::DataSource& dados,
-                     report::ReportObject& view) {
-    const report::FillHandler handler = criaManipulador(manipulador, dados);
+                     report::ReportObject& view, const PrintContext& contexto) {
+    const report::FillHandler handler = criaManipulador(manipulador, dados, contexto);
     QStringList memo = view.text();
     handler(memo, view);
 }
@@ -146,7 +114,7 @@ public:
     test::HttpTestServer server;
 };
 
-// The installation, the program state and the data set of one test, with
+// The installation, the print's context and the data set of one test, with
 // small helpers to draw an object once.
 class FillFixture : public ::testing::Test {
 protected:
@@ -171,7 +139,7 @@ protected:
 
     // One drawing of a copy of `view`, with the handler's changes (moves too).
     report::ReportObject desenha(const QString& manipulador, report::ReportObject view) {
-        preenche(manipulador, dados, view);
+        preenche(manipulador, dados, view, contexto);
         return view;
     }
 
@@ -183,7 +151,9 @@ protected:
     }
 
     test::TempInstall install;
-    EstadoDoPrograma estado;
+    // A print's context as a fresh installation gives it; each test sets
+    // what it needs.
+    PrintContext contexto;
     report::DataSource dados;
 };
 

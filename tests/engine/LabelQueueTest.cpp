@@ -14,9 +14,9 @@
 
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
+#include "engine/PrintContext.h"
 #include "engine/PrintPipeline.h"
 #include "engine/ProgramEnd.h"
-#include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "engine/SymbolsText.h"
 #include "engine/TestJobs.h"
@@ -80,24 +80,24 @@ struct DirectLabelPrint {
     DirectLabelPrint() {
         installShippedFiles(install);
         GravaIni("Autenticacao", "Constante", "QLKTESTE1234");
-        Offline = true;  // no logo downloads
-        ImpDiretoZebra = true;
+        configuracao.offline = true;  // no logo downloads
+        configuracao.directLabel = true;
         options.impressoraLaser = "Laser_A4";
         options.paginar = false;
-        setPrintOptionsSource([this] { return options; });
         setProgramEndHandler([] {});
     }
-    ~DirectLabelPrint() {
-        ImpDiretoZebra = false;
-        Offline = false;
-        setPrintOptionsSource({});
-        setProgramEndHandler({});
-    }
+    ~DirectLabelPrint() { setProgramEndHandler({}); }
     DirectLabelPrint(const DirectLabelPrint&) = delete;
     DirectLabelPrint& operator=(const DirectLabelPrint&) = delete;
 
+    // Each print's context: the settings and options as they are then.
+    PrintContextSource contexto() {
+        return [this] { return printContextNow(configuracao, options); };
+    }
+
     test::TempInstall install;
     test::ScriptedDialogs dialogs;
+    PrintSettings configuracao;
     PrintOptions options;
 };
 
@@ -112,7 +112,7 @@ TEST(LabelQueue, PostalLabelSymbolsScanFromTheZplJob) {
     print.options.impressoraZebra = "Zebra_10x15";
 
     GeraXmlTeste("1", 0);
-    PrintPipeline pipeline;
+    PrintPipeline pipeline(print.contexto());
     const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueue"));
     pipeline.relatorio("ZebraLogo")->setTitle(title);
     pipeline.imprimir(caminhoXmlTeste(), 0, false);
@@ -245,11 +245,10 @@ TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
     options.orientacaoZebra = c.orientacao;
     options.caminhoPdf = install.path("pdf");
     QDir().mkpath(options.caminhoPdf);
-    PrintPipeline pipeline;
+    PrintPipeline pipeline(print.contexto());
 
-    const bool novos = NovosModelos, novos2 = NovosModelos2;
     if (c.nomeLargo)
-        NovosModelos = NovosModelos2 = false;
+        print.configuracao.newModels = print.configuracao.newModels2 = false;
     const auto geraJob = [&c] {
         GeraXmlTeste(c.kind, 0);
         if (c.nomeLargo)
@@ -268,8 +267,6 @@ TEST_P(LabelQueueWholeTest, EveryObjectOfTheLabelReachesThePaper) {
         pipeline.relatorio(QString::fromLatin1(objeto.nome))->setTitle(title);
     geraJob();
     pipeline.imprimir(caminhoXmlTeste(), 0, false);
-    NovosModelos = novos;
-    NovosModelos2 = novos2;
     ASSERT_TRUE(print.dialogs.shown().isEmpty()) << print.dialogs.texts().join("|").toStdString();
     ASSERT_EQ(pdfs.size(), 1) << pdfs.join(" ").toStdString();
 
@@ -382,7 +379,7 @@ TEST_P(LabelQueueBarsTest, BarCodesKeepTheirFrameAndDotsOfTwoOrMore) {
     }
     DirectLabelPrint print;
     print.options.impressoraZebra = QString::fromLatin1(c.queue);
-    PrintPipeline pipeline;
+    PrintPipeline pipeline(print.contexto());
     const QString title = test::uniqueJobTitle(QStringLiteral("LabelQueueBars"));
     pipeline.relatorio(c.report)->setTitle(title);
     GeraXmlTeste(c.kind, 0);

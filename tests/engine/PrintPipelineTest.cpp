@@ -17,7 +17,6 @@
 #include "engine/PrintContext.h"
 #include "engine/PrintPipeline.h"
 #include "engine/ProgramEnd.h"
-#include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "platform/Http.h"
 #include "platform/Printers.h"
@@ -84,9 +83,8 @@ protected:
         options.impressoraLaser = kSalvarEmPdf;
         options.caminhoPdf = install.path("pdf");
         // The jobs carry no keys. Each print takes the context as the test
-        // has it then; the fill handlers read the program's own options.
+        // has it then, with the margins the settings file holds.
         context.bulk = true;
-        pipeline.setContextSource([this] { return context; });
     }
     ~PrintPipelineTest() override {
         setProgramEndHandler({});
@@ -117,7 +115,7 @@ protected:
     PrintOptions& options = context.options;
     int endRequests = 0;
     QStringList opened;
-    PrintPipeline pipeline;
+    PrintPipeline pipeline{[this] { return printContextNow(context, context.options); }};
 };
 
 TEST_F(PrintPipelineTest, EmptyPathDoesNothing) {

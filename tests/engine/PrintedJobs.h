@@ -14,8 +14,8 @@
 
 #include <functional>
 
+#include "engine/PrintContext.h"
 #include "engine/PrintPipeline.h"
-#include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "engine/TestJobs.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -164,10 +164,10 @@ inline QByteArray notaCheia(QByteArray xml, Caixa caixa) {
     s.remove(QRegularExpression("<disc_conteudo_\\d+>[^<]*</disc_conteudo_\\d+>"));
     QString itens;
     for (int i = 1; i <= nota::kItens; ++i)
-        itens +=
-            QStringLiteral("<disc_conteudo_%1>1|%2|%3|99999</disc_conteudo_%1>")
-                .arg(i)
-                .arg(caixa == Caixa::Alta ? worst::kItem.toUpper() : worst::kItem, nota::kValorItem);
+        itens += QStringLiteral("<disc_conteudo_%1>1|%2|%3|99999</disc_conteudo_%1>")
+                     .arg(i)
+                     .arg(caixa == Caixa::Alta ? worst::kItem.toUpper() : worst::kItem,
+                          nota::kValorItem);
     s.replace("</RECORD>", itens + "</RECORD>");
     return s.toLatin1();
 }
@@ -229,19 +229,7 @@ public:
         options.impressoraLaser = kSalvarEmPdf;
         options.caminhoPdf = install.path("pdf");
         QDir().mkpath(options.caminhoPdf);
-        setPrintOptionsSource([this] { return options; });
-        EmMassa = true;
-        NovosModelos = true;
-        NovosModelos2 = false;
-    }
-    ~BancadaPdf() {
-        setPrintOptionsSource({});
-        EmMassa = false;
-        NovosModelos = true;
-        NovosModelos2 = false;
-        ImprimeData = false;
-        ImprimePeso = false;
-        DecContInt4Folha = false;
+        configuracao.bulk = true;
     }
     BancadaPdf(const BancadaPdf&) = delete;
     BancadaPdf& operator=(const BancadaPdf&) = delete;
@@ -270,8 +258,10 @@ public:
 
     test::TempInstall install;
     test::ScriptedDialogs dialogs;
+    // What each print reads: the settings and options as they are then.
+    PrintSettings configuracao;
     PrintOptions options;
-    PrintPipeline pipeline;
+    PrintPipeline pipeline{[this] { return printContextNow(configuracao, options); }};
 };
 
 }  // namespace qlk::engine::testing

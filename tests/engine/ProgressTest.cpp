@@ -12,7 +12,7 @@ namespace qlk::engine {
 namespace {
 
 TEST(ReportProgressTest, ExactlyTheReportObjectsThatShowProgressHaveADisplay) {
-    PrintPipeline pipeline;
+    PrintPipeline pipeline{[] { return PrintContext(); }};
     for (const ReportObjectEntry& objeto : objetosRelatorio()) {
         SCOPED_TRACE(objeto.nome);
         const report::Report* relatorio = pipeline.relatorio(QString::fromLatin1(objeto.nome));

@@ -274,7 +274,7 @@ protected:
             content += expected.bytes();
         }
         install.writeFile("ImpQlk.csv", content);
-        ContadorRegistros = records < 0 ? int(rows.size()) : records;
+        registros = records < 0 ? int(rows.size()) : records;
     }
     QString dataSet() const { return install.path("ImpQlk.csv"); }
 
@@ -289,6 +289,7 @@ protected:
     test::ScriptedDialogs dialogs;
     RecordingProgress view;
     int endRequests = 0;
+    int registros = 0;  // the job's record count the builders are given
 };
 
 TEST_F(SymbolBuilderTest, DataMatrixOfEveryRowReadsBack) {
@@ -300,7 +301,7 @@ TEST_F(SymbolBuilderTest, DataMatrixOfEveryRowReadsBack) {
         with(postalRow("EF000000001BR"), {{"des_cpl", "Casa dos fundos ação"}}),
     };
     writeDataSet(rows);
-    ASSERT_TRUE(GeraDataMatrix(dataSet()));
+    ASSERT_TRUE(GeraDataMatrix(dataSet(), registros));
 
     EXPECT_EQ(bitmaps(),
               QStringList({"AB123456789BR.bmp", "CD987654321BR.bmp", "EF000000001BR.bmp"}));
@@ -327,7 +328,7 @@ TEST_F(SymbolBuilderTest, QrCodeOfEveryRowReadsBack) {
     const QList<Columns> rows = {postalRow("AB123456789BR"),
                                  with(postalRow("XY000000002BR"), {{"ect_vdc", "0,00"}})};
     writeDataSet(rows);
-    ASSERT_TRUE(GeraQrCode(dataSet()));
+    ASSERT_TRUE(GeraQrCode(dataSet(), registros));
 
     EXPECT_EQ(bitmaps(), QStringList({"AB123456789BR.bmp", "XY000000002BR.bmp"}));
     for (const Columns& columns : rows) {
@@ -345,7 +346,7 @@ TEST_F(SymbolBuilderTest, QrCodeOfEveryRowReadsBack) {
 TEST_F(SymbolBuilderTest, ReturnReceiptOfEveryRowReadsBack) {
     writeDataSet(
         {postalRow("AB123456789BR"), with(postalRow("JK555666777BR"), {{"sigla_AD", "MN"}})});
-    ASSERT_TRUE(GeraDataMatrixAR(dataSet()));
+    ASSERT_TRUE(GeraDataMatrixAR(dataSet(), registros));
 
     EXPECT_EQ(decode(bitmap("AB123456789BR"), ZXing::BarcodeFormat::DataMatrix),
               QByteArray("AB123456789AAXYZ"));
@@ -359,7 +360,7 @@ TEST_F(SymbolBuilderTest, ReturnReceiptOfEveryRowReadsBack) {
 TEST_F(SymbolBuilderTest, TheLaterOfTwoRowsWithOneCodeStays) {
     const Columns later = with(postalRow("AB123456789BR"), {{"des_nro", "99"}});
     writeDataSet({postalRow("AB123456789BR"), later});
-    ASSERT_TRUE(GeraDataMatrix(dataSet()));
+    ASSERT_TRUE(GeraDataMatrix(dataSet(), registros));
     EXPECT_EQ(bitmaps(), QStringList({"AB123456789BR.bmp"}));
     EXPECT_EQ(decode(bitmap("AB123456789BR"), ZXing::BarcodeFormat::DataMatrix),
               textoDataMatrix(row(later)));
@@ -368,9 +369,9 @@ TEST_F(SymbolBuilderTest, TheLaterOfTwoRowsWithOneCodeStays) {
 TEST_F(SymbolBuilderTest, CodesThatAreNoFileNameGetNoBitmap) {
     writeDataSet({postalRow("AB/123"), postalRow("AB\\123"), postalRow("."), postalRow(".."),
                   postalRow("OK000000001BR")});
-    using Builder = bool (*)(const QString&);
+    using Builder = bool (*)(const QString&, int);
     for (const Builder build : {&GeraDataMatrix, &GeraQrCode, &GeraDataMatrixAR}) {
-        EXPECT_TRUE(build(dataSet()));
+        EXPECT_TRUE(build(dataSet(), registros));
         EXPECT_EQ(bitmaps(), QStringList({"OK000000001BR.bmp"}));
         EXPECT_TRUE(
             QDir(install.path("TempDM")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -388,23 +389,23 @@ TEST_F(SymbolBuilderTest, EmptyDataSetPreparesTheFolderOnly) {
     writeDataSet({});
 
     // The label builder keeps sub-folders and hidden files.
-    EXPECT_TRUE(GeraDataMatrix(dataSet()));
+    EXPECT_TRUE(GeraDataMatrix(dataSet(), registros));
     EXPECT_FALSE(install.exists("TempDM/OLD.bmp"));
     EXPECT_TRUE(install.exists("TempDM/keep/inner.bmp"));
     EXPECT_TRUE(install.exists("TempDM/.hidden"));
 
     // The other two start from an empty folder.
-    EXPECT_TRUE(GeraQrCode(dataSet()));
+    EXPECT_TRUE(GeraQrCode(dataSet(), registros));
     EXPECT_TRUE(QDir(install.path("TempDM"))
                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     install.writeFile("TempDM/keep/inner.bmp", "inner");
-    EXPECT_TRUE(GeraDataMatrixAR(dataSet()));
+    EXPECT_TRUE(GeraDataMatrixAR(dataSet(), registros));
     EXPECT_TRUE(QDir(install.path("TempDM"))
                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
     // A missing folder is created.
     QDir(install.path("TempDM")).removeRecursively();
-    EXPECT_TRUE(GeraDataMatrix(dataSet()));
+    EXPECT_TRUE(GeraDataMatrix(dataSet(), registros));
     EXPECT_TRUE(QDir(install.path("TempDM")).exists());
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
@@ -414,7 +415,7 @@ TEST_F(SymbolBuilderTest, FolderThatCannotBeMadeStopsEachBuilderItsWay) {
     install.writeFile("TempDM", "in the way");
     writeDataSet({postalRow("AB123456789BR")});
 
-    EXPECT_FALSE(GeraDataMatrix(dataSet()));
+    EXPECT_FALSE(GeraDataMatrix(dataSet(), registros));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
     EXPECT_EQ(dialogs.shown()[0].icon, platform::MessageBox::Icon::Error);
@@ -422,7 +423,7 @@ TEST_F(SymbolBuilderTest, FolderThatCannotBeMadeStopsEachBuilderItsWay) {
     EXPECT_FALSE(view.visible_);
 
     view.visible_ = true;
-    EXPECT_FALSE(GeraQrCode(dataSet()));
+    EXPECT_FALSE(GeraQrCode(dataSet(), registros));
     ASSERT_EQ(dialogs.shown().size(), 2);
     EXPECT_TRUE(dialogs.shown()[1].text.contains("AB123456789BR.bmp"));
     EXPECT_TRUE(view.visible_);
@@ -430,7 +431,7 @@ TEST_F(SymbolBuilderTest, FolderThatCannotBeMadeStopsEachBuilderItsWay) {
 
     // The receipt builder reads no row: a missing data set does not matter.
     QFile::remove(dataSet());
-    EXPECT_FALSE(GeraDataMatrixAR(dataSet()));
+    EXPECT_FALSE(GeraDataMatrixAR(dataSet(), registros));
     ASSERT_EQ(dialogs.shown().size(), 3);
     EXPECT_EQ(dialogs.shown()[2].caption, "Erro:");
     EXPECT_EQ(dialogs.shown()[2].icon, platform::MessageBox::Icon::Error);
@@ -449,7 +450,7 @@ TEST_F(SymbolBuilderTest, RowThatCannotBeEncodedStopsTheBuild) {
                   with(postalRow("AB000000002BR"), {{"des_cep", tooLong}, {"sigla_AD", tooLong}}),
                   postalRow("AB000000003BR")});
 
-    EXPECT_FALSE(GeraDataMatrix(dataSet()));
+    EXPECT_FALSE(GeraDataMatrix(dataSet(), registros));
     EXPECT_EQ(bitmaps(), QStringList({"AB000000001BR.bmp"}));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Erro:");
@@ -457,12 +458,12 @@ TEST_F(SymbolBuilderTest, RowThatCannotBeEncodedStopsTheBuild) {
     EXPECT_FALSE(view.visible_);
 
     view.visible_ = true;
-    EXPECT_FALSE(GeraQrCode(dataSet()));
+    EXPECT_FALSE(GeraQrCode(dataSet(), registros));
     EXPECT_EQ(bitmaps(), QStringList({"AB000000001BR.bmp"}));
     EXPECT_TRUE(view.visible_);
     EXPECT_EQ(endRequests, 0);
 
-    EXPECT_FALSE(GeraDataMatrixAR(dataSet()));
+    EXPECT_FALSE(GeraDataMatrixAR(dataSet(), registros));
     EXPECT_EQ(bitmaps(), QStringList({"AB000000001BR.bmp"}));
     EXPECT_EQ(dialogs.shown().size(), 3);
     EXPECT_EQ(endRequests, 1);
@@ -474,7 +475,7 @@ TEST_F(SymbolBuilderTest, BitmapThatCannotBeWrittenStopsTheBuild) {
     QDir().mkpath(install.path("TempDM/AB000000002BR.bmp"));
     writeDataSet(
         {postalRow("AB000000001BR"), postalRow("AB000000002BR"), postalRow("AB000000003BR")});
-    EXPECT_FALSE(GeraDataMatrix(dataSet()));
+    EXPECT_FALSE(GeraDataMatrix(dataSet(), registros));
     EXPECT_TRUE(install.exists("TempDM/AB000000001BR.bmp"));
     EXPECT_FALSE(install.exists("TempDM/AB000000003BR.bmp"));
     ASSERT_EQ(dialogs.shown().size(), 1);
@@ -483,9 +484,9 @@ TEST_F(SymbolBuilderTest, BitmapThatCannotBeWrittenStopsTheBuild) {
 }
 
 TEST_F(SymbolBuilderTest, MissingDataSetIsThePrintsError) {
-    EXPECT_THROW((void)GeraDataMatrix(install.path("ImpQlk.csv")), EngineError);
-    EXPECT_THROW((void)GeraQrCode(install.path("ImpQlk.csv")), EngineError);
-    EXPECT_THROW((void)GeraDataMatrixAR(install.path("ImpQlk.csv")), EngineError);
+    EXPECT_THROW((void)GeraDataMatrix(install.path("ImpQlk.csv"), registros), EngineError);
+    EXPECT_THROW((void)GeraQrCode(install.path("ImpQlk.csv"), registros), EngineError);
+    EXPECT_THROW((void)GeraDataMatrixAR(install.path("ImpQlk.csv"), registros), EngineError);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(endRequests, 0);
 }
@@ -510,7 +511,7 @@ TEST_P(BarStepTest, BarMovesByTheJobsRecordCount) {
         rows.append({{"ect_reg", QByteArray::number(i)}});
     }
     writeDataSet(rows, c.records);
-    ASSERT_TRUE(GeraDataMatrix(dataSet()));
+    ASSERT_TRUE(GeraDataMatrix(dataSet(), registros));
     EXPECT_EQ(view.repaintedAt_.size(), c.moves);
     EXPECT_EQ(view.position_, c.last);
 }
@@ -528,7 +529,7 @@ TEST_F(SymbolBuilderTest, TestJobRowsReadBackThroughTheReader) {
     GravaIni("Autenticacao", "Constante", "QLKSYMBOLS12");
     GeraXmlTeste("1", 0);
     ASSERT_TRUE(LerXml(caminhoXmlTeste(), false, 0).Ok);
-    ASSERT_TRUE(GeraDataMatrix(caminhoDataSet()));
+    ASSERT_TRUE(GeraDataMatrix(caminhoDataSet(), ContadorRegistros));
     EXPECT_EQ(bitmaps().size(), 8);
 
     const auto text = [](const QByteArray& reg, const QByteArray& services,
@@ -545,7 +546,7 @@ TEST_F(SymbolBuilderTest, TestJobRowsReadBackThroughTheReader) {
     EXPECT_EQ(decode(bitmap("SS000000045BR"), ZXing::BarcodeFormat::DataMatrix),
               text("SS000000045BR", "010219000000", "14745", "00100"));
 
-    ASSERT_TRUE(GeraDataMatrixAR(caminhoDataSet()));
+    ASSERT_TRUE(GeraDataMatrixAR(caminhoDataSet(), ContadorRegistros));
     EXPECT_EQ(decode(bitmap("SS000000045BR"), ZXing::BarcodeFormat::DataMatrix),
               QByteArray("SS000000045AATST"));
 }
@@ -556,7 +557,7 @@ TEST_F(SymbolBuilderTest, ProgressWindowShowsTheSymbol) {
     setProgressView(&window);
     window.show();
     writeDataSet({postalRow("AB123456789BR")});
-    const bool built = GeraQrCode(dataSet());
+    const bool built = GeraQrCode(dataSet(), registros);
     EXPECT_TRUE(window.isSymbolVisible(ProgressView::Symbol::QrCode));
     EXPECT_FALSE(window.isSymbolVisible(ProgressView::Symbol::DataMatrix));
     const auto* display = window.findChild<QLabel*>("CodQR");
@@ -566,7 +567,7 @@ TEST_F(SymbolBuilderTest, ProgressWindowShowsTheSymbol) {
     // A failed label build closes (hides) the window.
     QFile::remove(install.path("TempDM/AB123456789BR.bmp"));
     install.writeFile("TempDM/AB123456789BR.bmp/inside", "x");
-    EXPECT_FALSE(GeraDataMatrix(dataSet()));
+    EXPECT_FALSE(GeraDataMatrix(dataSet(), registros));
     EXPECT_FALSE(window.isVisible());
     setProgressView(&view);
     EXPECT_TRUE(built);

@@ -16,9 +16,9 @@
 #include "engine/FillHandlers.h"
 #include "engine/JobReader.h"
 #include "engine/LabelDataSet.h"
+#include "engine/PrintContext.h"
 #include "engine/PrintKinds.h"
 #include "engine/PrintPipeline.h"
-#include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "engine/SymbolsImage.h"
 #include "engine/TestJobs.h"
@@ -153,8 +153,8 @@ QString umaLinha(const QString& texto) {
 // things overlap, and the PDF shows the whole destination, the sender, the
 // service line and the RFID index.
 TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
-    ImprimeData = true;
-    ImprimePeso = true;
+    configuracao.printDate = true;
+    configuracao.printWeight = true;
     options.numerarImpressao = true;
     std::vector<QImage> devices;
     for (const double dpi : {203.0, 600.0, 1200.0})
@@ -171,7 +171,7 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
         casos.emplace_back(tipoImpressao(t), false);
     for (const auto& [tipoAtual, modelos] : casos) {
         const PrintKind& tipo = *tipoAtual;
-        NovosModelos = modelos;
+        configuracao.newModels = modelos;
         SCOPED_TRACE("kind " + std::to_string(tipo.tipo) + (modelos ? "" : " without a model"));
         const QString pdf =
             imprimeTeste(tipo.tipo, [](QByteArray xml) { return testing::piorCaso(xml); });
@@ -268,9 +268,6 @@ TEST_F(TemplatePrint, WorstCaseRecordFitsEveryKindsPages) {
         if (temRfx)
             mostra(testing::worst::kRfx);
     }
-    ImprimeData = false;
-    ImprimePeso = false;
-    NovosModelos = true;
 }
 
 // A job without contract, volume, tax documents, invoice value or content
@@ -361,7 +358,8 @@ TEST_F(TemplatePrint, SimplifiedInvoiceLabelsPrintTheInvoiceAndTheSendersAddress
         report::Report relatorio(nome);
         relatorio.loadFromFile(install.path(QStringLiteral("relatorios/") + nome));
         relatorio.setDataSource(&dados);
-        relatorio.setFillHandler(criaManipulador(QStringLiteral("ZebraEnterRect"), dados));
+        relatorio.setFillHandler(criaManipulador(QStringLiteral("ZebraEnterRect"), dados,
+                                                 printContextNow(configuracao, options)));
         ASSERT_TRUE(relatorio.prepare());
         QString texto;
         for (const report::DrawItem& item : relatorio.prepared().page(0).items)
@@ -517,7 +515,7 @@ QStringList cepsDaPagina(const QImage& pagina, const report::Report& relatorio, 
 // the same page for "01310-200" as for "01310200", its CEP bar code
 // included, and the bars read from the page carry the CEP's digits.
 TEST_F(TemplatePrint, HyphenatedCepPrintsTheSamePageAsItsDigits) {
-    ImprimeData = true;
+    configuracao.printDate = true;
     constexpr int kDpi = 150;
     const std::span<const PrintKind> tipos = todosTipos();
     const int quantos = int(tipos.size());
@@ -626,7 +624,7 @@ TEST_F(TemplatePrint, DeclarationsKeepThePlaceAndDateBlanksWithoutTheDate) {
         for (const bool data : {true, false}) {
             SCOPED_TRACE("kind " + std::to_string(tipo) + (data ? " with" : " without") +
                          " the date");
-            ImprimeData = data;
+            configuracao.printDate = data;
             const QString pdf = imprimeTeste(tipo);
             ASSERT_FALSE(pdf.isEmpty());
             paraOlhar(pdf, QStringLiteral("kind%1-%2").arg(tipo).arg(data ? "data" : "sem-data"));

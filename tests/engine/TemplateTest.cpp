@@ -296,11 +296,11 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
     const QString semFundicao = familia.section(QStringLiteral(" ["), 0, 0);
     if (!QStringList{"Arial", "Nimbus Sans", "Liberation Sans"}.contains(semFundicao))
         GTEST_SKIP() << "Arial is drawn as " << familia.toStdString();
-    NovosModelos = true;
-    ImprimeData = true;
-    ImprimePeso = true;
-    estado.opcoes().imprimirPostadora = true;
-    estado.opcoes().numerarImpressao = true;
+    contexto.newModels = true;
+    contexto.printDate = true;
+    contexto.printWeight = true;
+    contexto.options.imprimirPostadora = true;
+    contexto.options.numerarImpressao = true;
     // Item titles of 98 bytes take the smaller type; 85 bytes still the larger.
     // The second record is direct mail, so the closing note shows too.
     QList<testing::Linha> linhas(6, registroLongo());
@@ -325,7 +325,7 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
     for (const bool modelos : {true, false})
         for (const auto& [modelo, usos] : usosDosModelos())
             for (const Uso& uso : usos) {
-                NovosModelos = modelos;
+                contexto.newModels = modelos;
                 SCOPED_TRACE(QStringLiteral("kind %1%2")
                                  .arg(uso.tipo)
                                  .arg(modelos ? "" : ", no model")
@@ -333,7 +333,8 @@ TEST_F(Templates, LongestTextsFitTheirBoxes) {
                 report::Report r(uso.objeto);
                 r.loadFromFile(caminhoModelo(modelo));
                 r.setDataSource(&dados);
-                r.setFillHandler(criaManipulador(testing::manipuladorDe(uso.objeto), dados));
+                r.setFillHandler(
+                    criaManipulador(testing::manipuladorDe(uso.objeto), dados, contexto));
                 ASSERT_TRUE(r.prepare()) << modelo.toStdString();
                 std::map<QString, QRectF> usadas;  // where each text's lines stand
                 for (int p = 0; p < r.prepared().pageCount(); ++p) {

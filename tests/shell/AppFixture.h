@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "engine/ProgramEnd.h"
-#include "engine/ProgramState.h"
 #include "platform/ShellOpen.h"
 #include "shell/FrmPrincipal.h"
 #include "shell/SettingsPagesPrinting.h"
@@ -35,16 +34,11 @@ public:  // the load cases of a table reach in too
             abertos.append(url);
             return true;
         });
-        // Program-wide values start where a fresh program starts.
-        engine::Offline = false;
-        engine::EmMassa = false;
     }
     void TearDown() override {
         janela_.reset();
         engine::setProgramEndHandler({});
         platform::setShellOpenHook({});
-        engine::Offline = false;
-        engine::EmMassa = false;
     }
 
     // The settings file, written before the window reads it.

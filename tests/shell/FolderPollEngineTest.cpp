@@ -11,9 +11,9 @@
 
 #include <functional>
 
+#include "engine/PrintContext.h"
 #include "engine/PrintPipeline.h"
 #include "engine/ProgramEnd.h"
-#include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "platform/Dialogs.h"
 #include "shell/FolderPoll.h"
@@ -73,9 +73,7 @@ protected:
         opcoes.impressoraZebra = engine::kSalvarEmPdf;
         opcoes.impressoraLaser = engine::kSalvarEmPdf;
         opcoes.caminhoPdf = install.path("pdf");
-        engine::setPrintOptionsSource([this] { return opcoes; });
         engine::setProgramEndHandler([] {});
-        engine::EmMassa = false;
 
         chk.setChecked(true);
         txt.setText(pasta.path());
@@ -85,14 +83,10 @@ protected:
             FolderPollServices{
                 [this](const QString& a, int t, bool e) { pipeline.imprimir(a, t, e); },
                 [this] { return pipeline.imprimindo(); },
-                [this] { return pipeline.arquivoMantido(); }},
+                [this] { return pipeline.arquivoMantido(); }, &configuracao.bulk},
             nullptr));
     }
-    void TearDown() override {
-        engine::setPrintOptionsSource({});
-        engine::setProgramEndHandler({});
-        engine::EmMassa = false;
-    }
+    void TearDown() override { engine::setProgramEndHandler({}); }
 
     void solta(const QString& nome, const QByteArray& conteudo) {
         QFile file(pasta.path() + "/" + nome);
@@ -104,10 +98,14 @@ protected:
 
     test::TempInstall install;
     DialogsWithTick dialogs;
+    // What each print reads: the settings and options as they are then.
+    engine::PrintSettings configuracao;
     engine::PrintOptions opcoes;
-    engine::PrintPipeline pipeline;
+    engine::PrintPipeline pipeline{
+        [this] { return engine::printContextNow(configuracao, opcoes); }};
     QTemporaryDir pasta;
-    SettingsPagesPrinting pagina;
+    ProgramSettings ajustesDaPagina;
+    SettingsPagesPrinting pagina{ajustesDaPagina};
     QCheckBox& chk = *test::control<QCheckBox>(pagina, "chkImpDirPer");
     QLabel& txt = *test::control<QLabel>(pagina, "txtImpDirPer");
     QTimer& timer = *test::control<QTimer>(pagina, "ImpPerDir");
@@ -120,7 +118,7 @@ TEST_F(FolderPollEngineTest, JobsWithoutKeysPrintInBulkModeOnePerTick) {
     monitor->ImpPerDirTimer();
     EXPECT_EQ(naPasta(), QStringList({"b.qlk"})) << dialogs.texts.join("|").toStdString();
     EXPECT_EQ(pdfs(), 1);
-    EXPECT_FALSE(engine::EmMassa);
+    EXPECT_FALSE(configuracao.bulk);
     monitor->ImpPerDirTimer();
     EXPECT_TRUE(naPasta().isEmpty());
     EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join("|").toStdString();
@@ -199,7 +197,7 @@ TEST_F(FolderPollEngineTest, ATickDuringAQuestionOfAPrintWaits) {
     bool emMassaDuranteAPergunta = false;
     dialogs.duringBox = [&] {
         monitor->ImpPerDirTimer();
-        emMassaDuranteAPergunta = engine::EmMassa;
+        emMassaDuranteAPergunta = configuracao.bulk;
     };
 
     monitor->ImpPerDirTimer();
@@ -207,7 +205,7 @@ TEST_F(FolderPollEngineTest, ATickDuringAQuestionOfAPrintWaits) {
     EXPECT_TRUE(emMassaDuranteAPergunta);
     EXPECT_EQ(naPasta(), QStringList({"b.qlk"}));
     EXPECT_EQ(pdfs(), 1);
-    EXPECT_FALSE(engine::EmMassa);
+    EXPECT_FALSE(configuracao.bulk);
     EXPECT_TRUE(timer.isActive());
 }
 

@@ -11,7 +11,6 @@
 
 #include <stdexcept>
 
-#include "engine/ProgramState.h"
 #include "shell/FolderPoll.h"
 #include "shell/SearchPageWindow.h"
 #include "shell/SettingsPagesPrinting.h"
@@ -37,6 +36,7 @@ class FolderPollTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pasta.isValid());
+        impressora.emMassa = &emMassa;
         timer.setInterval(5000);
         pagina.setFolderChooser([this](QWidget*, const QString& atual) {
             atualNoSeletor = atual;
@@ -45,7 +45,7 @@ protected:
         monitor.reset(
             connectFolderPoll(pagina,
                               FolderPollServices{impressora.funcao(), [this] { return ocupado; },
-                                                 [this] { return mantido; }},
+                                                 [this] { return mantido; }, &emMassa},
                               nullptr));
         chk.setChecked(true);
         txt.setText(pasta.path());
@@ -53,7 +53,6 @@ protected:
         cmd.setEnabled(true);
         timer.start();
     }
-    void TearDown() override { engine::EmMassa = false; }
 
     QString em(const QString& nome) const { return pasta.path() + "/" + nome; }
     QStringList impressos() const {
@@ -65,13 +64,15 @@ protected:
     }
 
     QTemporaryDir pasta;
-    SettingsPagesPrinting pagina;
+    ProgramSettings ajustesDaPagina;
+    SettingsPagesPrinting pagina{ajustesDaPagina};
     QCheckBox& chk = *test::control<QCheckBox>(pagina, "chkImpDirPer");
     QLabel& txt = *test::control<QLabel>(pagina, "txtImpDirPer");
     QPushButton& cmd = *test::control<QPushButton>(pagina, "cmdImpDirPer");
     QTimer& timer = *test::control<QTimer>(pagina, "ImpPerDir");
     test::PrintRecorder impressora;
     bool ocupado = false;
+    bool emMassa = false;  // the program's bulk mode, which the poller sets
     bool mantido = false;  // what the engine says of the job file after its print
     test::ScriptedDialogs dialogs;
     QString escolhida;
@@ -117,7 +118,7 @@ TEST_F(FolderPollTest, FilesDroppedTogetherPrintOnePerTickInBulkMode) {
     for (int tick = 0; tick < 4; ++tick) {
         monitor->ImpPerDirTimer();
         EXPECT_TRUE(timer.isActive()) << tick;
-        EXPECT_FALSE(engine::EmMassa) << tick;
+        EXPECT_FALSE(emMassa) << tick;
     }
     EXPECT_EQ(impressos(), QStringList({"a.qlk", "b.qlk", "c.qlk"}));
     for (const auto& call : impressora.calls) {
@@ -148,7 +149,7 @@ TEST_F(FolderPollTest, APrintInProgressHoldsTheTickUntilALaterOne) {
     monitor->ImpPerDirTimer();
     EXPECT_TRUE(impressora.calls.empty());
     EXPECT_TRUE(timer.isActive());
-    EXPECT_FALSE(engine::EmMassa);
+    EXPECT_FALSE(emMassa);
     ocupado = false;
     monitor->ImpPerDirTimer();
     EXPECT_EQ(impressos(), QStringList({"a.qlk"}));
@@ -172,15 +173,16 @@ TEST_F(FolderPollTest, ATickDoesNothingWithTheOptionOffOrTheFolderMissing) {
 
 TEST_F(FolderPollTest, AFailedPrintLeavesBulkModeOffAndPollingOn) {
     cria(em("a.qlk"));
-    engine::EmMassa = true;  // as a start with QLKEMMASSA leaves it
+    emMassa = true;  // as a start with QLKEMMASSA leaves it
     monitor.reset(connectFolderPoll(
         pagina,
         FolderPollServices{[](const QString&, int, bool) { throw std::runtime_error("falhou"); },
                            [] { return false; },
-                           {}},
+                           {},
+                           &emMassa},
         nullptr));
     EXPECT_THROW(monitor->ImpPerDirTimer(), std::runtime_error);
-    EXPECT_FALSE(engine::EmMassa);
+    EXPECT_FALSE(emMassa);
     EXPECT_TRUE(timer.isActive());
 }
 
@@ -238,7 +240,8 @@ TEST_F(FolderPollTest, TwoPollersOfOneFolderNeverPrintAFileTwice) {
         for (const char* nome : {"a.qlk", "b.qlk", "c.qlk", "d.qlk"}) {
             cria(comum.path() + "/" + nome, nome);
         }
-        SettingsPagesPrinting paginaB;
+        ProgramSettings ajustesB;
+        SettingsPagesPrinting paginaB{ajustesB};
         QCheckBox& chkB = *test::control<QCheckBox>(paginaB, "chkImpDirPer");
         QLabel& txtB = *test::control<QLabel>(paginaB, "txtImpDirPer");
         test::PrintRecorder impressoraB;

@@ -6,13 +6,13 @@
 
 #include <vector>
 
-#include "engine/ProgramState.h"
 #include "shell/PrintQueue.h"
 
 namespace qlk::test {
 
 // Stands in for the print engine: records each call with the job's bytes
-// and the bulk-mode flag as they were at the moment of the call, and, like
+// and the bulk-mode flag `emMassa` points at as they were at the moment of
+// the call, and, like
 // the engine, deletes the job file once it has read it (unless told to keep
 // it, as for a job the engine rejects).
 class PrintRecorder {
@@ -26,6 +26,7 @@ public:
     };
 
     bool apagaLido = true;
+    const bool* emMassa = nullptr;  // none: recorded as off
 
     shell::PrintJobFile funcao() {
         return [this](const QString& arquivo, int tipo, bool encerrar) {
@@ -33,7 +34,7 @@ public:
             const QByteArray conteudo =
                 job.open(QIODevice::ReadOnly) ? job.readAll() : QByteArray();
             job.close();
-            calls.push_back({arquivo, tipo, encerrar, conteudo, engine::EmMassa});
+            calls.push_back({arquivo, tipo, encerrar, conteudo, emMassa != nullptr && *emMassa});
             if (apagaLido) {
                 QFile::remove(arquivo);
             }

@@ -113,7 +113,7 @@ TEST_F(SearchPageWindowTest, ThePrintingPagesFolderOptionDrivesThePoller) {
     janela().folderPoll().ImpPerDirTimer();
     EXPECT_FALSE(arquivo.exists()) << dialogs.texts().join("|").toStdString();
     EXPECT_TRUE(control<QTimer>(p, "ImpPerDir")->isActive());
-    EXPECT_FALSE(engine::EmMassa);
+    EXPECT_FALSE(janela().configuracao().print.bulk);
 
     control<QCheckBox>(p, "chkImpDirPer")->click();
     EXPECT_FALSE(control<QTimer>(p, "ImpPerDir")->isActive());

@@ -20,7 +20,6 @@
 
 #include "engine/Errors.h"
 #include "engine/PrintContext.h"
-#include "engine/ProgramState.h"
 #include "engine/Settings.h"
 #include "platform/Protection.h"
 #include "shell/SettingsPagesCredentials.h"
@@ -74,7 +73,7 @@ const LoadCase kLoadCases[] = {
          EXPECT_TRUE(control<QCheckBox>(p, "chkPaginar")->isChecked());
          EXPECT_EQ(control<QSpinBox>(p, "spnQtde")->value(), 200);
          EXPECT_TRUE(control<QCheckBox>(p, "chkNovosModelos1")->isChecked());
-         EXPECT_TRUE(engine::NovosModelos);
+         EXPECT_TRUE(p.configuracao().print.newModels);
          EXPECT_TRUE(control<QCheckBox>(p, "chkChancela")->isChecked());
          EXPECT_TRUE(control<QCheckBox>(p, "chkOpenPDF")->isChecked());
          EXPECT_TRUE(t.dialogs.shown().isEmpty());
@@ -95,8 +94,8 @@ const LoadCase kLoadCases[] = {
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_FALSE(control<QCheckBox>(p, "chkNovosModelos1")->isChecked());
          EXPECT_TRUE(control<QCheckBox>(p, "chkNovosModelos2")->isChecked());
-         EXPECT_FALSE(engine::NovosModelos);
-         EXPECT_TRUE(engine::NovosModelos2);
+         EXPECT_FALSE(p.configuracao().print.newModels);
+         EXPECT_TRUE(p.configuracao().print.newModels2);
          EXPECT_EQ(le("Impressao", "NovosModelos"), "0");
          EXPECT_EQ(le("Impressao", "NovosModelos2"), "1");
      }},
@@ -106,7 +105,7 @@ const LoadCase kLoadCases[] = {
          EXPECT_EQ(control<QComboBox>(p, "lst_implazer")->currentText(), "SALVAR EM ARQUIVO PDF");
          EXPECT_FALSE(control<QCheckBox>(p, "chk_vislazer")->isChecked());
          EXPECT_FALSE(control<QCheckBox>(p, "chk_vislazer")->isEnabled());
-         EXPECT_FALSE(engine::ImpDiretoLaser);
+         EXPECT_FALSE(p.configuracao().print.directSheet);
          EXPECT_EQ(le("Impressora", "ImpLaser"), "0");
      }},
     {"DirectPrintOnWithThePdfLabelPrinterLocksItsBox",
@@ -115,7 +114,7 @@ const LoadCase kLoadCases[] = {
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
          EXPECT_TRUE(control<QCheckBox>(p, "chk_viszebra")->isChecked());
          EXPECT_FALSE(control<QCheckBox>(p, "chk_viszebra")->isEnabled());
-         EXPECT_TRUE(engine::ImpDiretoZebra);
+         EXPECT_TRUE(p.configuracao().print.directLabel);
          EXPECT_EQ(control<QLabel>(p, "txtCaminhoPDF")->text(), "/tmp/pdf");
          EXPECT_EQ(le("Impressao", "CaminhoPDF"), "/tmp/pdf");
      }},
@@ -152,9 +151,9 @@ const LoadCase kLoadCases[] = {
      "[Impressao]\nImprimeData=true\nImprimePeso=01\nchkDecContInt4Folha=1\n"
      "[UltimoArquivo]\nchkImpressoAntes=1\n",
      [](SettingsLoadTest&, shell::SettingsPagesPrinting& p) {
-         EXPECT_FALSE(engine::ImprimeData);
-         EXPECT_FALSE(engine::ImprimePeso);
-         EXPECT_TRUE(engine::DecContInt4Folha);
+         EXPECT_FALSE(p.configuracao().print.printDate);
+         EXPECT_FALSE(p.configuracao().print.printWeight);
+         EXPECT_TRUE(p.configuracao().print.declaration4PerSheet);
          EXPECT_TRUE(p.opcoes().impressoAntes);
          EXPECT_EQ(le("Impressao", "ImprimeData"), "0");
      }},
@@ -252,7 +251,7 @@ TEST_F(SettingsLoadTest, TheLiveOptionsAreTheControlsUnsaved) {
     control<QComboBox>(impressao(), "lst_impzebra")->setCurrentText("Zebra_10x15");
     control<QComboBox>(impressao(), "cmbOrientacaoZebra")->setCurrentIndex(1);
     control<QCheckBox>(impressao(), "chkNumerarImpressao")->setChecked(true);
-    const engine::PrintOptions opcoes = engine::currentPrintOptions();
+    const engine::PrintOptions opcoes = janela().contextoDaImpressao().options;
     EXPECT_EQ(opcoes.impressoraZebra, "Zebra_10x15");
     EXPECT_EQ(opcoes.orientacaoZebra, 1);
     EXPECT_TRUE(opcoes.numerarImpressao);
@@ -266,7 +265,7 @@ TEST_F(SettingsLoadTest, PickingThePdfPrinterLocksDirectPrintAtOnce) {
     p.lst_implazerChange();
     EXPECT_TRUE(control<QCheckBox>(p, "chk_vislazer")->isChecked());
     EXPECT_FALSE(control<QCheckBox>(p, "chk_vislazer")->isEnabled());
-    EXPECT_TRUE(engine::ImpDiretoLaser);
+    EXPECT_TRUE(janela().configuracao().print.directSheet);
     control<QComboBox>(p, "lst_implazer")->setCurrentText("Laser_A4");
     p.lst_implazerChange();
     EXPECT_TRUE(control<QCheckBox>(p, "chk_vislazer")->isEnabled());
@@ -311,7 +310,7 @@ TEST_F(SettingsLoadTest, EachSettingReachesItsOwnFieldOfThePrintsContext) {
         }
         ini(conteudo);
         carrega();
-        const engine::PrintContext contexto = engine::programPrintContext();
+        const engine::PrintContext contexto = janela().contextoDaImpressao();
         for (const Campo& campo : campos) {
             EXPECT_EQ(contexto.*(campo.campo), &campo == ligado) << campo.nome;
         }
@@ -322,12 +321,12 @@ TEST_F(SettingsLoadTest, TheNewModelBoxesExcludeEachOther) {
     carrega();
     control<QCheckBox>(impressao(), "chkNovosModelos2")->click();
     EXPECT_FALSE(control<QCheckBox>(impressao(), "chkNovosModelos1")->isChecked());
-    EXPECT_TRUE(engine::NovosModelos2);
-    EXPECT_FALSE(engine::NovosModelos);
+    EXPECT_TRUE(janela().configuracao().print.newModels2);
+    EXPECT_FALSE(janela().configuracao().print.newModels);
     control<QCheckBox>(impressao(), "chkNovosModelos1")->click();
     EXPECT_FALSE(control<QCheckBox>(impressao(), "chkNovosModelos2")->isChecked());
-    EXPECT_TRUE(engine::NovosModelos);
-    EXPECT_FALSE(engine::NovosModelos2);
+    EXPECT_TRUE(janela().configuracao().print.newModels);
+    EXPECT_FALSE(janela().configuracao().print.newModels2);
 }
 
 TEST_F(SettingsLoadTest, PrintingSaveConfirmsAndStoresTheControls) {
@@ -341,8 +340,8 @@ TEST_F(SettingsLoadTest, PrintingSaveConfirmsAndStoresTheControls) {
     EXPECT_EQ(dialogs.shown()[0].icon, platform::MessageBox::Icon::Information);
     EXPECT_EQ(le("Impressao", "ImprimePeso"), "1");
     EXPECT_EQ(le("Impressora", "ImpZebra"), "1");
-    EXPECT_TRUE(engine::ImprimePeso);
-    EXPECT_TRUE(engine::ImpDiretoZebra);
+    EXPECT_TRUE(janela().configuracao().print.printWeight);
+    EXPECT_TRUE(janela().configuracao().print.directLabel);
 }
 
 TEST_F(SettingsLoadTest, PrintingSaveRefusesAPolledFolderThatIsGone) {

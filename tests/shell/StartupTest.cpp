@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/ProgramState.h"
 #include "engine/TestJobs.h"
 #include "platform/Paths.h"
 #include "shell/FolderPoll.h"
@@ -133,12 +132,12 @@ TEST_F(StartupTest, NoArgumentsOpensTheSearchPageFetchingMissingSymbols) {
     EXPECT_EQ(platform::programFolder(), install.folder());
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(fins, 0);
-    EXPECT_FALSE(engine::Offline);
+    EXPECT_FALSE(janela().configuracao().print.offline);
 }
 
 TEST_F(StartupTest, OfflineFetchesNoSymbolEvenWithAnEmptyImageFolder) {
     EXPECT_EQ(parte({"", "OFFLINE"}), StartOutcome::Interactive);
-    EXPECT_TRUE(engine::Offline);
+    EXPECT_TRUE(janela().configuracao().print.offline);
     EXPECT_TRUE(pedidosFeitos().isEmpty());
     EXPECT_TRUE(install.exists("img"));
 }
@@ -146,7 +145,7 @@ TEST_F(StartupTest, OfflineFetchesNoSymbolEvenWithAnEmptyImageFolder) {
 TEST_F(StartupTest, AFirstArgumentOfflineIsAJobPathNotTheSwitch) {
     dialogs.answer("OK");
     parte({"OFFLINE"});
-    EXPECT_FALSE(engine::Offline);
+    EXPECT_FALSE(janela().configuracao().print.offline);
     EXPECT_EQ(pedidosFeitos().size(), shell::imagensServico().size());
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Atenção:");  // no such job file
@@ -174,7 +173,7 @@ TEST_F(StartupTest, ARefusedCommandLinePrintKeepsTheWindow) {
 TEST_F(StartupTest, BulkModePrintsAJobWhoseKeysAreNotChecked) {
     const QString job = trabalhoCompleto("<aut_key>chave errada</aut_key>");
     EXPECT_EQ(parte({job, "QLKEMMASSA"}), StartOutcome::Interactive);
-    EXPECT_TRUE(engine::EmMassa);
+    EXPECT_TRUE(janela().configuracao().print.bulk);
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(fins, 1);
 }

@@ -461,18 +461,18 @@ TEST_F(DailyCheckTest, MissingUpdaterIsReportedByTheCheckAndByTheLaunch) {
 TEST_F(DailyCheckTest, ClosingRemovesTheDataSetAndChecksOncePerDay) {
     placeUpdater();
     install.writeFile("ImpQlk.csv", "linha;\r\n");
-    aoFecharJanelaPrincipal(QString());
+    aoFecharJanelaPrincipal(QString(), false);
     EXPECT_FALSE(QFileInfo::exists(engine::caminhoDataSet()));
     EXPECT_EQ(storedDay(), "14/03/2020");
     EXPECT_EQ(launches.size(), 1u);
 
     // A later run of the same day shows the stored day on its printing page.
-    aoFecharJanelaPrincipal(storedDay());
+    aoFecharJanelaPrincipal(storedDay(), false);
     EXPECT_EQ(updates.pagesSeen().size(), 2u);  // no new page read
     EXPECT_EQ(launches.size(), 1u);
 
     install.fixClock(QDateTime(QDate(2020, 3, 15), QTime(0, 1)));
-    aoFecharJanelaPrincipal(QStringLiteral("14/03/2020"));
+    aoFecharJanelaPrincipal(QStringLiteral("14/03/2020"), false);
     EXPECT_EQ(storedDay(), "15/03/2020");
     EXPECT_EQ(launches.size(), 2u);
     EXPECT_TRUE(boxes.shown().isEmpty());
@@ -481,7 +481,7 @@ TEST_F(DailyCheckTest, ClosingRemovesTheDataSetAndChecksOncePerDay) {
 TEST_F(DailyCheckTest, AFailedCheckStillCountsForTheDay) {
     engine::GravaIni("URLs", "UrlAtualizador", "http://127.0.0.1:1");
     placeUpdater();
-    aoFecharJanelaPrincipal(QStringLiteral("13/03/2020"));
+    aoFecharJanelaPrincipal(QStringLiteral("13/03/2020"), false);
     EXPECT_EQ(storedDay(), "14/03/2020");
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
@@ -505,7 +505,7 @@ TEST_F(DailyCheckTest, ASlowServerHoldsTheClosingWindowForAFewSecondsAtMost) {
     QElapsedTimer clock;
     clock.start();
 
-    aoFecharJanelaPrincipal(QStringLiteral("13/03/2020"));
+    aoFecharJanelaPrincipal(QStringLiteral("13/03/2020"), false);
 
     EXPECT_LT(clock.elapsed(), 30000);  // a guard: the server alone would take 60 s
     EXPECT_EQ(storedDay(), "14/03/2020");
@@ -515,9 +515,8 @@ TEST_F(DailyCheckTest, ASlowServerHoldsTheClosingWindowForAFewSecondsAtMost) {
 
 TEST_F(DailyCheckTest, SwitchedOffCheckOnlyRemovesTheDataSet) {
     placeUpdater();
-    engine::NaoVerificarAtualizacoes = true;
     install.writeFile("ImpQlk.csv", "linha;\r\n");
-    aoFecharJanelaPrincipal(QString());
+    aoFecharJanelaPrincipal(QString(), true);  // chkNaoVerificarAtualizacoes on
     EXPECT_FALSE(QFileInfo::exists(engine::caminhoDataSet()));
     EXPECT_EQ(storedDay(), "(nenhum)");
     EXPECT_TRUE(updates.pagesSeen().empty());

@@ -97,13 +97,11 @@ protected:
             launches.push_back({program, args});
         });
         engine::setProgramEndHandler([this] { ++endRequests; });
-        engine::NaoVerificarAtualizacoes = false;
     }
 
     void TearDown() override {
         shell::setUpdaterStarter({});
         engine::setProgramEndHandler({});
-        engine::NaoVerificarAtualizacoes = false;
         QDir::setCurrent(previousDir_);
     }
 
