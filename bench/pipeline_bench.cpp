@@ -150,7 +150,7 @@ void measure(int count) {
     // The symbol builder alone, on the data set that is still there.
     QElapsedTimer timer;
     timer.start();
-    if (!engine::GeraDataMatrix(engine::caminhoDataSet(), count)) {
+    if (!engine::GeraDataMatrix(engine::dataSetPath(), count)) {
         std::fprintf(stderr, "the symbols could not be built\n");
         return;
     }

@@ -46,13 +46,13 @@ void measure(const char* what, bool (*build)(const QString&, int), int count) {
     QTemporaryDir dir;
     platform::setProgramFolder(dir.path());
     {
-        QFile f(engine::caminhoDataSet());
+        QFile f(engine::dataSetPath());
         f.open(QIODevice::WriteOnly);
         f.write(makeDataSet(count));
     }
     QElapsedTimer timer;
     timer.start();
-    const bool ok = build(engine::caminhoDataSet(), count);
+    const bool ok = build(engine::dataSetPath(), count);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (!ok) {
         std::printf("%-12s %6d labels: failed\n", what, count);

@@ -8,9 +8,10 @@
 namespace qlk::engine {
 namespace {
 
-using FillEvent = void (*)(const fill::FillEvent&, report::ReportObject&);
+// A named fill routine of the handler table: one object of one record.
+using FillRoutine = void (*)(const fill::FillEvent&, report::ReportObject&);
 
-constexpr std::array<std::pair<const char*, FillEvent>, 6> kManipuladores = {{
+constexpr std::array<std::pair<const char*, FillRoutine>, 6> kManipuladores = {{
     {"ECT4FolhaEnterRect", fill::ECT4FolhaEnterRect},
     {"ZebraEnterRect", fill::ZebraEnterRect},
     {"AREnterRect", fill::AREnterRect},

@@ -353,7 +353,7 @@ const std::array<ObjectRule, 18> kRegrasZebra = {{
      [](const FillEvent& e, ReportObject& v) {
          const CurrentRow& r = e.registro;
          const PrintKind* tipo = tipoImpressao(r("tip_rel").trimmed().toInt());
-         if (tipo == nullptr || (tipo->notas & kAddressLines) == 0)
+         if (tipo == nullptr || (tipo->flags & kAddressLines) == 0)
              return;
          v.clearText();
          if (!r("des_acd").isEmpty())

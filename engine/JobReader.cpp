@@ -348,17 +348,17 @@ platform::Result<> leTrabalho(const QString& arquivo, bool IgnoraAutenticacao, i
         const QByteArray row = montaLinha(record, options);
         ++options.numeroRegistro;
         if (!row.isEmpty()) {
-            dataSet.escreve(row);
+            dataSet.write(row);
         }
         return true;
     });
     if (!authentic) {
         return platform::Result<>::failure(kAutenticacaoInvalida, platform::FailureKind::Refused);
     }
-    if (dataSet.linhas() == 0) {
+    if (dataSet.rows() == 0) {
         return platform::Result<>::failure(kNenhumRegistroValido, platform::FailureKind::Refused);
     }
-    platform::Result<> concluido = dataSet.conclui();
+    platform::Result<> concluido = dataSet.finish();
     if (!concluido) {
         view.close();
     }

@@ -267,12 +267,12 @@ int numeroColuna(const QString& nome) {
     return numbers.value(nome, 0);
 }
 
-QString caminhoDataSet() {
+QString dataSetPath() {
     return platform::programFolder() + QStringLiteral("ImpQlk.csv");
 }
 
 QString caminhoTravaDataSet() {
-    return caminhoDataSet() + QStringLiteral(".lock");
+    return dataSetPath() + QStringLiteral(".lock");
 }
 
 void removeDataSetUnlessHeld() {
@@ -281,7 +281,7 @@ void removeDataSetUnlessHeld() {
     if (const platform::Result<bool> livre = trava.tryLock(); livre && !*livre) {
         return;
     }
-    platform::removeFile(caminhoDataSet());
+    platform::removeFile(dataSetPath());
 }
 
 QList<QByteArray> separaValores(const QByteArray& linha) {
@@ -302,26 +302,26 @@ QList<QByteArray> separaValores(const QByteArray& linha) {
 LabelDataSet::LabelDataSet() = default;
 LabelDataSet::~LabelDataSet() = default;
 
-void LabelDataSet::abre() {
+void LabelDataSet::open() {
     if (!arquivo_) {
-        arquivo_ = std::make_unique<platform::NewFile>(caminhoDataSet());
+        arquivo_ = std::make_unique<platform::NewFile>(dataSetPath());
         if (platform::Result<> aberto = arquivo_->open(); !aberto) {
             gravavel_ = std::move(aberto);
         }
     }
 }
 
-void LabelDataSet::escreve(const QByteArray& linha) {
-    abre();
+void LabelDataSet::write(const QByteArray& linha) {
+    open();
     if (gravavel_) {
-        // A write that fails keeps its reason for conclui().
+        // A write that fails keeps its reason for finish().
         arquivo_->device().write(linha);
     }
     ++linhas_;
 }
 
-platform::Result<> LabelDataSet::conclui() {
-    abre();
+platform::Result<> LabelDataSet::finish() {
+    open();
     if (gravavel_) {
         gravavel_ = arquivo_->commit();
     }
@@ -329,13 +329,13 @@ platform::Result<> LabelDataSet::conclui() {
     if (!gravavel_) {
         return platform::Result<>::failure(
             QStringLiteral("Não Foi Possível Gravar O Arquivo %1: %2")
-                .arg(caminhoDataSet(), gravavel_.error()));
+                .arg(dataSetPath(), gravavel_.error()));
     }
     return platform::Result<>::success();
 }
 
-bool percorreDataSet(const QString& caminho,
-                     const std::function<bool(const QList<QByteArray>&)>& linha) {
+bool forEachDataSetRow(const QString& caminho,
+                       const std::function<bool(const QList<QByteArray>&)>& linha) {
     QFile file;
     if (!platform::openRegularFile(file, caminho)) {
         return false;
@@ -354,7 +354,7 @@ bool percorreDataSet(const QString& caminho,
 
 QList<QList<QByteArray>> lerDataSet(const QString& caminho) {
     QList<QList<QByteArray>> rows;
-    percorreDataSet(caminho, [&rows](const QList<QByteArray>& row) {
+    forEachDataSetRow(caminho, [&rows](const QList<QByteArray>& row) {
         rows.append(row);
         return true;
     });

@@ -32,7 +32,7 @@ QStringList nomesColunasLista();
 int numeroColuna(const QString& nome);
 
 // The data set file's path.
-QString caminhoDataSet();
+QString dataSetPath();
 
 // Every program on the program folder reads, writes and removes the one data
 // set file, so a print holds it, from the read of its job to the removal of
@@ -52,10 +52,10 @@ QList<QByteArray> separaValores(const QByteArray& linha);
 QList<QList<QByteArray>> lerDataSet(const QString& caminho);
 
 // Writes a new data set one row at a time into a file beside ImpQlk.csv,
-// which replaces it only when conclui() succeeds: a write that fails or is
+// which replaces it only when finish() succeeds: a write that fails or is
 // given up (the object destroyed first) leaves the earlier data set whole, and
 // only one row is held at a time. A failure to create or write the file is
-// answered by conclui(), so that a job refused for its content says so first.
+// answered by finish(), so that a job refused for its content says so first.
 class LabelDataSet {
 public:
     LabelDataSet();
@@ -63,14 +63,14 @@ public:
     LabelDataSet(const LabelDataSet&) = delete;
     LabelDataSet& operator=(const LabelDataSet&) = delete;
 
-    void escreve(const QByteArray& linha);
-    int linhas() const { return linhas_; }
+    void write(const QByteArray& linha);
+    int rows() const { return linhas_; }
     // Replaces ImpQlk.csv; fails with the message the user is shown when the
     // file cannot be written, and the earlier data set then stays.
-    platform::Result<> conclui();
+    platform::Result<> finish();
 
 private:
-    void abre();
+    void open();
 
     std::unique_ptr<platform::NewFile> arquivo_;
     platform::Result<> gravavel_;  // fails with the reason once the file cannot be written
@@ -80,7 +80,7 @@ private:
 // Reads the rows one at a time, so that only one is held: `linha` is called
 // for each, and the reading stops when it answers false. False when the file
 // is missing or unreadable.
-bool percorreDataSet(const QString& caminho,
-                     const std::function<bool(const QList<QByteArray>&)>& linha);
+bool forEachDataSetRow(const QString& caminho,
+                       const std::function<bool(const QList<QByteArray>&)>& linha);
 
 }  // namespace qlk::engine

@@ -244,8 +244,8 @@ TemplateChoice escolheModelos(const PrintKind& tipo, std::uint16_t estado) {
         }
     }
     result.garantir.append(result.usado);
-    if (tipo.tambem.nome != nullptr && tipo.tambem.quando.holds(estado)) {
-        result.usado = QString::fromLatin1(tipo.tambem.nome);
+    if (tipo.alsoEnsured.nome != nullptr && tipo.alsoEnsured.quando.holds(estado)) {
+        result.usado = QString::fromLatin1(tipo.alsoEnsured.nome);
         result.garantir.append(result.usado);
     }
     const bool pequena = (estado & kSmallLabel) != 0;
@@ -270,7 +270,7 @@ QStringList todosModelos() {
         for (const Choice& e : row.substitutos) {
             add(e.nome);
         }
-        add(row.tambem.nome);
+        add(row.alsoEnsured.nome);
     }
     return names;
 }
@@ -314,7 +314,7 @@ constexpr SizeRuleRow kRegras[] = {
 
 const SizeRuleRow& regraTamanho(SizeRule regra) {
     for (const SizeRuleRow& row : kRegras) {
-        if (row.regra == regra) {
+        if (row.rule == regra) {
             return row;
         }
     }
@@ -322,7 +322,7 @@ const SizeRuleRow& regraTamanho(SizeRule regra) {
 }
 
 bool aceitaTamanho(SizeRule regra, int w, int h) {
-    return regraTamanho(regra).aceita(w, h);
+    return regraTamanho(regra).accepts(w, h);
 }
 
 const std::array<ReportObjectEntry, 16>& objetosRelatorio() {

@@ -82,13 +82,13 @@ enum KindNote : std::uint32_t {
 struct PrintKind {
     int tipo;
     const char* documento;
-    Side lado;
-    SizeRule regra;
+    Side side;
+    SizeRule sizeRule;
     SymbolBuild simbolo;
     SymbolTime momento;
     std::array<Choice, 5> modelos;      // the first that holds is the template
     std::array<Choice, 2> substitutos;  // replaces it before anything is ensured
-    Choice tambem;                      // ensured too, and used, when it holds
+    Choice alsoEnsured;                 // ensured too, and used, when it holds
     const char* objeto;                 // report object
     const char* objetoPequeno;          // report object for small labels, or nullptr
     const char* margens;                // "MargemZebra" or "MargemLaser"
@@ -96,7 +96,7 @@ struct PrintKind {
     const char* impressoraPdf;              // the page printer of the PDF output
     int paginaPdfLargura, paginaPdfAltura;  // custom page before the export, 0: none
     const char* prefixo;                    // PDF file prefix
-    std::uint32_t notas;
+    std::uint32_t flags;
 };
 
 // The kind's row; nullptr for 27 and for kinds outside 1 to ultimoTipo().
@@ -138,10 +138,10 @@ constexpr bool etiquetaPequena(int altura) {
 // A size rule: which labels it accepts, and what the user is told of one it
 // refuses, in an "Erro:" box or else in an "Atenção:" box without icon.
 struct SizeRuleRow {
-    SizeRule regra;
-    bool (*aceita)(int largura, int altura);
-    const char* recusa;
-    bool recusaComoErro;
+    SizeRule rule;
+    bool (*accepts)(int largura, int altura);
+    const char* refusal;
+    bool refusalIsError;
 };
 const SizeRuleRow& regraTamanho(SizeRule regra);
 

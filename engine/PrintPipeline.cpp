@@ -57,7 +57,7 @@ QString md5DoArquivo(const QString& path) {
 }
 
 void removeDataSet() {
-    platform::removeFile(caminhoDataSet());
+    platform::removeFile(dataSetPath());
 }
 
 // One output of a report: the modal preview, or without it a print of all
@@ -271,7 +271,7 @@ bool PrintPipeline::readJob(const QString& arquivo, int tipo, PrintContext& cont
             MessageBox::Icon::Information);
         return false;
     }
-    if (!platform::pathExists(caminhoDataSet())) {
+    if (!platform::pathExists(dataSetPath())) {
         platform::showOk(
             kAtencao,
             QStringLiteral("Por Motivos Diversos, Não Foi Possivel Criar O Arquivo ImpQlk "
@@ -295,7 +295,7 @@ void PrintPipeline::deleteJobFile(const QString& arquivo) {
 }
 
 int PrintPipeline::openDataSet(int tipo) {
-    dados_.open(caminhoDataSet());
+    dados_.open(dataSetPath());
     dados_.setRangeAll();
     return tipo > 0 ? tipo
                     : inteiroOuZero(dados_.value(0, dados_.fieldIndex(QStringLiteral("tip_rel"))));
@@ -352,7 +352,7 @@ std::uint16_t PrintPipeline::condicoes(bool pequena, const PrintContext& context
 }
 
 bool PrintPipeline::geraSimbolos(SymbolBuild simbolo, int registros) {
-    const QString csv = caminhoDataSet();
+    const QString csv = dataSetPath();
     bool built = true;
     switch (simbolo) {
         case SymbolBuild::None:
@@ -392,12 +392,12 @@ bool PrintPipeline::garantirModelo(const QString& nome, bool podeBaixar) {
 
 bool PrintPipeline::aplicaRegraTamanho(SizeRule regra, int w, int h) {
     const SizeRuleRow& linha = regraTamanho(regra);
-    if (linha.aceita(w, h)) {
+    if (linha.accepts(w, h)) {
         return true;
     }
     progress().close();
-    const QString recusa = QString::fromUtf8(linha.recusa);
-    if (linha.recusaComoErro) {
+    const QString recusa = QString::fromUtf8(linha.refusal);
+    if (linha.refusalIsError) {
         platform::showError(recusa);
     } else {
         platform::showOk(kAtencao, recusa, MessageBox::Icon::None);
@@ -605,14 +605,14 @@ PrintPipeline::BlockEnd PrintPipeline::carryOut(const PrintPlan& plan, PrintCall
 
 void PrintPipeline::SaidaPDF(const PrintKind& tipo, report::Report& relatorio, bool encerrar,
                              const PrintOptions& opcoes) {
-    const bool fechaJanela = (tipo.notas & kPdfClosesProgress) != 0;
+    const bool fechaJanela = (tipo.flags & kPdfClosesProgress) != 0;
     // A page printer that is not installed leaves the report as it was.
     relatorio.setPrinterIndex(platform::printerIndex(QString::fromLatin1(tipo.impressoraPdf)));
     if (tipo.paginaPdfLargura > 0) {
         relatorio.setCustomPaper(tipo.paginaPdfLargura, tipo.paginaPdfAltura);
         relatorio.setOrientation(report::Orientation::Portrait);
     }
-    if ((tipo.notas & kNotPreparedAgainBeforePdf) != 0) {
+    if ((tipo.flags & kNotPreparedAgainBeforePdf) != 0) {
         relatorio.setRebuildable(false);
     }
     if (relatorio.pagesToPrepare() == 0) {
@@ -631,13 +631,13 @@ void PrintPipeline::SaidaPDF(const PrintKind& tipo, report::Report& relatorio, b
     for (int numero = 2; numero <= kPdfNamesPerSecond; ++numero) {
         nomes.append(nome + QLatin1Char('_') + QString::number(numero) + QStringLiteral(".pdf"));
     }
-    const bool mensagens = (tipo.notas & kPdfMessage) != 0;
+    const bool mensagens = (tipo.flags & kPdfMessage) != 0;
     if (mensagens) {
         progress().setMessage(QStringLiteral("Aguarde, Criando Arquivo PDF..."));
         QCoreApplication::processEvents();
     }
     const auto exporta = [&]() -> platform::Result<QString> {
-        if ((tipo.notas & kExportFailureShown) == 0) {
+        if ((tipo.flags & kExportFailureShown) == 0) {
             return relatorio.prepareAndExportPdf(nomes);
         }
         try {

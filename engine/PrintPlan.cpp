@@ -4,7 +4,7 @@ namespace qlk::engine {
 
 PrintPlan planFor(const PrintKind& kind, const PrintContext& context) {
     using namespace step;
-    const auto has = [&kind](std::uint32_t notas) { return (kind.notas & notas) != 0; };
+    const auto has = [&kind](std::uint32_t notas) { return (kind.flags & notas) != 0; };
     const bool symbols = kind.simbolo != SymbolBuild::None;
     const bool newModel = context.newModels || context.newModels2;
     PrintPlan plan;
@@ -12,9 +12,9 @@ PrintPlan planFor(const PrintKind& kind, const PrintContext& context) {
     if (symbols && kind.momento == SymbolTime::BeforeMeasure) {
         plan.push_back(BuildSymbols{kind.simbolo});
     }
-    if (kind.regra != SizeRule::NoCheck) {
+    if (kind.sizeRule != SizeRule::NoCheck) {
         plan.push_back(MeasureLabel{has(kMeasureFallback)});
-        plan.push_back(CheckSize{kind.regra});
+        plan.push_back(CheckSize{kind.sizeRule});
     }
     if (symbols && (kind.momento == SymbolTime::BeforeTemplate ||
                     (kind.momento == SymbolTime::BeforeTemplateWithNewModel && newModel))) {
@@ -43,7 +43,7 @@ PrintPlan planFor(const PrintKind& kind, const PrintContext& context) {
 
     const PrintOptions& options = context.options;
     const QString& sideChoice =
-        kind.lado == Side::Label ? options.impressoraZebra : options.impressoraLaser;
+        kind.side == Side::Label ? options.impressoraZebra : options.impressoraLaser;
     if (sideChoice == kSalvarEmPdf) {
         if (has(kOrientOnBothPaths)) {
             plan.push_back(TurnPage{false});

@@ -124,7 +124,7 @@ platform::Result<> buildAll(const BuildPlan& plan, const QString& csv, int regis
     ProgressView& view = progress();
     BarStepper stepper(registros);
     platform::Result<> built;
-    percorreDataSet(csv, [&](const DataSetRow& row) {
+    forEachDataSetRow(csv, [&](const DataSetRow& row) {
         const bool tick = stepper.advance();
         if (tick && plan.movesBar) {
             view.setBarPosition(std::min(100, view.barPosition() + 1));

@@ -18,9 +18,9 @@
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
+#include "shell/ControlHints.h"
+#include "shell/DefaultErrorBox.h"
 #include "shell/FileChooserColumns.h"
-#include "shell/MainWindowErrors.h"
-#include "shell/MainWindowHints.h"
 
 namespace qlk::shell {
 namespace {

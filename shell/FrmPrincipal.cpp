@@ -33,11 +33,10 @@
 #include "platform/Dialogs.h"
 #include "platform/ShellOpen.h"
 #include "shell/AboutBox.h"
+#include "shell/ControlHints.h"
+#include "shell/DefaultErrorBox.h"
 #include "shell/FileChooserColumns.h"
 #include "shell/FrmEnviarImagemAssinatura.h"
-#include "shell/MainWindowErrors.h"
-#include "shell/MainWindowHints.h"
-#include "shell/MainWindowMinimise.h"
 #include "shell/ProgramVersion.h"
 #include "shell/SearchPageWindow.h"
 #include "shell/SettingsPagesCredentials.h"
@@ -46,6 +45,7 @@
 #include "shell/SettingsPagesTravik.h"
 #include "shell/TestPrintGroup.h"
 #include "shell/UpdateCheck.h"
+#include "shell/WindowMinimise.h"
 
 namespace qlk::shell {
 namespace {

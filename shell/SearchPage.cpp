@@ -18,9 +18,9 @@
 #include "engine/TextHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "shell/ControlHints.h"
+#include "shell/DefaultErrorBox.h"
 #include "shell/FormBody.h"
-#include "shell/MainWindowErrors.h"
-#include "shell/MainWindowHints.h"
 
 namespace qlk::shell {
 namespace {

@@ -29,7 +29,7 @@ SearchPage* criaPaginaBusca(FrmPrincipal& janela, QWidget* pai) {
 }
 
 FolderPoll* ligaBuscaEPasta(FrmPrincipal& janela) {
-    janela.settingsPagesLoad().setCarregaBusca(
+    janela.settingsPagesLoad().setSearchLoader(
         [&janela] { janela.searchPage().carregaConfiguracao(); });
     return connectFolderPoll(
         janela.printingPage(),

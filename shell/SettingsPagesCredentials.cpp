@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "engine/TextHelpers.h"
-#include "shell/MainWindowHints.h"
+#include "shell/ControlHints.h"
 #include "shell/SettingsPagesStore.h"
 #include "shell/StoredPasswords.h"
 

@@ -1,7 +1,7 @@
 #include "shell/SettingsPagesLoad.h"
 
 #include "platform/Dialogs.h"
-#include "shell/MainWindowErrors.h"
+#include "shell/DefaultErrorBox.h"
 #include "shell/SettingsPagesCredentials.h"
 #include "shell/SettingsPagesPrinting.h"
 #include "shell/SettingsPagesTravik.h"
@@ -33,8 +33,8 @@ SettingsPagesLoad::SettingsPagesLoad(SettingsPagesPrinting& impressao,
 
 void SettingsPagesLoad::LerConfig() {
     impressao_.loadLastUpdateDay();
-    if (carregaBusca_) {
-        carregaBusca_();
+    if (searchLoader_) {
+        searchLoader_();
     }
     impressao_.load();
     credenciais_.loadLogin();

@@ -22,7 +22,7 @@ public:
 
     // The search page's own part of the load, run where the load reaches the
     // search page (its controls belong to that page).
-    void setCarregaBusca(std::function<void()> carrega) { carregaBusca_ = std::move(carrega); }
+    void setSearchLoader(std::function<void()> loader) { searchLoader_ = std::move(loader); }
 
     // Fills every page from the settings file and ends with the printing
     // page's Save, without its box. Throws engine::EngineError at a stored
@@ -39,7 +39,7 @@ private:
     SettingsPagesPrinting& impressao_;
     SettingsPagesCredentials& credenciais_;
     SettingsPagesTravik& travik_;
-    std::function<void()> carregaBusca_;
+    std::function<void()> searchLoader_;
 };
 
 }  // namespace qlk::shell

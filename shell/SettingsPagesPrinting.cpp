@@ -17,8 +17,8 @@
 #include "engine/TextHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "shell/ControlHints.h"
 #include "shell/FolderPoll.h"
-#include "shell/MainWindowHints.h"
 #include "shell/SettingsPagesStore.h"
 
 namespace qlk::shell {

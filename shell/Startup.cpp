@@ -14,9 +14,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Printers.h"
+#include "shell/DefaultErrorBox.h"
 #include "shell/FrmEnviarImagemAssinatura.h"
 #include "shell/FrmPrincipal.h"
-#include "shell/MainWindowErrors.h"
 #include "shell/SettingsPagesPrinting.h"
 
 namespace qlk::shell {
@@ -44,10 +44,10 @@ void baixaImagensServico() {
 
 }  // namespace
 
-CommandLine CommandLine::de(const QStringList& argumentos) {
+CommandLine CommandLine::parse(const QStringList& argumentos) {
     CommandLine linha;
-    linha.primeiro = argumentos.value(0);
-    linha.segundo = argumentos.value(1);
+    linha.first = argumentos.value(0);
+    linha.second = argumentos.value(1);
     return linha;
 }
 
@@ -70,8 +70,8 @@ StartOutcome executaPartida(FrmPrincipal& janela, const CommandLine& linha,
     StartOutcome resultado = StartOutcome::Interactive;
     comErroPadrao([&] {
         engine::PrintSettings& impressao = janela.configuracao().print;
-        impressao.offline = linha.segundo == QLatin1String("OFFLINE");
-        impressao.bulk = linha.segundo == QLatin1String("QLKEMMASSA");
+        impressao.offline = linha.second == QLatin1String("OFFLINE");
+        impressao.bulk = linha.second == QLatin1String("QLKEMMASSA");
         janela.showTravikMenu();
         // A folder that cannot be made only means the symbol fetches fail quietly.
         platform::makeFolder(platform::programFolder() + QStringLiteral("img"));
@@ -79,7 +79,7 @@ StartOutcome executaPartida(FrmPrincipal& janela, const CommandLine& linha,
         if (!impressao.offline) {
             baixaImagensServico();
         }
-        if (linha.automatica()) {
+        if (linha.isAutomaticRun()) {
             impressaoAutomaticaNaPartida(janela);
             resultado = StartOutcome::Ended;
             return;
@@ -88,7 +88,7 @@ StartOutcome executaPartida(FrmPrincipal& janela, const CommandLine& linha,
         janela.MostraHint();
         // No printer is made current here: the print engine selects each
         // side's printer by name from the printing page at every print.
-        janela.imprimir(linha.primeiro, 0, true);
+        janela.imprimir(linha.first, 0, true);
     });
     return resultado;
 }
@@ -116,7 +116,7 @@ int ProgramaPrincipal(const QStringList& argumentos) {
     engine::useProgressWindow();
 
     FrmPrincipal FrmPrincipal;
-    const StartOutcome partida = executaPartida(FrmPrincipal, CommandLine::de(argumentos));
+    const StartOutcome partida = executaPartida(FrmPrincipal, CommandLine::parse(argumentos));
     // The automatic run, a completed command-line print, or a failure that
     // asked for the end: the program ends here, without the window and
     // without its close handling, with the status the prints asked for.

@@ -16,12 +16,12 @@ class FrmPrincipal;
 
 // The command line's two positions, compared exactly and case-sensitively.
 struct CommandLine {
-    QString primeiro;  // "ImpressaoAutomatica", a job file's path, or empty
-    QString segundo;   // "OFFLINE", "QLKEMMASSA", or anything else
+    QString first;   // "ImpressaoAutomatica", a job file's path, or empty
+    QString second;  // "OFFLINE", "QLKEMMASSA", or anything else
 
     // From the arguments after the program's name.
-    static CommandLine de(const QStringList& argumentos);
-    bool automatica() const { return primeiro == QLatin1String("ImpressaoAutomatica"); }
+    static CommandLine parse(const QStringList& argumentos);
+    bool isAutomaticRun() const { return first == QLatin1String("ImpressaoAutomatica"); }
 };
 
 // The service-symbol images fetched at start-up when missing, in this order.

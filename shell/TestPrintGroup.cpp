@@ -11,8 +11,8 @@
 #include "engine/TestJobs.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "shell/MainWindowErrors.h"
-#include "shell/MainWindowHints.h"
+#include "shell/ControlHints.h"
+#include "shell/DefaultErrorBox.h"
 
 namespace qlk::shell {
 namespace {

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     qlk::platform::setProgramFolder(instalacao.path());
 
     qlk::shell::FrmPrincipal janela;
-    qlk::shell::executaPartida(janela, qlk::shell::CommandLine::de({QString(), "OFFLINE"}));
+    qlk::shell::executaPartida(janela, qlk::shell::CommandLine::parse({QString(), "OFFLINE"}));
     janela.show();
     for (int pagina = 0; pagina < 4; ++pagina) {
         janela.MostraAba(pagina);

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
 
     // The scheduled runs of this user find the live session here.
     const QString janelas = QGuiApplication::platformName();
-    if (!qlk::shell::CommandLine::de(argumentos).automatica() &&
+    if (!qlk::shell::CommandLine::parse(argumentos).isAutomaticRun() &&
         (janelas == QLatin1String("xcb") || janelas.startsWith(QLatin1String("wayland")))) {
         qlk::shell::gravaSessaoGrafica(QProcessEnvironment::systemEnvironment());
     }

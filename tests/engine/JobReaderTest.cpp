@@ -73,7 +73,7 @@ protected:
     }
 
     QByteArray dataSet() const { return install.readFile("ImpQlk.csv"); }
-    QList<QList<QByteArray>> rows() const { return lerDataSet(caminhoDataSet()); }
+    QList<QList<QByteArray>> rows() const { return lerDataSet(dataSetPath()); }
     QString column(int row, const char* name) const {
         return QString::fromUtf8(rows().value(row).value(numeroColuna(name) - 1));
     }

@@ -135,7 +135,7 @@ TEST(LabelQueue, PostalLabelSymbolsScanFromTheZplJob) {
     GeraXmlTeste("1", 0);
     ASSERT_TRUE(LerXml(caminhoXmlTeste(), false, 0).Ok);
     QSet<QByteArray> expected;
-    for (const DataSetRow& row : lerDataSet(caminhoDataSet())) {
+    for (const DataSetRow& row : lerDataSet(dataSetPath())) {
         expected.insert(textoDataMatrix(row));
     }
     ASSERT_EQ(labels.size(), expected.size());
@@ -404,7 +404,7 @@ TEST_P(LabelQueueBarsTest, BarCodesKeepTheirFrameAndDotsOfTwoOrMore) {
     // The data set is gone after a completed print: read the same job again.
     GeraXmlTeste(c.kind, 0);
     ASSERT_TRUE(LerXml(caminhoXmlTeste(), false, 0).Ok);
-    const QList<DataSetRow> rows = lerDataSet(caminhoDataSet());
+    const QList<DataSetRow> rows = lerDataSet(dataSetPath());
     ASSERT_EQ(labels.size(), rows.size());
     for (int i = 0; i < labels.size(); ++i) {
         SCOPED_TRACE("label " + std::to_string(i));

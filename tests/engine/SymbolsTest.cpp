@@ -529,7 +529,7 @@ TEST_F(SymbolBuilderTest, TestJobRowsReadBackThroughTheReader) {
     GravaIni("Autenticacao", "Constante", "QLKSYMBOLS12");
     GeraXmlTeste("1", 0);
     ASSERT_TRUE(LerXml(caminhoXmlTeste(), false, 0).Ok);
-    ASSERT_TRUE(GeraDataMatrix(caminhoDataSet(), ContadorRegistros));
+    ASSERT_TRUE(GeraDataMatrix(dataSetPath(), ContadorRegistros));
     EXPECT_EQ(bitmaps().size(), 8);
 
     const auto text = [](const QByteArray& reg, const QByteArray& services,
@@ -546,7 +546,7 @@ TEST_F(SymbolBuilderTest, TestJobRowsReadBackThroughTheReader) {
     EXPECT_EQ(decode(bitmap("SS000000045BR"), ZXing::BarcodeFormat::DataMatrix),
               text("SS000000045BR", "010219000000", "14745", "00100"));
 
-    ASSERT_TRUE(GeraDataMatrixAR(caminhoDataSet(), ContadorRegistros));
+    ASSERT_TRUE(GeraDataMatrixAR(dataSetPath(), ContadorRegistros));
     EXPECT_EQ(decode(bitmap("SS000000045BR"), ZXing::BarcodeFormat::DataMatrix),
               QByteArray("SS000000045AATST"));
 }

@@ -352,7 +352,7 @@ TEST_F(TemplatePrint, SimplifiedInvoiceLabelsPrintTheInvoiceAndTheSendersAddress
     }
     ASSERT_TRUE(LerXml(caminhoXmlTeste(), true, 0).Ok);
     report::DataSource dados(nomesColunasLista());
-    dados.open(caminhoDataSet());
+    dados.open(dataSetPath());
     for (const char* nome : {"Brontel10x10.lrf", "BrontelIntegrado10x10.lrf"}) {
         SCOPED_TRACE(nome);
         report::Report relatorio(nome);
@@ -693,7 +693,7 @@ TEST_F(TemplatePrint, DeclaredValueReadsAlikeInTheDataSetAndBothSymbols) {
         SCOPED_TRACE("kind " + std::to_string(tipo));
         const QString pdf = imprimeTeste(tipo, umRegistroPorValor);
         ASSERT_FALSE(pdf.isEmpty());
-        const QList<QList<QByteArray>> linhas = lerDataSet(caminhoDataSet());
+        const QList<QList<QByteArray>> linhas = lerDataSet(dataSetPath());
         ASSERT_EQ(linhas.size(), qsizetype(std::size(kValoresDeclarados)));
 
         // The symbols read from every page, by the tracking code they carry:

@@ -53,7 +53,7 @@ std::map<QString, std::vector<Uso>> usosDosModelos() {
             anota(e);
         for (const Choice& e : t.substitutos)
             anota(e);
-        anota(t.tambem);
+        anota(t.alsoEnsured);
     }
     return usos;
 }

@@ -86,7 +86,7 @@ protected:
     QStringList column(const char* name) const {
         const int number = numeroColuna(QString::fromLatin1(name));
         QStringList values;
-        for (const auto& row : lerDataSet(caminhoDataSet())) {
+        for (const auto& row : lerDataSet(dataSetPath())) {
             values.append(QString::fromUtf8(row.value(number - 1)));
         }
         return values;

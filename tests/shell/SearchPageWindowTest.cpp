@@ -126,7 +126,7 @@ TEST_F(SearchPageWindowTest, AnAutomaticStartFetchesOpensAndEnds) {
         "[ImpressaoAutomatica]\nUsuario=auto\nTipoImpressao=2\nOrdemImpressao=3\n"
         "ConfirmaImp=0\n");
     EXPECT_EQ(
-        shell::executaPartida(janela(), shell::CommandLine::de({"ImpressaoAutomatica", "OFFLINE"}),
+        shell::executaPartida(janela(), shell::CommandLine::parse({"ImpressaoAutomatica", "OFFLINE"}),
                               [] { return kImpressorasTeste; }),
         shell::StartOutcome::Ended);
     const QString salvo = install.path("TmpArqs/TempImp_2.pdf");

@@ -49,11 +49,11 @@ TEST(CommandLineTest, ArgumentsAreComparedExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argumentos.join(' ').toStdString());
-        const CommandLine linha = CommandLine::de(c.argumentos);
-        EXPECT_EQ(linha.primeiro, QString::fromUtf8(c.primeiro));
-        EXPECT_EQ(linha.automatica(), c.automatica);
-        EXPECT_EQ(linha.segundo == "OFFLINE", c.offline);
-        EXPECT_EQ(linha.segundo == "QLKEMMASSA", c.emMassa);
+        const CommandLine linha = CommandLine::parse(c.argumentos);
+        EXPECT_EQ(linha.first, QString::fromUtf8(c.primeiro));
+        EXPECT_EQ(linha.isAutomaticRun(), c.automatica);
+        EXPECT_EQ(linha.second == "OFFLINE", c.offline);
+        EXPECT_EQ(linha.second == "QLKEMMASSA", c.emMassa);
     }
 }
 
@@ -87,7 +87,7 @@ protected:
     }
 
     StartOutcome parte(const QStringList& argumentos) {
-        return shell::executaPartida(janela(), CommandLine::de(argumentos),
+        return shell::executaPartida(janela(), CommandLine::parse(argumentos),
                                      [] { return kImpressorasTeste; });
     }
     QStringList pedidosFeitos() {
@@ -229,7 +229,7 @@ TEST_F(StartupTest, AFailingStepEndsTheStartUpThereWithTheWindowOpen) {
 
 TEST_F(StartupTest, PrintersThatCannotBeReadAreReportedAndStartUpGoesOn) {
     const StartOutcome partida =
-        shell::executaPartida(janela(), CommandLine::de({"", "OFFLINE"}),
+        shell::executaPartida(janela(), CommandLine::parse({"", "OFFLINE"}),
                               []() -> QStringList { throw std::runtime_error("cups fora do ar"); });
     EXPECT_EQ(partida, StartOutcome::Interactive);
     ASSERT_FALSE(dialogs.shown().isEmpty());

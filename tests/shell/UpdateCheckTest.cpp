@@ -462,7 +462,7 @@ TEST_F(DailyCheckTest, ClosingRemovesTheDataSetAndChecksOncePerDay) {
     placeUpdater();
     install.writeFile("ImpQlk.csv", "linha;\r\n");
     aoFecharJanelaPrincipal(QString(), false);
-    EXPECT_FALSE(QFileInfo::exists(engine::caminhoDataSet()));
+    EXPECT_FALSE(QFileInfo::exists(engine::dataSetPath()));
     EXPECT_EQ(storedDay(), "14/03/2020");
     EXPECT_EQ(launches.size(), 1u);
 
@@ -517,7 +517,7 @@ TEST_F(DailyCheckTest, SwitchedOffCheckOnlyRemovesTheDataSet) {
     placeUpdater();
     install.writeFile("ImpQlk.csv", "linha;\r\n");
     aoFecharJanelaPrincipal(QString(), true);  // chkNaoVerificarAtualizacoes on
-    EXPECT_FALSE(QFileInfo::exists(engine::caminhoDataSet()));
+    EXPECT_FALSE(QFileInfo::exists(engine::dataSetPath()));
     EXPECT_EQ(storedDay(), "(nenhum)");
     EXPECT_TRUE(updates.pagesSeen().empty());
     EXPECT_TRUE(launches.empty());

@@ -1,4 +1,4 @@
-#include "shell/MainWindowMinimise.h"
+#include "shell/WindowMinimise.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shell/MainWindowErrors.h"
+#include "shell/DefaultErrorBox.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
