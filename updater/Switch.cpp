@@ -121,6 +121,14 @@ struct Identity {
     }
 };
 
+// Gives a folder just made its parent folder's permissions, with the
+// set-group-ID bit.
+bool takeParentsMode(const QString& path) {
+    struct stat parent {};
+    return ::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &parent) == 0 &&
+           ::chmod(QFile::encodeName(path).constData(), parent.st_mode & 07777) == 0;
+}
+
 struct Journal {
     struct File {
         QString path;
@@ -222,10 +230,18 @@ public:
         for (const QString& relative : journal_.folders) {
             const QString path = target(relative);
             std::error_code code;
-            if (!fs::is_directory(fs::symlink_status(toPath(path), code)) &&
-                !fs::create_directory(toPath(path), code)) {
+            if (fs::is_directory(fs::symlink_status(toPath(path), code))) {
+                continue;
+            }
+            if (!fs::create_directory(toPath(path), code)) {
                 return Result<>::failure(cannotWrite(
                     path, code ? systemMessage(code) : QStringLiteral("não é uma pasta")));
+            }
+            // The folder it is made in decides its mode, not the umask of
+            // whoever updated: in an installation a group shares, the next
+            // member's update writes into it too.
+            if (!takeParentsMode(path)) {
+                return Result<>::failure(cannotWrite(path, systemMessage(errno)));
             }
         }
         for (qsizetype i = 0; i < journal_.files.size(); ++i) {

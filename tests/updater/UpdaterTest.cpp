@@ -755,6 +755,32 @@ TEST_F(UpdaterTest, InstalledModesAreMasked) {
     EXPECT_EQ(modeOf(folder + "relatorios/Zebra.lrf"), 0604u);
 }
 
+// An installation shared by a group: a folder the update makes is the
+// group's as its parent is, whatever the umask of the member who updated,
+// so that the next member's update can write into it too.
+TEST_F(UpdaterTest, AFolderTheUpdateMakesTakesTheModeOfTheFolderItIsIn) {
+    struct Umask {
+        mode_t before = ::umask(022);
+        ~Umask() { ::umask(before); }
+    } umask;
+    ASSERT_TRUE(QDir().mkpath(folder + "relatorios"));
+    for (const char* shared : {"", "relatorios", "img"}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + shared).constData(), 02770), 0);
+    }
+    serve(ZipBuilder()
+              .file("relatorios/novos/extra.lrf", "<extra/>")
+              .file("img/novas/mais/a.png", "a")
+              .bytes());
+
+    run(server.url("/arq/qlk.zip"), folder);
+
+    EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->texts().join("|").toStdString();
+    EXPECT_EQ(readFile("relatorios/novos/extra.lrf"), "<extra/>");
+    for (const char* made : {"relatorios/novos", "img/novas", "img/novas/mais"}) {
+        EXPECT_EQ(modeOf(folder + made), 02770u) << made;
+    }
+}
+
 TEST_F(UpdaterTest, BodiesBeyondTheArchiveLimitAreRefusedWithoutHoldingThem) {
     constexpr size_t twoGiB = size_t(2) << 30;
     // Announced: refused before the body comes.
