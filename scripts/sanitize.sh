@@ -47,13 +47,7 @@ chmod 0700 "$XDG_RUNTIME_DIR"
 # them with ghostscript and poppler: its input is the project's own test jobs,
 # and the print path it runs is under the sanitizers in the other tests, so
 # it runs in the plain build only (scripts/test.sh).
-# LeakSanitizer's own tracer, which stops the process's threads at its end to
-# look for leaks, now and then crashes on a loaded machine ("Tracer caught
-# signal 11", "LeakSanitizer has encountered a fatal error") after the test
-# itself has passed: a test that fails runs once more, and a finding of the
-# sanitizers, which comes again, still fails it.
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -E 'DrawnPage' \
-  --repeat until-pass:2
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -E 'DrawnPage'
 tested=$(date +%s)
 
 # The corpora start from the seeds and the fixtures; zip archives and signed
