@@ -34,7 +34,11 @@ suppressions="$here/tests/fuzz/sanitizers"
 # libxkbcommon-x11 (under Qt's xcb plugin, in the tests that start QLK on a
 # real X server) hands strndup a name without its terminator: that read is
 # the library's, and it is not checked.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strndup=0"
+# The dynamic thread-local storage of libraries loaded later (Qt's image
+# plugins) is not followed: this clang's LeakSanitizer then reads a garbage
+# range from the C library's table at the program's end and crashes in its
+# own tracer ("Tracer caught signal 11"), after the test has passed.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strndup=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
 cmake --build "$build" --parallel "$jobs"
