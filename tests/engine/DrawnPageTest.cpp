@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "engine/PrintKinds.h"
@@ -468,6 +469,46 @@ QStringList faltasDaNota(int tipo, const Variante& v, const QStringList& inteira
     return faltas;
 }
 
+// The kinds whose page carries a postal label print the record's three
+// observations; those whose label is filled by the label rules'
+// observation block print the posting agency (when asked) and the date
+// under them as well (the integrated receipts' label prints from the
+// columns alone).
+bool imprimeObservacoes(int tipo) {
+    static const std::set<int> tipos = {1,  3,  8,  9,  15, 18, 19, 22, 23,
+                                        24, 25, 26, 34, 35, 41, 42, 43, 46};
+    return tipos.count(tipo) != 0;
+}
+
+bool temBlocoDeObservacoes(int tipo, const Variante& v) {
+    static const std::set<int> tipos = {1, 9, 15, 19, 22, 23, 25, 34, 35, 41, 42, 46};
+    return tipos.count(tipo) != 0 && !(tipo == 15 && v.declaracao4);
+}
+
+// The words of the observations, the agency and the date that the page of
+// the observations' variant does not show whole.
+QStringList faltasDasObservacoes(int tipo, const Variante& v, const QStringList& inteiras) {
+    QStringList faltas;
+    const auto exige = [&](const QString& linha) {
+        for (const QString& palavra : linha.split(' ', Qt::SkipEmptyParts)) {
+            if (!inteiras.contains(palavra))
+                faltas << palavra;
+        }
+    };
+    if (!v.observacoes || !imprimeObservacoes(tipo))
+        return faltas;
+    for (const QString& linha : {longo::kObs1, longo::kObs2, longo::kObs3})
+        exige(linha);
+    if (temBlocoDeObservacoes(tipo, v)) {
+        if (v.postadora)
+            exige(longo::kAgencia);
+        if (v.data)
+            exige(QStringLiteral("15/12/2026"));
+    }
+    faltas.removeDuplicates();
+    return faltas;
+}
+
 class DrawnPage : public ::testing::TestWithParam<int>, public testing::BancadaPdf {};
 
 TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
@@ -577,6 +618,9 @@ TEST_P(DrawnPage, EveryWordOfTheLongRecordReadsWholeAtFivePointsOrMore) {
             const QStringList faltas = faltasDaNota(tipo, v, inteiras, pdf);
             EXPECT_TRUE(faltas.isEmpty()) << "not shown whole: " << faltas.join("; ").toStdString();
         }
+        const QStringList semObservacoes = faltasDasObservacoes(tipo, v, inteiras);
+        EXPECT_TRUE(semObservacoes.isEmpty())
+            << "observations not shown whole: " << semObservacoes.join(' ').toStdString();
         const QStringList juntas = sobrepostas(palavras);
         EXPECT_TRUE(juntas.isEmpty()) << "on each other: " << juntas.join("; ").toStdString();
 

@@ -287,20 +287,24 @@ def item_rows(n):
                      for i in range(1, n + 1))
 
 
-def danfe_strip(x, y, w, bar_h=75, size=6, key_size=6):
+def danfe_strip(x, y, w, bar_h=75, size=6, key_size=6, line=None):
     """The invoice part of the integrated labels: the black band with number,
     series and date, the access key beside the authorisation protocol, and
-    the key's bar code. Returns the objects and the height they take."""
-    band = int(size * LINE) + 3
-    key = int(key_size * LINE) + 3
+    the key's bar code (each text row `line` high when given). Returns the
+    objects and the height they take."""
+    band = line or int(size * LINE) + 3
+    key = line or int(key_size * LINE) + 3
+    # Rows of a given height keep it (each holds its one line).
+    fit = {"wrap": True} if line else {}
     key_w = w * 60 // 100
     # The title prints also without the number, series and date.
-    return [title_bar("txtTituloDanfe", x, y, w, band, DANFE_TITLE, size=size, omitEmpty=False),
+    return [title_bar("txtTituloDanfe", x, y, w, band, DANFE_TITLE, size=size, omitEmpty=False,
+                      **fit),
             T("txtChave", x, y + band + 1, key_w, key, "[chave_acesso]", size=key_size,
-              font="DejaVu Sans Mono"),
+              font="DejaVu Sans Mono", **fit),
             T("txtProtocolo", x + key_w + 10, y + band + 1, w - key_w - 10, key,
               "Protocolo: [protocolo_autorizacao]", size=size, align="right",
-              font="Arial Narrow"),
+              font="Arial Narrow", **fit),
             B("CodChave", x, y + band + 1 + key, w, bar_h, "[chave_acesso]")], \
         band + 1 + key + bar_h
 
@@ -1472,17 +1476,24 @@ def label_with_danfe(items=False, scale=1.0):
 def small_label_with_danfe(scale=1.0):
     """10 x 10: the small label and under it the simplified invoice, as on
     the 10 x 15 label without the items. Its room comes from the label's
-    upper part: the tracking code in 12 points over a bar code 5.6 mm high,
-    the recipient's heading in 6 points and its five lines of 8 points, the
-    CEP in 9 points; the recipient's tax document and the date stand beside
-    the CEP bars, the customer's tracking reference under the RFID index."""
+    upper part: the tracking code in 12 points over a bar code 5.5 mm high,
+    the recipient's heading in 6 points with the three observations on two
+    lines beside it, its five lines of 8 points, the CEP in 9 points; the
+    recipient's tax document and the date stand beside the CEP bars, the
+    customer's tracking reference under the RFID index. Every line of text
+    has the height its type takes and no more."""
     label = small_label("new", sender=False, scale=scale)
     fine = least(scale)
     narrow = {"font": "Arial Narrow"}
+
+    def lines(n, size):
+        # Nimbus Sans sets a line 4.9 units a point high.
+        return math.ceil(n * size * 4.9) + 1
+
     # The objects made shorter (new height, new type size), and all below
     # them drawn that much higher.
-    shorter = {"txtRastreio": (63, 12), "CodBarras": (56, None), "TitDest": (33, 6),
-               "txtDestinatario": (203, None), "CepDest": (48, 9)}
+    shorter = {"txtRastreio": (lines(1, 12), 12), "CodBarras": (55, None), "TitDest": (33, 6),
+               "txtDestinatario": (lines(5, 8), None), "CepDest": (lines(1, 9), 9)}
     o = []
     up = 0
     for x in label.objs:
@@ -1496,27 +1507,41 @@ def small_label_with_danfe(scale=1.0):
             up += x.h - h
             x.h = h
         o.append(x)
+        if x.name == "TitDest":
+            # The observations of 40 capitals each beside the heading, from
+            # the rule above it: the recipient's lines start under them.
+            x.w = 200
+            notes = T("txtObservacoes", 235, x.y - 2, 740, lines(2, fine),
+                      "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow)
+            o.append(notes)
+            up -= notes.y + notes.h - (x.y + x.h)
     # The city beside the CEP, in the CEP's type.
     cep, city = (next(x for x in o if x.name == n) for n in ("CepDest", "txtCepDest"))
-    city.y, city.attrs["size"] = cep.y + 2, cep.attrs["size"]
+    city.y, city.h, city.attrs["size"] = cep.y + 2, cep.h, cep.attrs["size"]
     bar = next(x for x in o if x.name == "BarDest")
     date = next(x for x in o if x.name == "txtData")
-    date.y = bar.y
-    o.append(T("txtDocDest", 430, bar.y, 285, 0, DES_DOC, size=fine, **narrow))
+    date.y, date.h = bar.y, lines(1, date.attrs["size"])
+    o.append(T("txtDocDest", 430, bar.y, 285, lines(1, fine), DES_DOC, size=fine, wrap=True,
+               **narrow))
     o.append(T("CodRast", 25, 288, 205, 0, "Rastreio: [cod_rast]", size=fine, visible=False,
                **narrow))
-    y = 842 - up
+    # On the label printer the CEP's bars go out as a picture of whole dots:
+    # they stay 0.6 mm clear of the black band under them (the sheet's cell,
+    # printed on a page printer, has no room to spare).
+    y = bar.y + bar.h + (2 if scale < 1 else 4)
     o.append(L("DivRem", 25, y, 950))
-    strip, h = danfe_strip(25, y + 2, 950, bar_h=26, size=fine, key_size=fine)
+    strip, h = danfe_strip(25, y + 2, 950, bar_h=26, size=fine, key_size=fine,
+                           line=lines(1, fine))
     o += strip
     y += 2 + h
-    o.append(T("txtRemetente", 25, y, 950, 4 * int(fine * LINE),
+    o.append(T("txtRemetente", 25, y, 950, lines(4, fine),
                "Remetente: " + sender_line(docs=True),
                size=fine, wrap=True, **narrow))
-    y += 4 * int(fine * LINE)
-    o.append(T("txtValorNf", 25, y, 450, 0, VALUE, size=fine, bold=True, **narrow))
-    o.append(T("Fechamento", 480, y, 495, 0, "", size=fine, bold=True, align="right",
-               visible=False, **narrow))
+    y += lines(4, fine)
+    o.append(T("txtValorNf", 25, y, 450, lines(1, fine), VALUE, size=fine, bold=True,
+               wrap=True, **narrow))
+    o.append(T("Fechamento", 480, y, 495, lines(1, fine), "", size=fine, bold=True,
+               align="right", visible=False, wrap=True, **narrow))
     return Layout(1000, 1000, o)
 
 
