@@ -475,7 +475,7 @@ QStringList faltasDaNota(int tipo, const Variante& v, const QStringList& inteira
 // under them as well (the integrated receipts' label prints from the
 // columns alone).
 bool imprimeObservacoes(int tipo) {
-    static const std::set<int> tipos = {1,  3,  8,  9,  15, 18, 19, 22, 23,
+    static const std::set<int> tipos = {1,  3,  8,  9,  10, 15, 18, 19, 22, 23,
                                         24, 25, 26, 34, 35, 41, 42, 43, 46};
     return tipos.count(tipo) != 0;
 }

@@ -73,6 +73,12 @@ NARROW = "Arial Narrow"
 LINE = 5.0
 
 
+def face_lines(n, size):
+    """The height of `n` lines of `size` points with nothing to spare: Nimbus
+    Sans sets a line 4.9 units a point high."""
+    return math.ceil(n * size * 4.9) + 1
+
+
 def least(scale):
     """The smallest type a layout printed at `scale` may carry: 5 points as
     drawn."""
@@ -515,11 +521,13 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
 # Family: label 10 x 10 (ZebraEnterRect), also the 6-per-sheet cell
 
 
-def small_label(model="new", marketplace=False, sender=True, scale=1.0):
+def small_label(model="new", marketplace=False, sender=True, scale=1.0, notes=True):
     """`scale` is the scale the label is printed at: its smallest type stays
-    at 5 points as drawn."""
+    at 5 points as drawn. With `notes` the three observations stand on two
+    lines beside the recipient's heading."""
     old = model == "old"
     fine = least(scale)
+    narrow = {"font": "Arial Narrow"}
     o = []
     o.append(P("UsrLogo", 25, 25, 200, 110))
     o.append(T("txtEtqSigla", 25, 138, 130, 0, "[EtqSigla]", size=14, bold=True,
@@ -547,29 +555,50 @@ def small_label(model="new", marketplace=False, sender=True, scale=1.0):
     o.append(B("CodBarras", 80, 391, 840, 66, "[ect_reg]"))
     o.append(L("DivDest", 25, 460, 950))
     o.append(title_bar("TitDest", 25, 464, 280, 0, "DESTINATÁRIO", size=8))
-    if marketplace:
-        o.append(T("mlivre_sku", 320, 464, 655, 0, "SKU: [mlivre_sku]", size=7,
-                   align="right"))
     # Six lines of 8 points: name and care-of line of 40 or 50 bytes and the
     # address on two lines (the old model's street, then complement and
     # district, which can wrap).
-    o.append(T("txtDestinatario", 40, 508, 930, 245, RECIPIENT_LINES, size=8, wrap=True))
-    o.append(T("CepDest", 40, 754, 230, 0, "[des_cep]", size=10, bold=True))
+    dest_h = 245
+    d = 0  # how much lower the recipient's block and what follows it stand
+    if notes:
+        # The observations of 40 capitals each, from the rule above the
+        # heading; the recipient's six lines take no more than their type
+        # needs, so that the sender keeps its four.
+        box = T("txtObservacoes", 315, 462, 660, face_lines(2, fine),
+                "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow)
+        o.append(box)
+        dest_h = face_lines(6, 8)
+        d = box.y + box.h + 1 - 508
+    # The heading's side holds the observations: the marketplace's stock unit
+    # goes to the foot, and the customer's tracking reference from there to
+    # under the operator's marks.
+    sku_at_foot = marketplace and notes
+    if marketplace and not notes:
+        o.append(T("mlivre_sku", 320, 464, 655, 0, "SKU: [mlivre_sku]", size=7, align="right"))
+    o.append(T("txtDestinatario", 40, 508 + d, 930, dest_h, RECIPIENT_LINES, size=8, wrap=True))
+    d += dest_h - 245
+    o.append(T("CepDest", 40, 754 + d, 230, 0, "[des_cep]", size=10, bold=True))
     # A city of 40 capitals with its state on one line, in narrow type.
-    o.append(T("txtCepDest", 275, 756, 700, 0, "[des_cid] / [des_uf]", size=9, bold=True,
+    o.append(T("txtCepDest", 275, 756 + d, 700, 0, "[des_cid] / [des_uf]", size=9, bold=True,
                font="Arial Narrow"))
-    o.append(B("BarDest", 40, 808, 380, 30, "[des_cep]", kind="cepnet"))
-    o.append(T("txtPeso", 450, 808, 250, 0, "Peso: [vol_pes] g", size=6, visible=False))
-    o.append(T("txtData", 720, 808, 255, 0, "[dta_ar]", size=6, align="right", visible=False))
+    o.append(B("BarDest", 40, 808 + d, 380, 30, "[des_cep]", kind="cepnet"))
+    o.append(T("txtPeso", 450, 808 + d, 250, 0, "Peso: [vol_pes] g", size=6, visible=False))
+    o.append(T("txtData", 720, 808 + d, 255, 0, "[dta_ar]", size=6, align="right",
+               visible=False))
     if sender:
-        o.append(L("DivRem", 25, 842, 950))
+        o.append(L("DivRem", 25, 842 + d, 950))
         # The longest name and address on four lines.
-        o.append(T("txtRemetente", 25, 845, 950, int(4 * fine * LINE) + 3,
+        o.append(T("txtRemetente", 25, 845 + d, 950, face_lines(4, fine),
                    "Remetente: " + sender_line(), size=fine,
                    wrap=True, font="Arial Narrow"))
     foot = 1000 - int(fine * LINE) - 7
-    o.append(T("CodRast", 25, foot, 450, 0, "Rastreio do cliente: [cod_rast]", size=fine,
-               visible=False))
+    if sku_at_foot:
+        o.append(T("mlivre_sku", 25, foot, 450, 0, "SKU: [mlivre_sku]", size=fine, **narrow))
+        o.append(T("CodRast", 25, 288, 205, 0, "Rastreio: [cod_rast]", size=fine,
+                   visible=False, **narrow))
+    else:
+        o.append(T("CodRast", 25, foot, 450, 0, "Rastreio do cliente: [cod_rast]", size=fine,
+                   visible=False))
     o.append(T("Fechamento", 480, foot, 495, 0, "", size=fine, bold=True, align="right",
                font="Arial Narrow", visible=False))
     return Layout(1000, 1000, o)
@@ -1482,14 +1511,10 @@ def small_label_with_danfe(scale=1.0):
     recipient's tax document and the date stand beside the CEP bars, the
     customer's tracking reference under the RFID index. Every line of text
     has the height its type takes and no more."""
-    label = small_label("new", sender=False, scale=scale)
+    label = small_label("new", sender=False, scale=scale, notes=False)
     fine = least(scale)
     narrow = {"font": "Arial Narrow"}
-
-    def lines(n, size):
-        # Nimbus Sans sets a line 4.9 units a point high.
-        return math.ceil(n * size * 4.9) + 1
-
+    lines = face_lines
     # The objects made shorter (new height, new type size), and all below
     # them drawn that much higher.
     shorter = {"txtRastreio": (lines(1, 12), 12), "CodBarras": (55, None), "TitDest": (33, 6),
