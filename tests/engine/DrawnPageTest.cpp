@@ -470,19 +470,24 @@ QStringList faltasDaNota(int tipo, const Variante& v, const QStringList& inteira
 }
 
 // The kinds whose page carries a postal label print the record's three
-// observations; those whose label is filled by the label rules'
-// observation block print the posting agency (when asked) and the date
-// under them as well (the integrated receipts' label prints from the
-// columns alone).
+// observations. Those whose label is filled by the label rules' observation
+// block print the posting agency (when asked) and the date under them (the
+// integrated receipts' label prints from the columns alone); the label above
+// a compact declaration prints the date beside its CEP bars, its
+// observations standing in the declaration's box.
 bool imprimeObservacoes(int tipo) {
     static const std::set<int> tipos = {1,  3,  8,  9,  10, 15, 18, 19, 22, 23,
                                         24, 25, 26, 34, 35, 41, 42, 43, 46};
     return tipos.count(tipo) != 0;
 }
 
-bool temBlocoDeObservacoes(int tipo, const Variante& v) {
+bool declaracaoCompacta(int tipo, const Variante& v) {
+    return tipo == 18 || tipo == 24 || tipo == 26 || (tipo == 15 && v.declaracao4);
+}
+
+bool imprimePostadora(int tipo, const Variante& v) {
     static const std::set<int> tipos = {1, 9, 15, 19, 22, 23, 25, 34, 35, 41, 42, 46};
-    return tipos.count(tipo) != 0 && !(tipo == 15 && v.declaracao4);
+    return tipos.count(tipo) != 0 && !declaracaoCompacta(tipo, v);
 }
 
 // The words of the observations, the agency and the date that the page of
@@ -499,12 +504,10 @@ QStringList faltasDasObservacoes(int tipo, const Variante& v, const QStringList&
         return faltas;
     for (const QString& linha : {longo::kObs1, longo::kObs2, longo::kObs3})
         exige(linha);
-    if (temBlocoDeObservacoes(tipo, v)) {
-        if (v.postadora)
-            exige(longo::kAgencia);
-        if (v.data)
-            exige(QStringLiteral("15/12/2026"));
-    }
+    if (v.postadora && imprimePostadora(tipo, v))
+        exige(longo::kAgencia);
+    if (v.data && (imprimePostadora(tipo, v) || declaracaoCompacta(tipo, v)))
+        exige(QStringLiteral("15/12/2026"));
     faltas.removeDuplicates();
     return faltas;
 }

@@ -404,7 +404,16 @@ def postal_label(model="new", marketplace=False, atm=False, m2=False, plain=Fals
                    align="center"))
         o.append(T("txtNF", 30, y, 230, nf_h, "", size=nf))
         o.append(B("CodBarras", 270, y, 460, nf_h - 3, "[ect_reg]"))
-        o.append(T("txtVolumePeso", 740, y, 230, 72, "", size=7, align="right"))
+        if notes:
+            o.append(T("txtVolumePeso", 740, y, 230, 72, "", size=7, align="right"))
+        else:
+            # Without the observation block the date stands under the volume
+            # and weight, in the invoice lines' type (the neighbour strip
+            # does not move it).
+            vh = face_lines(2, nf)
+            o.append(T("txtVolumePeso", 740, y, 230, vh, "", size=nf, align="right", wrap=True))
+            o.append(T("txtData", 740, y + vh, 230, face_lines(1, nf), "[dta_ar]", size=nf,
+                       align="right", wrap=True, visible=False))
         top = y + nf_h + 2
     else:
         # Row 2: invoice, order, volume; the contract.
