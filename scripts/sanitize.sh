@@ -80,20 +80,36 @@ cp "$corpus/signature/program" "$corpus/signature/unsigned"
 "$build/updater/qlk-sign" --cert="$corpus/cert.pem" --key="$corpus/key.pem" "$corpus/signature/program" >/dev/null
 rm -f "$corpus/key.pem" "$corpus/cert.pem"
 
-for target in job_reader template zip_reader signature settings remote_answers; do
-  echo "fuzz_$target: ${seconds}s"
+# The targets run side by side, as many at a time as there are processors;
+# each writes its exit status beside its log.
+fuzz() {  # fuzz <target>
+  local target=$1 unwind="" status=0
   # OpenSSL's own leaks are told apart by their whole allocation stack.
-  unwind=""
   [ "$target" = signature ] && unwind=":fast_unwind_on_malloc=0"
   (cd "$corpus" && ASAN_OPTIONS="$ASAN_OPTIONS$unwind" "$here/$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -seed="${QLK_FUZZ_SEED:-1}" \
     -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 \
-    "$corpus/$target" 2>"$corpus/$target.log") || {
+    "$corpus/$target" 2>"$corpus/$target.log") || status=$?
+  echo "$status" >"$corpus/$target.status"
+}
+targets=(job_reader template zip_reader signature settings remote_answers)
+at_once=$jobs
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n || true; done
+  echo "fuzz_$target: ${seconds}s"
+  fuzz "$target" &
+done
+wait
+failed=0
+for target in "${targets[@]}"; do
+  if [ "$(cat "$corpus/$target.status" 2>/dev/null)" = 0 ]; then
+    echo "fuzz_$target: $(grep -E '^#[0-9]+.*DONE' "$corpus/$target.log" | tail -n 1)"
+  else
     tail -n 80 "$corpus/$target.log"
     echo "fuzz_$target failed" >&2
-    exit 1
-  }
-  grep -E '^#[0-9]+.*DONE' "$corpus/$target.log" | tail -n 1 || true
+    failed=1
+  fi
 done
+[ "$failed" = 0 ] || exit 1
 done_at=$(date +%s)
 echo "sanitizer run: build $((built - start)) s, tests $((tested - built)) s," \
   "fuzzing $((done_at - tested)) s, in all $((done_at - start)) s"
