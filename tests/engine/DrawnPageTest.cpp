@@ -473,7 +473,7 @@ QStringList faltasDaNota(int tipo, const Variante& v, const QStringList& inteira
 // observations. Those whose label is filled by the label rules' observation
 // block print the posting agency (when asked) and the date under them (the
 // integrated receipts' label prints from the columns alone); the label above
-// a compact declaration prints the date beside its CEP bars, its
+// a compact declaration prints the date under its volume and weight, its
 // observations standing in the declaration's box.
 bool imprimeObservacoes(int tipo) {
     static const std::set<int> tipos = {1,  3,  8,  9,  10, 15, 18, 19, 22, 23,

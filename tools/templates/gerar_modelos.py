@@ -79,6 +79,15 @@ def face_lines(n, size):
     return math.ceil(n * size * 4.9) + 1
 
 
+def observations_beside(heading, size):
+    """The three observations of 40 capitals each on two lines of narrow
+    type beside the recipient's `heading`, from the rule above it to the
+    label's right margin."""
+    x = heading.x + heading.w + 10
+    return T("txtObservacoes", x, heading.y - 2, 975 - x, face_lines(2, size),
+             "[vol_obs1] [vol_obs2] [vol_obs3]", size=size, wrap=True, font=NARROW)
+
+
 def least(scale):
     """The smallest type a layout printed at `scale` may carry: 5 points as
     drawn."""
@@ -573,8 +582,7 @@ def small_label(model="new", marketplace=False, sender=True, scale=1.0, notes=Tr
         # The observations of 40 capitals each, from the rule above the
         # heading; the recipient's six lines take no more than their type
         # needs, so that the sender keeps its four.
-        box = T("txtObservacoes", 315, 462, 660, face_lines(2, fine),
-                "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow)
+        box = observations_beside(next(x for x in o if x.name == "TitDest"), fine)
         o.append(box)
         dest_h = face_lines(6, 8)
         d = box.y + box.h + 1 - 508
@@ -1523,11 +1531,10 @@ def small_label_with_danfe(scale=1.0):
     label = small_label("new", sender=False, scale=scale, notes=False)
     fine = least(scale)
     narrow = {"font": "Arial Narrow"}
-    lines = face_lines
     # The objects made shorter (new height, new type size), and all below
     # them drawn that much higher.
-    shorter = {"txtRastreio": (lines(1, 12), 12), "CodBarras": (55, None), "TitDest": (33, 6),
-               "txtDestinatario": (lines(5, 8), None), "CepDest": (lines(1, 9), 9)}
+    shorter = {"txtRastreio": (face_lines(1, 12), 12), "CodBarras": (55, None), "TitDest": (33, 6),
+               "txtDestinatario": (face_lines(5, 8), None), "CepDest": (face_lines(1, 9), 9)}
     o = []
     up = 0
     for x in label.objs:
@@ -1545,8 +1552,7 @@ def small_label_with_danfe(scale=1.0):
             # The observations of 40 capitals each beside the heading, from
             # the rule above it: the recipient's lines start under them.
             x.w = 200
-            notes = T("txtObservacoes", 235, x.y - 2, 740, lines(2, fine),
-                      "[vol_obs1] [vol_obs2] [vol_obs3]", size=fine, wrap=True, **narrow)
+            notes = observations_beside(x, fine)
             o.append(notes)
             up -= notes.y + notes.h - (x.y + x.h)
     # The city beside the CEP, in the CEP's type.
@@ -1554,8 +1560,8 @@ def small_label_with_danfe(scale=1.0):
     city.y, city.h, city.attrs["size"] = cep.y + 2, cep.h, cep.attrs["size"]
     bar = next(x for x in o if x.name == "BarDest")
     date = next(x for x in o if x.name == "txtData")
-    date.y, date.h = bar.y, lines(1, date.attrs["size"])
-    o.append(T("txtDocDest", 430, bar.y, 285, lines(1, fine), DES_DOC, size=fine, wrap=True,
+    date.y, date.h = bar.y, face_lines(1, date.attrs["size"])
+    o.append(T("txtDocDest", 430, bar.y, 285, face_lines(1, fine), DES_DOC, size=fine, wrap=True,
                **narrow))
     o.append(T("CodRast", 25, 288, 205, 0, "Rastreio: [cod_rast]", size=fine, visible=False,
                **narrow))
@@ -1565,16 +1571,16 @@ def small_label_with_danfe(scale=1.0):
     y = bar.y + bar.h + (2 if scale < 1 else 4)
     o.append(L("DivRem", 25, y, 950))
     strip, h = danfe_strip(25, y + 2, 950, bar_h=26, size=fine, key_size=fine,
-                           line=lines(1, fine))
+                           line=face_lines(1, fine))
     o += strip
     y += 2 + h
-    o.append(T("txtRemetente", 25, y, 950, lines(4, fine),
+    o.append(T("txtRemetente", 25, y, 950, face_lines(4, fine),
                "Remetente: " + sender_line(docs=True),
                size=fine, wrap=True, **narrow))
-    y += lines(4, fine)
-    o.append(T("txtValorNf", 25, y, 450, lines(1, fine), VALUE, size=fine, bold=True,
+    y += face_lines(4, fine)
+    o.append(T("txtValorNf", 25, y, 450, face_lines(1, fine), VALUE, size=fine, bold=True,
                wrap=True, **narrow))
-    o.append(T("Fechamento", 480, y, 495, lines(1, fine), "", size=fine, bold=True,
+    o.append(T("Fechamento", 480, y, 495, face_lines(1, fine), "", size=fine, bold=True,
                align="right", visible=False, wrap=True, **narrow))
     return Layout(1000, 1000, o)
 
